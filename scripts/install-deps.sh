@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs every Debian package Tavrin needs to build, run and test.
+# Idempotent: when everything is present it does nothing, otherwise one
+# `apt-get update` and one `apt-get install`.
+set -euo pipefail
+
+packages=(
+  # toolchain and test frameworks
+  build-essential cmake g++ pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  # libraries
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-odbc libqt6svg6
+  libmxml-dev libsodium-dev libcurl4-openssl-dev nlohmann-json3-dev
+  unixodbc unixodbc-dev libsqliteodbc sqlite3 libusb-1.0-0-dev
+  # fonts the drawings name
+  fonts-ipaexfont-gothic fonts-ipafont-gothic fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra
+  # independent readers and helpers used by tests
+  dcmtk dicom3tools biosig-tools libxml2-utils poppler-utils
+  xvfb xauth python3 python3-pyftpdlib
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds everything and runs every test:
+#  1. the release tree: all unit, validation and system tests;
+#  2. the libraries and their tests under AddressSanitizer + UBSan;
+#  3. the libFuzzer targets, all at once, 60 s each with a fixed seed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+
+bash scripts/install-deps.sh
+
+echo "== release build and tests"
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/release -j "$jobs"
+(cd build/release && ctest --output-on-failure -j "$jobs" --timeout 900)
+
+echo "== sanitizer build (libraries) and tests"
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZE=ON -DTAVRIN_LIBRARIES_ONLY=ON >/dev/null
+cmake --build build/sanitize -j "$jobs"
+(cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+   ctest --output-on-failure -j "$jobs" -L library --timeout 1800)
+
+echo "== fuzz build (clang) and a fixed-seed run of every target"
+cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAVRIN_FUZZ=ON >/dev/null
+cmake --build build/fuzz -j "$jobs"
+bash scripts/run-fuzz.sh build/fuzz "${FUZZ_SECONDS:-60}"
