@@ -1,0 +1,28 @@
+// The library's product version, embedded as an ELF note so that the program can read it from
+// the file before loading it (see platform/version).
+#include <cstdint>
+
+#include "platform/version/ProductVersion.h"
+
+namespace {
+
+struct VersionNote {
+  uint32_t ownerSize;
+  uint32_t descriptionSize;
+  uint32_t type;
+  char owner[8];  // "Tavrin" and its terminator, padded to 4 bytes
+  uint32_t numbers[4];
+};
+static_assert(sizeof(VersionNote) == 12 + 8 + 16, "a note has no padding beyond its own");
+
+// `used` keeps the compiler from dropping it, `retain` keeps the linker from collecting it.
+[[gnu::used, gnu::retain, gnu::section(".note.tavrin.version"), gnu::aligned(4)]]
+const VersionNote kProductVersionNote = {
+    sizeof(tavrin::version::kVersionNoteOwner),
+    sizeof(uint32_t) * 4,
+    tavrin::version::kVersionNoteType,
+    "Tavrin",
+    {0, 3, 2, 7},
+};
+
+}  // namespace
