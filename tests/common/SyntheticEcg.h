@@ -19,9 +19,10 @@
 // irregular RR (uniform within +-`afIrregularity` of the mean), no P and a fibrillatory baseline.
 // First-degree AV block lengthens PR to at least 280 ms; second-degree block leaves every
 // `conductionRatio`-th P wave without a QRS (Mobitz II, constant PR). Paced rhythm puts a
-// ventricular pacing spike before each wide QRS (and an atrial spike before each P with
-// `atrialPacing`); every spike is the single value 32767 in lead I (the acquisition's pacemaker
-// marker), the other leads stay physiological there.
+// ventricular pacing spike one sample before each wide QRS; the P waves stay (atrial-sensed
+// pacing), each led by an atrial spike with `atrialPacing`. Every spike is the single value 32767
+// in lead I (the acquisition's pacemaker marker); the other leads stay physiological there, and
+// physiological values never reach 32767.
 //
 // Artefacts: white noise (RMS µV), baseline wander (sine), mains hum (50/60 Hz sine), added per
 // lead after the limb relations are formed for I and II and before III..aVF are derived, so the
@@ -63,13 +64,19 @@ struct EcgSpec {
   bool atrialPacing = false;     // paced rhythm: an atrial spike before each P as well
   double afIrregularity = 0.25;  // atrial fibrillation: RR spread as a fraction of the mean RR
 
-  // Durations in ms (PR from P onset to QRS onset, QT from QRS onset to T end).
+  // Durations in ms (PR from P onset to QRS onset, QT from QRS onset to T end). QT is used as given
+  // at every rate: keep PR + QT below the RR interval for separate waves.
+  double pMs = 100.0;
   double prMs = 160.0;
   double qrsMs = 90.0;
   double qtMs = 380.0;
   double wideQrsMs = 150.0;  // ventricular premature and paced complexes
 
   // Frontal-plane axes in degrees (0 = lead I, +90 = aVF), amplitudes in µV of the dipole peak.
+  // Lead I and II are the projections on unit vectors at 0 and +60 degrees, so I = D cos(axis) and
+  // aVF = (sqrt(3)/2) D sin(axis): the axis is atan2(2 aVF / sqrt(3), I) of the net QRS areas.
+  // Ventricular premature complexes point 150 degrees away from qrsAxisDeg, paced ones to -60;
+  // both have their T opposite their QRS.
   double qrsAxisDeg = 60.0;
   double pAxisDeg = 55.0;
   double tAxisDeg = 45.0;
