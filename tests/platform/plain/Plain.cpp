@@ -1,0 +1,2 @@
+// A shared library that carries no product version.
+int plainLibraryAnswer() { return 42; }
