@@ -6,7 +6,7 @@
 // Internal to the library; callers use the free functions of analysis/EcgData.h. The readers
 // are exported only so the library's tests can observe what the setters stored.
 #include "analysis/BrennixExport.h"
-#include "analysis/EcgRecords.h"
+#include "analysis/EcgData.h"
 
 namespace brennix {
 
