@@ -11,8 +11,8 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kFirstPOnsetSeconds = 0.2;
 constexpr double kFirstDegreeMinPrMs = 280.0;
-constexpr double kPacedAxisDeg = -60.0;
-constexpr double kVentricularAxisTurnDeg = 150.0;
+constexpr double kPacedAxisDeg = -70.0;
+constexpr double kVentricularAxisTurnDeg = 160.0;
 constexpr double kPhysiologicalMax = 32766.0;  // 32767 is the pacemaker marker
 
 // Precordial weights of the narrow QRS parts (q, R, S), of P and of T, V1..V6.

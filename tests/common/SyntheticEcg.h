@@ -75,7 +75,7 @@ struct EcgSpec {
   // Frontal-plane axes in degrees (0 = lead I, +90 = aVF), amplitudes in µV of the dipole peak.
   // Lead I and II are the projections on unit vectors at 0 and +60 degrees, so I = D cos(axis) and
   // aVF = (sqrt(3)/2) D sin(axis): the axis is atan2(2 aVF / sqrt(3), I) of the net QRS areas.
-  // Ventricular premature complexes point 150 degrees away from qrsAxisDeg, paced ones to -60;
+  // Ventricular premature complexes point 160 degrees away from qrsAxisDeg, paced ones to -70;
   // both have their T opposite their QRS.
   double qrsAxisDeg = 60.0;
   double pAxisDeg = 55.0;
