@@ -45,20 +45,99 @@ class BRENNIX_API CData {
   int32_t timeToPoints(int32_t ms) const;         // ms / msPerPoint, truncated
 
   // ---- Detection preprocessing and baseline removal stages ----
+  void detectPacemaker();
+  void calcDiffData();
+  void cubicSplineFilter();
+  bool myfilter(const std::vector<int16_t>& input, std::vector<int16_t>& output);
 
   // ---- QRS detection stages ----
+  bool Proprocess();
+  bool BLSCheck(uint32_t lead, uint32_t position);
+  uint32_t findInitRR(std::vector<uint32_t> intervals);
+  bool detectQRSModify();
+  bool isPosExist(std::deque<uint32_t> queue, uint32_t position, uint32_t& found);
+  void deleteInterfere(std::deque<uint32_t>& merged, std::deque<uint32_t> votes,
+                       std::deque<std::deque<uint32_t>> candidates);
+  void deleteTWave(std::deque<uint32_t>& merged, std::deque<uint32_t> votes,
+                   std::deque<std::deque<uint32_t>> candidates);
+  uint32_t numForQRS(uint32_t distance, uint32_t leadCount);
 
   // ---- Beat noise and RR interval stages ----
+  void calcHFNoiseModify();
+  void calcLeadNoise();
+  void calcRRInterval();
+  void calcAverageRRInterval();
+  void calcNormalRRInterval();
+  void calcDeviationRRIntervalModify();
+  int isRRConstant();
+  bool isIntervalUniform(const std::vector<int32_t>& intervals, double factor);
+  uint32_t RRIntervalToHeartRate(uint32_t rr);
 
   // ---- QRS and T boundary and wave search stages ----
+  void calcSpaceSpeedModify();
+  bool isIsoLevel(const std::vector<int16_t>& samples, uint32_t from, uint32_t to, int limit);
+  void locateQRSTPos();
+  void searchPosUnderThreshold(uint32_t lo, uint32_t hi, uint32_t n, int16_t threshold,
+                               bool forward, uint32_t& result);
+  void searchPosUnderThreshold1(uint32_t lo, uint32_t hi, uint32_t n, int16_t threshold,
+                                bool forward, uint32_t& result);
+  void searchPosUnderThresholdPStart(uint32_t lo, uint32_t hi, uint32_t n, int16_t threshold,
+                                     bool forward, uint32_t& result);
+  void searchPosUnderThresholdPEnd(uint32_t lo, uint32_t hi, uint32_t n, int16_t threshold,
+                                   bool forward, uint32_t& result);
+  bool searchTurnPoint(uint32_t lo, uint32_t hi, uint32_t n, bool above, bool forward,
+                       uint32_t& result);
+  bool searchFluctuatePoint(const std::vector<int16_t>& x, uint32_t start, uint32_t end,
+                            uint32_t& out, bool forward, uint32_t n, int limit);
+  bool searchFluctuatePointModify1(const std::vector<int16_t>& x, uint32_t start, uint32_t end,
+                                   uint32_t& out, bool forward, uint32_t n);
+  bool searchFluctuatePointModify(const std::vector<int16_t>& x, uint32_t start, uint32_t end,
+                                  uint32_t& out, bool forward, uint32_t n);
+  bool detectPeakPos(uint32_t& pre, uint32_t& post);
+  bool detectSingleLeadDW(const std::vector<int16_t>& x, uint32_t from, uint32_t to);
 
   // ---- P-detection signal preparation stages ----
+  bool getPreprocessData();
+  void findSingleLeadFidMark(std::vector<uint32_t>& marks, uint32_t lead, uint32_t& pre,
+                             uint32_t& post);
+  bool cbshevFilter();
+  bool downSamplingAndFilter();
+  bool findPWavePeaks(const std::vector<int16_t>& signal, uint32_t start, uint32_t end,
+                      bool upward, std::vector<uint32_t>& humps);
+  bool getPDetMedianData(std::vector<int16_t>& out, std::vector<uint32_t> marks, uint32_t lead,
+                         uint32_t from, uint32_t to);
 
   // ---- Beat analysis stage sequence ----
+  // The whole beat analysis; false when the record cannot be analysed (fewer than 12 leads,
+  // a rate below 250 per second, leads of the wrong length), when detection finds no usable
+  // beat list, or when the beat shapes leave the record.
+  bool detectBeats();
 
   // ---- Beat classification and template stages ----
+  bool calcBeatFeatureModify();
+  bool isBeatAndTemplateMatch(const tagBEATFEATUREMODIFY& beat, const tagBEATTEMPLATEMODIFY& tmpl,
+                              uint32_t beatIndex);
+  void updateTemplate(tagBEATFEATUREMODIFY& beat, tagBEATTEMPLATEMODIFY& tmpl, uint32_t index);
+  bool detectEcopticBeatsModify();
+  void sortEcopticBeatsModify();
+  void sortNormalBeatsModify();
 
   // ---- P-wave detection stages ----
+  void locatePPos();
+  bool isSVBlockDetect();
+  int isPRConstant();
+  void locatePPosModify();
+  bool getLeadForPDet();
+  bool getPWaveDMBeat();
+  bool getPWaveFidmark(std::vector<int16_t>& samples, int start, int end, int& fid);
+  bool pDet();
+  bool getPWavePos();
+  bool PWaveCheckFirst(std::vector<tagPPOS>& candidates, uint32_t lead);
+  bool isPWTemplateMatch(uint32_t& pos, uint32_t lead, bool onLeadSamples);
+  void calcCorrelation(const std::vector<int32_t>& a, const std::deque<int16_t>& b, double& r);
+  void deletePOnT();
+  bool getPWBelongsToQRS(uint32_t pos, int& next, bool& onT);
+  bool preProcessPDet();
 
   // ---- Wave location helpers (axis angles) ----
 
@@ -158,3 +237,7 @@ BRENNIX_API void SetAnalysisParamEx(const AnalyParamEx* param);
 // detection threshold. Set before any analysis starts.
 BRENNIX_API void SetECGAnalysisMode(int mode);
 }
+
+// The interpretation classes work on a CEcgData, so they follow its definition.
+#include "analysis/EcgDiag.h"
+#include "analysis/MinnesotaCode.h"
