@@ -206,7 +206,8 @@ void placeBeats(Accumulator& acc, const Timing& tm, const EcgSpec& spec, Random&
       if (withP) ++pWaveIndex;
     }
 
-    if (beat.qrsOnset + tLength >= tm.n) return;  // only whole beats
+    beat.qrsOnset = std::max(beat.qrsOnset, previousQrs + 1);  // odd settings must still move on
+    if (beat.qrsOnset + tLength >= tm.n) return;                // only whole beats
     if (withP) {
       beat.pOnset = beat.qrsOnset - pr;
       beat.pOffset = beat.pOnset + static_cast<int>(std::lround(tm.pSamples));

@@ -24,9 +24,10 @@
 // in lead I (the acquisition's pacemaker marker); the other leads stay physiological there, and
 // physiological values never reach 32767.
 //
-// Artefacts: white noise (RMS µV), baseline wander (sine), mains hum (50/60 Hz sine), added per
-// lead after the limb relations are formed for I and II and before III..aVF are derived, so the
-// relations still hold. Flat leads are all zero. Everything is deterministic for a given seed.
+// Artefacts: white noise (RMS µV), baseline wander (sine), mains hum (50/60 Hz sine), added to I,
+// II and V1..V6 independently; III, aVR, aVL and aVF are derived afterwards, so the relations
+// still hold. Flat leads are all zero (a flat lead I carries no pacemaker markers).
+// Everything is deterministic for a given seed.
 #include <array>
 #include <cstdint>
 #include <string_view>

@@ -232,6 +232,24 @@ TEST(SyntheticEcg, PacedBeatsCarrySpikeMarkersInLeadIOnly) {
   }
 }
 
+TEST(SyntheticEcg, ExtremeSettingsStillGiveOrderedWholeBeats) {
+  EcgSpec fibrillation;
+  fibrillation.rhythm = Rhythm::AtrialFibrillation;
+  fibrillation.afIrregularity = 2.0;
+  EcgSpec coupled;
+  coupled.prematurity = 0.0;
+  coupled.ventricularPrematureBeats = {1, 2, 3};
+  EcgSpec fast;
+  fast.heartRateBpm = 400;
+  EcgSpec empty;
+  empty.seconds = 0;
+  for (const EcgSpec& spec : {fibrillation, coupled, fast, empty}) {
+    const SyntheticEcg ecg = generate(spec);
+    for (size_t b = 1; b < ecg.beats.size(); ++b) EXPECT_GT(ecg.beats[b].qrsOnset, ecg.beats[b - 1].qrsOnset);
+    for (const Beat& beat : ecg.beats) EXPECT_LT(beat.tEnd, ecg.samples());
+  }
+}
+
 TEST(SyntheticEcg, FlatLeadsAreZeroAndOthersAreNot) {
   EcgSpec spec;
   spec.flatLeadMask = (1u << V3) | (1u << aVL);
