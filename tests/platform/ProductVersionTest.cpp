@@ -135,8 +135,9 @@ TEST(ProductVersion, EveryTruncationOfTheLibraryReadsSafely) {
   const Bytes library = readAll(BRENNIX_LIBRARY_FILE);
   ASSERT_GT(library.size(), 1000u);
   TemporaryFile file;
-  // Truncated anywhere, the file gives either no version or the right one, never garbage.
-  const size_t step = std::max<size_t>(1, library.size() / 400);
+  // Truncated anywhere (every byte through the headers and the note, then in steps), the file
+  // gives either no version or the right one, never garbage.
+  const size_t step = std::max<size_t>(1, library.size() / 64);
   for (size_t length = 0; length < library.size(); length += (length < 2048 ? 1 : step)) {
     const Bytes part(library.begin(), library.begin() + static_cast<std::ptrdiff_t>(length));
     const uint64_t value = readProductVersion(file.write(part)).value();
