@@ -1,5 +1,7 @@
 #include "platform/version/ProductVersion.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -190,6 +192,12 @@ ProductVersion readProductVersion(const std::filesystem::path& path) {
 
 bool fileVersionAtLeast(const std::filesystem::path& path, uint64_t minimum) {
   return readProductVersion(path).value() >= minimum;
+}
+
+std::filesystem::path sharedObjectContaining(const void* address) {
+  Dl_info info{};
+  if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fname == nullptr) return {};
+  return info.dli_fname;
 }
 
 }  // namespace tavrin::version

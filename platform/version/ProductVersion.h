@@ -34,4 +34,9 @@ ProductVersion readProductVersion(const std::filesystem::path& path);
 // Whether the file's version value is at least `minimum` (a file without one gives 0).
 bool fileVersionAtLeast(const std::filesystem::path& path, uint64_t minimum);
 
+// The file of the loaded shared object that holds `address` (e.g. a function of the analysis
+// library), so the start-up check reads the very library the program runs with; empty when the
+// address belongs to no loaded object.
+std::filesystem::path sharedObjectContaining(const void* address);
+
 }  // namespace tavrin::version

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <dlfcn.h>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -180,6 +181,16 @@ TEST(ProductVersion, HostileHeadersReadAsZero) {
     const uint64_t value = readProductVersion(file.write(elf)).value();
     (void)value;  // any answer is fine; the point is no crash or overrun (checked under sanitizers)
   }
+}
+
+TEST(ProductVersion, FindsTheFileOfALoadedLibrary) {
+  void* handle = dlopen(PLAIN_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  const void* function = dlsym(handle, "plainLibraryAnswer");
+  ASSERT_NE(function, nullptr);
+  EXPECT_TRUE(std::filesystem::equivalent(sharedObjectContaining(function), PLAIN_LIBRARY_FILE));
+  EXPECT_TRUE(sharedObjectContaining(nullptr).empty());
+  dlclose(handle);
 }
 
 TEST(ProductVersion, ValueWeighsTheFourNumbers) {

@@ -1,2 +1,2 @@
 // A shared library that carries no product version.
-int plainLibraryAnswer() { return 42; }
+extern "C" int plainLibraryAnswer() { return 42; }
