@@ -261,3 +261,16 @@ void restoreLibraryDefaults()
 }
 
 }  // namespace interpretation_test
+
+#include "InterpretationCases.h"
+
+namespace interpretation_test {
+
+std::vector<int32_t> runCase(const StatementCase& testCase)
+{
+    RecordBuilder builder;
+    testCase.build(builder);
+    return statementsOf(builder);
+}
+
+}  // namespace interpretation_test
