@@ -1,0 +1,53 @@
+// The DICOM ECG waveform exports.
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "formats/FormatApi.h"
+#include "formats/common/PacemakerLists.h"
+#include "formats/common/UtilityClass.h"
+#include "formats/dicom/DicomReader.h"
+#include "formats/dicom/DicomUid.h"
+#include "formats/dicom/DicomWriter.h"
+
+namespace {
+
+bool writeFile(const char* path, const std::vector<uint8_t>& bytes) {
+    std::FILE* file = path != nullptr ? std::fopen(path, "wb") : nullptr;
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    return written && closed;
+}
+
+}  // namespace
+
+bool CreateStandardDCM(const char* path, bool useGb18030, GenerateType type, DCMFileFormat format,
+                       const GenerateData& data, const DataStoreInfo* rhythmInfo, const int16_t* rhythm,
+                       const DataStoreInfo* beatInfo, const int16_t* beats) {
+    try {
+        // This writer finds no spikes: the lists say so until the next call.
+        ClearPacemakerList(SpikeList::Rhythm);
+        ClearPacemakerList(SpikeList::Beats);
+        DicomUids uids;
+        if (!MakeDicomUids(uids)) return false;
+        std::vector<uint8_t> file;
+        DicomWriter writer(useGb18030, type, format, data, uids);
+        writer.build(rhythmInfo, rhythm, beatInfo, beats, file);
+        return writeFile(path, file);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool ParseStandardDCM(const char* path, GenerateData& data, DataStoreInfo* rhythmInfo, int16_t* rhythm,
+                      DataStoreInfo* beatInfo, int16_t* beats) {
+    try {
+        std::vector<uint8_t> file;
+        if (!CUtilityClass::ReadWholeFile(path, file)) return false;
+        DicomReader reader(data, rhythmInfo, rhythm, beatInfo, beats);
+        return reader.read(file);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
