@@ -1,0 +1,150 @@
+#include "app/controls/ExecuteCmd.h"
+
+#include "platform/paths/Paths.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace {
+
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// A private file in the working folder, already unlinked when keepName is false.
+int CreatePrivateFile(std::string& name) {
+  if (!tavrin::paths::EnsureWorkingFolder()) return -1;
+  name = (tavrin::paths::WorkingFolder() / "cmd_out.XXXXXX").string();
+  return mkostemp(name.data(), O_CLOEXEC);
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t written = write(fd, data.data(), data.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+// The standard input of the child: the given text in an unlinked private
+// file, or /dev/null.
+int OpenStandardInput(std::string_view text) {
+  if (text.empty()) return open("/dev/null", O_RDONLY | O_CLOEXEC);
+  std::string name;
+  const int fd = CreatePrivateFile(name);
+  if (fd < 0) return -1;
+  unlink(name.c_str());
+  if (!WriteAll(fd, text) || lseek(fd, 0, SEEK_SET) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+CExecuteCmd::CExecuteCmd(std::filesystem::path programFolder)
+    : m_programFolder(programFolder.empty() ? tavrin::paths::ProgramFolder() : std::move(programFolder)) {}
+
+CExecuteCmd::~CExecuteCmd() = default;
+
+bool CExecuteCmd::CheckFiles(const char* first, const char* second, const char* third) {
+  auto present = [this](const char* name) {
+    if (name == nullptr || !IsPlainName(name)) return false;
+    std::error_code error;
+    return std::filesystem::is_regular_file(m_programFolder / name, error);
+  };
+  m_ready = present(first) && present(second) && (third == nullptr || present(third));
+  return m_ready;
+}
+
+const char* CExecuteCmd::Execute(const std::string& program, const std::vector<std::string>& arguments,
+                                 bool readOutput, std::string_view standardInput) {
+  m_lastExitCode = -1;
+  if (!m_ready || !IsPlainName(program)) return nullptr;
+
+  std::string captureName;
+  const int capture = CreatePrivateFile(captureName);
+  if (capture < 0) return nullptr;
+  const int input = OpenStandardInput(standardInput);
+  if (input < 0) {
+    close(capture);
+    unlink(captureName.c_str());
+    return nullptr;
+  }
+
+  const std::string programPath = (m_programFolder / program).string();
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(programPath.c_str()));
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, capture, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, capture, STDERR_FILENO);
+  posix_spawn_file_actions_addchdir_np(&actions, m_programFolder.c_str());
+  pid_t child = -1;
+  const int spawned = posix_spawn(&child, programPath.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(input);
+  close(capture);
+
+  if (spawned == 0) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) m_lastExitCode = WEXITSTATUS(status);
+  }
+  const char* text = (spawned == 0 && readOutput) ? ReadTextFile(captureName) : nullptr;
+  unlink(captureName.c_str());
+  return text;
+}
+
+const char* CExecuteCmd::ReadTextFile(const std::filesystem::path& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  const size_t size = static_cast<size_t>(info.st_size);
+  auto buffer = std::make_unique<char[]>(size + 1);  // zero-filled
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = read(fd, buffer.get() + done, size - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  close(fd);
+  // Text mode: CR LF becomes LF.
+  size_t out = 0;
+  for (size_t in = 0; in < done; ++in) {
+    if (buffer[in] == '\r' && in + 1 < done && buffer[in + 1] == '\n') continue;
+    buffer[out++] = buffer[in];
+  }
+  buffer[out] = '\0';
+  m_output = std::move(buffer);
+  return m_output.get();
+}
+
+int CExecuteCmd::FindText(const char* pattern, const char* text, int start) {
+  if (pattern == nullptr || text == nullptr || pattern[0] == '\0' || start < 0) return -1;
+  const size_t length = std::strlen(text);
+  if (static_cast<size_t>(start) >= length) return -1;
+  const char* found = std::strstr(text + start, pattern);
+  return found == nullptr ? -1 : static_cast<int>(found - text);
+}

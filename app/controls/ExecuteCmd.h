@@ -1,0 +1,61 @@
+#pragma once
+// CExecuteCmd runs a helper program that lies in the program's folder,
+// waits for it (without a time limit), and hands back what it wrote on its
+// standard output and standard error. Base of the FTP uploader and the
+// tablet transport.
+//
+// The program is started directly with an argument vector (never through a
+// shell), with the program folder as its current folder. Its output goes to
+// a private temporary file in the working folder (~/tavrin), created
+// exclusively and removed after the run, so runners never share a capture
+// file. Secrets go to the program's standard input, never on its command line.
+//
+// One thread at a time per runner.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CExecuteCmd {
+ public:
+  explicit CExecuteCmd(std::filesystem::path programFolder = {});  // empty: the running program's folder
+  CExecuteCmd(const CExecuteCmd&) = delete;
+  CExecuteCmd& operator=(const CExecuteCmd&) = delete;
+  virtual ~CExecuteCmd();
+
+  // Ready when the first and second file (and the third, when given) exist
+  // in the program folder. Names are plain file names.
+  bool CheckFiles(const char* first, const char* second, const char* third = nullptr);
+  bool IsReady() const { return m_ready; }
+
+  // Runs the program (a plain file name in the program folder) with these
+  // arguments, each passed as it stands; standardInput, when not empty, is
+  // what the program reads on its standard input. Returns nothing when not
+  // ready, without a program, without readOutput, or when the output cannot
+  // be captured or read; otherwise the captured text, valid until the next
+  // Execute or ReadTextFile or the runner's end.
+  const char* Execute(const std::string& program, const std::vector<std::string>& arguments,
+                      bool readOutput, std::string_view standardInput = {});
+
+  // The whole file as text, CR LF turned into LF, ending in a zero byte;
+  // nothing when it cannot be opened (the previous text then stays).
+  const char* ReadTextFile(const std::filesystem::path& path);
+
+  // Index of the first complete occurrence of pattern in text at or after
+  // start; -1 when either is missing, the pattern is empty, or start is
+  // negative or not below the text's length.
+  static int FindText(const char* pattern, const char* text, int start);
+
+  // Exit status of the last program run (-1 when it did not run or did not exit normally).
+  int LastExitCode() const { return m_lastExitCode; }
+
+ protected:
+  bool m_ready = false;
+  std::unique_ptr<char[]> m_output;
+
+ private:
+  std::filesystem::path m_programFolder;
+  int m_lastExitCode = -1;
+};

@@ -1,0 +1,51 @@
+#include "app/settings/FolderSettings.h"
+
+#include "app/settings/SettingsStore.h"
+#include "platform/paths/Paths.h"
+
+#include <filesystem>
+#include <system_error>
+
+using namespace tavrin::settings;
+namespace paths = tavrin::paths;
+
+namespace {
+
+QString FromPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+QString ReadFolder(const char* name, const std::filesystem::path& fallback) {
+  const QString stored = ReadText(name, FromPath(fallback), true);
+  const QString folder = QString::fromStdString(paths::MapLegacyPath(stored.toStdString()));
+  EnsureDirectory(folder);
+  return folder;
+}
+
+}  // namespace
+
+bool EnsureDirectory(const QString& path) {
+  if (path.isEmpty()) return false;
+  const std::filesystem::path folder(path.toStdString());
+  if (!folder.is_absolute()) return false;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  return std::filesystem::is_directory(folder, error);
+}
+
+void GetDataPathSetting(QString& value) { value = ReadFolder("Data Path", paths::DataFolder()); }
+void SetDataPathSetting(QString value) { WriteText("Data Path", value); }
+void GetPdfPathSetting(QString& value) { value = ReadFolder("Pdf Path", paths::PdfFolder()); }
+void SetPdfPathSetting(QString value) { WriteText("Pdf Path", value); }
+void GetJpegPathSetting(QString& value) { value = ReadFolder("Jpeg Path", paths::JpegFolder()); }
+void SetJpegPathSetting(QString value) { WriteText("Jpeg Path", value); }
+
+void GetNetDsnPathSetting(QString& value) { value = ReadText("Net DSN path", QString(), false); }
+void SetNetDsnPathSetting(QString value) { WriteText("Net DSN path", value); }
+void GetNetDsnPasswordSetting(QString& value) {
+  value = ReadPassword("Net DSN Password", "31827", false);
+}
+bool SetNetDsnPasswordSetting(QString value) { return WritePassword("Net DSN Password", value); }
+
+void GetEnableDorvexSetting(int32_t& value) { value = ReadInt("Enable Dorvex", 0); }
+void SetEnableDorvexSetting(int32_t value) { WriteInt("Enable Dorvex", value); }
+void GetImageBgrModeSetting(int32_t& value) { value = ReadInt("Image BGR Mode", 0); }
+void SetImageBgrModeSetting(int32_t value) { WriteInt("Image BGR Mode", value); }

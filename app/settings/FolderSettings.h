@@ -1,0 +1,34 @@
+#pragma once
+// Folders, the record database behind the data source, and file naming.
+// The folder defaults are this system's folders for the original's
+// "C:\TavrinData", "C:\TavrinData\Pdf" and "C:\TavrinData\Jpeg".
+
+#include <QString>
+
+#include <cstdint>
+
+// Creates every missing level of the folder; true when it exists afterwards.
+// An empty or relative path returns false (nothing is created in the current folder).
+bool EnsureDirectory(const QString& path);
+
+// Each folder reader stores its default when empty, maps the original's
+// default folder texts to this system's folders in what it returns, and
+// creates the folder (the path is returned whether that works or not).
+void GetDataPathSetting(QString& value);   // "Data Path" (~/TavrinData)
+void SetDataPathSetting(QString value);
+void GetPdfPathSetting(QString& value);    // "Pdf Path" (~/TavrinData/Pdf)
+void SetPdfPathSetting(QString value);
+void GetJpegPathSetting(QString& value);   // "Jpeg Path" (~/TavrinData/Jpeg)
+void SetJpegPathSetting(QString value);
+
+// "Net DSN path": the record database file; empty until the data source is registered (not stored).
+void GetNetDsnPathSetting(QString& value);
+void SetNetDsnPathSetting(QString value);
+// "Net DSN Password": the record database's password, kept protected ("31827", not stored).
+void GetNetDsnPasswordSetting(QString& value);
+bool SetNetDsnPasswordSetting(QString value);  // false when it could not be protected
+
+void GetEnableDorvexSetting(int32_t& value);   // "Enable Dorvex": report files named for Dorvex filing (0)
+void SetEnableDorvexSetting(int32_t value);
+void GetImageBgrModeSetting(int32_t& value);   // "Image BGR Mode": shown and stored only (0)
+void SetImageBgrModeSetting(int32_t value);

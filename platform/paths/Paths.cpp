@@ -1,0 +1,83 @@
+#include "platform/paths/Paths.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+namespace tavrin::paths {
+namespace fs = std::filesystem;
+
+namespace {
+
+// An XDG variable counts only when it holds an absolute path, as Qt and the
+// XDG rules read it.
+fs::path XdgFolder(const char* variable, const char* fallbackUnderHome) {
+  const char* value = std::getenv(variable);
+  if (value != nullptr && value[0] == '/') return fs::path(value);
+  return HomeFolder() / fallbackUnderHome;
+}
+
+}  // namespace
+
+fs::path HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != '\0') return fs::path(home);
+  if (const passwd* entry = getpwuid(geteuid()); entry != nullptr && entry->pw_dir != nullptr)
+    return fs::path(entry->pw_dir);
+  return fs::path("/");
+}
+
+fs::path WorkingFolder() { return HomeFolder() / "tavrin"; }
+fs::path TemporaryRecordFile() { return WorkingFolder() / "temp.tavrin"; }
+fs::path DataFolder() { return HomeFolder() / "TavrinData"; }
+fs::path PdfFolder() { return DataFolder() / "Pdf"; }
+fs::path JpegFolder() { return DataFolder() / "Jpeg"; }
+fs::path UserDataFolder() { return XdgFolder("XDG_DATA_HOME", ".local/share") / "vestmoran" / "Tavrin"; }
+fs::path SettingsFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config") / "vestmoran"; }
+
+fs::path ProgramFolder() {
+  std::vector<char> buffer(PATH_MAX + 1, '\0');
+  const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (length <= 0) return fs::current_path();
+  return fs::path(std::string(buffer.data(), static_cast<size_t>(length))).parent_path();
+}
+
+bool EnsureWorkingFolder() {
+  const fs::path folder = WorkingFolder();
+  std::error_code error;
+  fs::create_directories(folder.parent_path(), error);
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  // Temporary files are created here, so it must be our own folder and not a link.
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) != 0) return false;
+  return S_ISDIR(info.st_mode) && info.st_uid == geteuid();
+}
+
+std::string MapLegacyPath(std::string_view text) {
+  struct Mapping {
+    std::string_view windows;
+    fs::path (*folder)();
+  };
+  static const Mapping kMappings[] = {
+      {"C:\\tavrin", &WorkingFolder},          {"C:\\TavrinData", &DataFolder},
+      {"c:\\TavrinData", &DataFolder},         {"C:\\TavrinData\\Pdf", &PdfFolder},
+      {"C:\\TavrinData\\Jpeg", &JpegFolder},   {"c:\\TavrinData\\Jpeg", &JpegFolder},
+  };
+  for (const Mapping& mapping : kMappings)
+    if (text == mapping.windows) return mapping.folder().string();
+  return std::string(text);
+}
+
+std::string FinalComponent(std::string_view name) {
+  const size_t slash = name.find_last_of("/\\");
+  std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  if (last == "." || last == "..") return std::string();
+  return std::string(last);
+}
+
+}  // namespace tavrin::paths

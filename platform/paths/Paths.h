@@ -1,0 +1,43 @@
+#pragma once
+// The program's folders on Linux, in one place. Every function reads the
+// environment (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME) at the moment it is
+// called, so tests can point the whole program at temporary folders.
+//
+//   C:\tavrin                 -> ~/tavrin            (working folder, mode 0700)
+//   C:\TavrinData             -> ~/TavrinData        (saved records)
+//   C:\TavrinData\Pdf, \Jpeg  -> ~/TavrinData/Pdf, ~/TavrinData/Jpeg
+//   the program folder        -> the folder of the running executable
+//   per-user data             -> $XDG_DATA_HOME/vestmoran/Tavrin
+//   settings folder           -> $XDG_CONFIG_HOME/vestmoran (QSettings' INI folder)
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tavrin::paths {
+
+std::filesystem::path HomeFolder();
+std::filesystem::path WorkingFolder();
+std::filesystem::path TemporaryRecordFile();   // ~/tavrin/temp.tavrin
+std::filesystem::path DataFolder();
+std::filesystem::path PdfFolder();
+std::filesystem::path JpegFolder();
+std::filesystem::path UserDataFolder();
+std::filesystem::path SettingsFolder();
+std::filesystem::path ProgramFolder();
+
+// Creates the working folder (mode 0700) when it is missing. False when it
+// cannot be created, or when what is there is not a folder of this user.
+bool EnsureWorkingFolder();
+
+// A folder text of the original's defaults ("C:\TavrinData", "C:\tavrin" ...)
+// becomes its folder here; "c:\TavrinData" and "c:\TavrinData\Jpeg" are the
+// lower-case spellings older profiles hold. Any other text comes back unchanged.
+std::string MapLegacyPath(std::string_view text);
+
+// The final component of a name received from outside (a device, a server,
+// a record): anything before the last '/' or '\' is dropped, and "." and ".."
+// give an empty name.
+std::string FinalComponent(std::string_view name);
+
+}  // namespace tavrin::paths

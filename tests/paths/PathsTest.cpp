@@ -1,0 +1,76 @@
+#include "platform/paths/Paths.h"
+#include "tests/paths/TempProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+using namespace tavrin::paths;
+
+TEST(Paths, FoldersFollowTheEnvironment) {
+  const TempProfile& profile = TempProfile::Current();
+  EXPECT_EQ(HomeFolder(), profile.Home());
+  EXPECT_EQ(WorkingFolder(), profile.Home() / "tavrin");
+  EXPECT_EQ(TemporaryRecordFile(), profile.Home() / "tavrin" / "temp.tavrin");
+  EXPECT_EQ(DataFolder(), profile.Home() / "TavrinData");
+  EXPECT_EQ(PdfFolder(), profile.Home() / "TavrinData" / "Pdf");
+  EXPECT_EQ(JpegFolder(), profile.Home() / "TavrinData" / "Jpeg");
+  EXPECT_EQ(UserDataFolder(), profile.Data() / "vestmoran" / "Tavrin");
+  EXPECT_EQ(SettingsFolder(), profile.Config() / "vestmoran");
+}
+
+TEST(Paths, RelativeXdgVariablesAreIgnored) {
+  const TempProfile& profile = TempProfile::Current();
+  setenv("XDG_CONFIG_HOME", "relative/config", 1);
+  EXPECT_EQ(SettingsFolder(), profile.Home() / ".config" / "vestmoran");
+  setenv("XDG_CONFIG_HOME", profile.Config().c_str(), 1);
+}
+
+TEST(Paths, ProgramFolderIsTheExecutablesFolder) {
+  EXPECT_TRUE(fs::exists(ProgramFolder() / "paths_tests"));
+}
+
+TEST(Paths, WorkingFolderIsCreatedPrivate) {
+  const mode_t old = umask(0);
+  ASSERT_TRUE(EnsureWorkingFolder());
+  umask(old);
+  struct stat info {};
+  ASSERT_EQ(stat(WorkingFolder().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_TRUE(EnsureWorkingFolder());  // already there
+}
+
+TEST(Paths, WorkingFolderThatIsALinkIsRefused) {
+  fs::remove_all(WorkingFolder());
+  const fs::path elsewhere = TempProfile::Current().Root() / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_directory_symlink(elsewhere, WorkingFolder());
+  EXPECT_FALSE(EnsureWorkingFolder());
+  fs::remove(WorkingFolder());
+}
+
+TEST(Paths, OriginalDefaultFoldersMapToHomeFolders) {
+  struct Case {
+    const char* text;
+    fs::path expected;
+  } cases[] = {
+      {"C:\\tavrin", WorkingFolder()},          {"C:\\TavrinData", DataFolder()},
+      {"c:\\TavrinData", DataFolder()},         {"C:\\TavrinData\\Pdf", PdfFolder()},
+      {"C:\\TavrinData\\Jpeg", JpegFolder()},   {"c:\\TavrinData\\Jpeg", JpegFolder()},
+      {"c:\\tavrindata", "c:\\tavrindata"},     {"/srv/records", "/srv/records"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MapLegacyPath(c.text), c.expected.string()) << c.text;
+}
+
+TEST(Paths, FinalComponentDropsEveryFolder) {
+  EXPECT_EQ(FinalComponent("../../etc/passwd"), "passwd");
+  EXPECT_EQ(FinalComponent("C:\\ecg_data2\\a.tavrin"), "a.tavrin");
+  EXPECT_EQ(FinalComponent("plain.xml"), "plain.xml");
+  EXPECT_EQ(FinalComponent(".."), "");
+  EXPECT_EQ(FinalComponent("dir/"), "");
+}
