@@ -15,6 +15,8 @@
 
 #include "analysis/BrennixExport.h"
 #include "analysis/EcgRecords.h"
+#include "analysis/LiveFilters.h"
+#include "analysis/LiveQrsDetect.h"
 
 class BRENNIX_API CData {
  public:
@@ -140,6 +142,10 @@ class BRENNIX_API CData {
   bool preProcessPDet();
 
   // ---- Wave location helpers (axis angles) ----
+  // Angle in degrees (-180..180) of the vector (x, y); 0 for a vector of no length.
+  int getAngleFromPos(double x, double y);
+  // Frontal axis in degrees (-90..270) from the net amplitudes of lead I (a) and aVF (b).
+  int getAngleModify(int a, int b);
 
   // Data members, in their binding order.
   std::vector<std::vector<int16_t>> detectData;      // detection leads' samples (I, II, V1..V6)
@@ -215,12 +221,36 @@ class BRENNIX_API CEcgData : public CData, public tagDOMINANTBEATINFO {
   // ---- Pacemaker stages ----
 
   // ---- Dominant beat formation stages ----
+  void findFidMark();
+  // false when no normal beat can be averaged (the leads already formed keep their beats).
+  bool generateDMDataModify(bool skipFidMark);
+  // A caller-supplied averaged beat; ignored for a lead without a record.
+  void setDMData(uint32_t lead, const std::vector<int16_t>& beat);
+  void setLeadCount(uint32_t n);
 
   // ---- Wave location and global measurement stages ----
+  void locateDmAvrWavePos();
+  void locateDmLeadWavePos();
+  void adjustDmAvrWavePos();
+  void adjustDmLeadWavePos();
+  void calcComplexPara();
+  int calcAxis(int kind);  // 0 P, 1 QRS, 2 T
 
   // ---- Per-lead wave analysis stages ----
+  void analysisDmBeatP(uint32_t lead);
+  void analysisDmBeatQRS(uint32_t lead);
+  void analysisDmBeatTST(uint32_t lead);
+  void saveQRSInfo(const std::vector<tagWAVEINFO>& waves, tagQRSINFO& qrs, uint32_t qrsStart);
+  void calcQRSArea(tagQRSINFO& qrs, uint32_t start, uint32_t end, const std::vector<int16_t>& samples);
+  bool detectDeltaWave();
+  int16_t totalQRSAmp(uint32_t lead);
 
   // ---- AV conduction and atrial status stages ----
+  // Each returns true when it set pStatus.
+  bool detectAVBlock();
+  bool detectConstantP();
+  bool detectAtriaFibrillation();
+  bool detectAtriaFlutter();
 
   // Data members after the dominant-beat block, in their binding order.
   std::vector<int32_t> diagResult;     // overall judgement first, then the statement codes
