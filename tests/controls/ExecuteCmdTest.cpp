@@ -1,0 +1,138 @@
+#include "app/controls/ExecuteCmd.h"
+#include "platform/paths/Paths.h"
+#include "tests/paths/TempProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A program folder holding a stand-in helper and its companion file.
+class ExecuteCmdTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = TempProfile::Current().Root() / "program";
+    fs::create_directories(folder_);
+    WriteHelper("helper",
+                "#!/bin/sh\n"
+                "printf 'cwd=%s\\r\\n' \"$(pwd)\"\n"
+                "for a in \"$@\"; do printf 'arg=[%s]\\n' \"$a\"; done\n"
+                "read -r secret && printf 'stdin=[%s]\\n' \"$secret\"\n"
+                "echo 'to stderr' >&2\n"
+                "exit 3\n");
+    std::ofstream(folder_ / "Companion.dll") << "x";
+  }
+  void WriteHelper(const char* name, const std::string& body) {
+    std::ofstream(folder_ / name) << body;
+    chmod((folder_ / name).c_str(), 0700);
+  }
+  fs::path folder_;
+};
+
+}  // namespace
+
+TEST_F(ExecuteCmdTest, CheckFilesNeedsEveryNamedFile) {
+  CExecuteCmd runner(folder_);
+  EXPECT_FALSE(runner.IsReady());
+  EXPECT_TRUE(runner.CheckFiles("helper", "Companion.dll"));
+  EXPECT_TRUE(runner.CheckFiles("helper", "Companion.dll", nullptr));
+  EXPECT_FALSE(runner.CheckFiles("helper", "Companion.dll", "Missing.dll"));
+  EXPECT_FALSE(runner.IsReady());
+  EXPECT_FALSE(runner.CheckFiles("helper", "../program/Companion.dll"));
+  EXPECT_FALSE(runner.CheckFiles("helper", nullptr));
+}
+
+TEST_F(ExecuteCmdTest, NotReadyRunsNothing) {
+  CExecuteCmd runner(folder_);
+  EXPECT_EQ(runner.Execute("helper", {"x"}, true), nullptr);
+  EXPECT_EQ(runner.LastExitCode(), -1);
+  runner.CheckFiles("helper", "Companion.dll");
+  EXPECT_EQ(runner.Execute("", {}, true), nullptr);
+  EXPECT_EQ(runner.Execute("../program/helper", {}, true), nullptr);
+}
+
+TEST_F(ExecuteCmdTest, ArgumentsArePassedAsTheyStandWithoutAShell) {
+  CExecuteCmd runner(folder_);
+  ASSERT_TRUE(runner.CheckFiles("helper", "Companion.dll"));
+  const std::string tricky = "$(touch pwned); echo \"quoted\" > out | cat";
+  const char* output = runner.Execute("helper", {"two words", tricky, ""}, true, "the-secret\n");
+  ASSERT_NE(output, nullptr);
+  const std::string text(output);
+  EXPECT_NE(text.find("cwd=" + folder_.string() + "\n"), std::string::npos) << text;  // CR LF became LF
+  EXPECT_NE(text.find("arg=[two words]\n"), std::string::npos);
+  EXPECT_NE(text.find("arg=[" + tricky + "]\n"), std::string::npos);
+  EXPECT_NE(text.find("arg=[]\n"), std::string::npos);
+  EXPECT_NE(text.find("stdin=[the-secret]"), std::string::npos);
+  EXPECT_NE(text.find("to stderr"), std::string::npos);
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+  EXPECT_EQ(runner.LastExitCode(), 3);
+  EXPECT_FALSE(fs::exists(folder_ / "pwned"));
+  EXPECT_FALSE(fs::exists(folder_ / "out"));
+  EXPECT_GE(CExecuteCmd::FindText("to stderr", output, 0), 0);
+}
+
+TEST_F(ExecuteCmdTest, CaptureFilesArePrivateAndRemoved) {
+  CExecuteCmd runner(folder_);
+  ASSERT_TRUE(runner.CheckFiles("helper", "Companion.dll"));
+  WriteHelper("lister", "#!/bin/sh\nls -l \"$HOME/tavrin\"\n");
+  ASSERT_TRUE(runner.CheckFiles("lister", "Companion.dll"));
+  const char* output = runner.Execute("lister", {}, true);
+  ASSERT_NE(output, nullptr);
+  EXPECT_NE(std::string(output).find("-rw-------"), std::string::npos) << output;
+  EXPECT_TRUE(fs::is_empty(tavrin::paths::WorkingFolder()));
+  EXPECT_FALSE(fs::exists(folder_ / "cmd_out.txt"));
+  EXPECT_EQ(runner.Execute("lister", {}, false), nullptr);
+  EXPECT_TRUE(fs::is_empty(tavrin::paths::WorkingFolder()));
+}
+
+TEST_F(ExecuteCmdTest, AProgramThatCannotStartGivesNothing) {
+  std::ofstream(folder_ / "not-executable") << "data";
+  CExecuteCmd runner(folder_);
+  ASSERT_TRUE(runner.CheckFiles("not-executable", "Companion.dll"));
+  EXPECT_EQ(runner.Execute("not-executable", {}, true), nullptr);
+  EXPECT_EQ(runner.LastExitCode(), -1);
+}
+
+TEST_F(ExecuteCmdTest, ReadTextFileTurnsCrLfIntoLf) {
+  CExecuteCmd runner(folder_);
+  const fs::path empty = folder_ / "empty.txt";
+  std::ofstream(empty).close();
+  const char* text = runner.ReadTextFile(empty);
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "");
+  const fs::path lines = folder_ / "lines.txt";
+  std::ofstream(lines, std::ios::binary) << "one\r\ntwo\r\nlone\rcr\r\n";
+  text = runner.ReadTextFile(lines);
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "one\ntwo\nlone\rcr\n");
+  EXPECT_EQ(runner.ReadTextFile(folder_ / "missing.txt"), nullptr);
+  EXPECT_EQ(runner.ReadTextFile(folder_), nullptr);
+}
+
+TEST(FindText, FirstCompleteOccurrenceAtOrAfterTheStart) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    int start;
+    int expected;
+  } cases[] = {
+      {"ab", "aab", 0, 1},
+      {"abc", "xxab", 0, -1},
+      {"a", "abc", 3, -1},
+      {"a", "abc", 10, -1},
+      {"a", "abca", 1, 3},
+      {"", "abc", 0, -1},
+      {nullptr, "abc", 0, -1},
+      {"a", nullptr, 0, -1},
+      {"a", "abc", -1, -1},
+      {"Upload Files Success", "...\nUpload Files Success\n", 0, 4},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CExecuteCmd::FindText(c.pattern, c.text, c.start), c.expected)
+        << (c.pattern ? c.pattern : "(null)") << " in " << (c.text ? c.text : "(null)");
+}
