@@ -1,0 +1,12 @@
+// The sections of the LUDB validation, in report order. Add new ones here.
+#include "tools/validate/BeatSection.h"
+
+namespace validate {
+
+std::vector<std::unique_ptr<ValidationSection>> makeSections() {
+  std::vector<std::unique_ptr<ValidationSection>> sections;
+  sections.push_back(std::make_unique<BeatSection>());
+  return sections;
+}
+
+}  // namespace validate

@@ -1,0 +1,112 @@
+// validate_ludb: runs the analysis on every LUDB record, prints per-record and total figures and
+// compares the totals with the baseline file. Exit 0 when nothing got worse, 1 when something
+// did or the run could not be made, 77 when the records folder is missing.
+//
+//   validate_ludb [--data DIR] [--baseline FILE] [--update-baseline]
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "analysis/EcgData.h"
+#include "tests/common/LudbRecord.h"
+#include "tools/validate/Baseline.h"
+#include "tools/validate/ValidationSection.h"
+
+namespace {
+
+void loadInto(CData& d, const ludb::Record& record) {
+  d.init(ludb::kLeadCount, static_cast<uint32_t>(record.sampleRate),
+         static_cast<uint32_t>(record.samples() / record.sampleRate));
+  for (int lead = 0; lead < ludb::kLeadCount; ++lead) {
+    std::vector<int16_t> samples = record.leads[lead];
+    samples.resize(d.lenInPoint, 0);
+    d.leadData[lead] = std::move(samples);
+  }
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: validate_ludb [--data DIR] [--baseline FILE] [--update-baseline]\n");
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::filesystem::path dataDir = ludb::defaultDir();
+  std::filesystem::path baselinePath;
+  bool update = false;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--data") && i + 1 < argc)
+      dataDir = argv[++i];
+    else if (!std::strcmp(argv[i], "--baseline") && i + 1 < argc)
+      baselinePath = argv[++i];
+    else if (!std::strcmp(argv[i], "--update-baseline"))
+      update = true;
+    else
+      return usage();
+  }
+  if (!ludb::available(dataDir)) {
+    std::printf("%s\n", ludb::kMissingMessage);
+    return 77;
+  }
+
+  auto sections = validate::makeSections();
+  bool needBeats = false, needFull = false;
+  for (const auto& s : sections) (s->needs() == validate::Needs::Beats ? needBeats : needFull) = true;
+
+  for (int number : ludb::listRecords(dataDir)) {
+    const std::optional<ludb::Record> record = ludb::loadRecord(number, dataDir);
+    if (!record) {
+      std::printf("record %03d: unreadable, skipped\n", number);
+      continue;
+    }
+    validate::AnalysedRecord analysed;
+    analysed.record = &*record;
+    CData beats;
+    if (needBeats) {
+      loadInto(beats, *record);
+      beats.detectPacemaker();
+      analysed.beatsOk = beats.detectBeats();
+      analysed.beats = &beats;
+    }
+    // Sections that read the whole analysis (Needs::Full) get it here: a CEcgData initialised
+    // with the record's age and sex, loaded with loadInto, its analysis_all result in
+    // analysed.fullResult and the object in analysed.full. No section needs it yet.
+    if (needFull) {
+      std::fprintf(stderr, "no whole-analysis runner yet\n");
+      return 1;
+    }
+    for (const auto& s : sections)
+      std::printf("record %03d %-8s %s\n", number, s->name().c_str(), s->addRecord(analysed).c_str());
+  }
+
+  validate::TotalsBySection totals;
+  std::printf("\nTotals\n");
+  for (const auto& s : sections) {
+    totals[s->name()] = s->totals();
+    for (const validate::Total& t : totals[s->name()])
+      std::printf("  %-8s %-28s %.4f\n", s->name().c_str(), t.name.c_str(), t.value);
+  }
+
+  std::string error;
+  if (update) {
+    if (baselinePath.empty()) return usage();
+    if (!validate::writeBaseline(baselinePath, totals, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    std::printf("baseline written to %s\n", baselinePath.string().c_str());
+    return 0;
+  }
+  if (baselinePath.empty()) return 0;
+  const auto baseline = validate::readBaseline(baselinePath, error);
+  if (!baseline) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  const std::vector<std::string> worse = validate::regressions(totals, *baseline);
+  for (const std::string& line : worse) std::printf("WORSE THAN BASELINE: %s\n", line.c_str());
+  if (worse.empty()) std::printf("no total is worse than the baseline\n");
+  return worse.empty() ? 0 : 1;
+}
