@@ -42,16 +42,24 @@ void copyText(char (&field)[N], const std::string& text) {
     CopyTextField(field, N, text.data(), text.size());
 }
 
-// A decimal text scaled and converted to int32 with the given rounding, held in range.
-int32_t scaledDecimal(const std::string& text, double scale, double offset) {
+enum class Rounding { Truncate, Nearest };
+
+// A decimal text times scale as an int32, held in range. Nearest rounds halves
+// away from zero, so negative values (S amplitudes, a height of -1 "not given")
+// come back as written rather than one unit too high.
+int32_t scaledDecimal(const std::string& text, double scale, Rounding rounding) {
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
     if (end == text.c_str() || !std::isfinite(value)) return 0;
-    const double scaled = value * scale + offset;
+    double scaled = value * scale;
+    if (rounding == Rounding::Nearest) scaled = std::round(scaled);
     if (scaled >= 2147483647.0) return INT32_MAX;
     if (scaled <= -2147483648.0) return INT32_MIN;
     return static_cast<int32_t>(scaled);
 }
+
+// The writer's blank value (two spaces) reads back as blanks only.
+bool isBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 }  // namespace
 
@@ -170,7 +178,7 @@ void DicomReader::patientElement(uint16_t element, const std::string& text) {
         break;
     case 0x0040:
         // The writer leaves "not stated" empty.
-        d.patient_sex = text.empty() ? 3 : CUtilityClass::TextToCode(Vocabulary::Sex, text.c_str());
+        d.patient_sex = isBlank(text) ? 3 : CUtilityClass::TextToCode(Vocabulary::Sex, text.c_str());
         break;
     case 0x1000: copyText(d.outpatient_number, text); break;
     case 0x1001: copyText(d.patient_last_name, text); break;
@@ -183,11 +191,11 @@ void DicomReader::patientElement(uint16_t element, const std::string& text) {
         break;
     }
     case 0x1020:
-        d.patient_height = scaledDecimal(text, 100.0, 0.5);
+        d.patient_height = scaledDecimal(text, 100.0, Rounding::Nearest);
         d.patient_height_unit = 1;  // cm
         break;
     case 0x1030:
-        d.patient_weight = scaledDecimal(text, 1.0, 0.0);
+        d.patient_weight = scaledDecimal(text, 1.0, Rounding::Truncate);
         d.patient_weight_unit = 1;  // kg
         break;
     case 0x2160: d.patient_race = CUtilityClass::TextToCode(Vocabulary::Race, text.c_str()); break;
@@ -260,8 +268,9 @@ void DicomReader::annotationElement(uint16_t element, const uint8_t* value, size
     case 0xA30A:
         if (measurement_ < 0) break;
         if (groupNumber_ == 0) {
-            const int32_t number = dicom::IsMillivoltMeasurement(measurement_) ? CUtilityClass::ParseMillivolts(text.c_str())
-                                                                              : CUtilityClass::ParseDecimal(text.c_str());
+            const int32_t number = dicom::IsMillivoltMeasurement(measurement_)
+                                       ? scaledDecimal(text, 1000.0, Rounding::Nearest)
+                                       : CUtilityClass::ParseDecimal(text.c_str());
             dicom::SetGlobalMeasurement(data_.analysis_measurements, measurement_, number);
         } else if (groupNumber_ <= kMaxLeads) {
             data_.waveform.lead_measurements[groupNumber_ - 1].slot(dicom::LeadSlotOf(measurement_)) =
