@@ -158,6 +158,7 @@ std::vector<StatementCase> sttCases()
         {"AnteriorIschemiaDeep", [](B& b) { b.t(V3, 500, -510).t(V4, 450, -400); }, {9140, 1100, 4165}},
         {"NoIschemiaAtMinus350", [](B& b) { b.t(V3, 500, -350).t(V4, 450, -400); }, {9110, 1100}},
         {"LateralIschemia", [](B& b) { b.t(I, 250, -400).t(V6, 300, -400); }, {9140, 1100, 4564}},
+        {"LateralIschemiaDeep", [](B& b) { b.t(I, 250, -400).t(V6, 300, -510); }, {9140, 1100, 4565}},
         {"AVLNeedsTallRForIschemia", [](B& b) { b.t(I, 250, -400).t(aVL, 80, -400); }, {9110, 1100}},
         {"AVLWithTallRShowsIschemia",
          [](B& b) { b.t(I, 250, -400).t(aVL, 80, -400).r(aVL, 500); }, {9140, 1100, 4564}},

@@ -2,7 +2,11 @@
 // the output order.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "InterpretationCases.h"
+#include "analysis/interpretation/InterpretationStage.h"
+#include "analysis/minnesota/MinnesotaCodes.h"
 
 namespace {
 
@@ -259,6 +263,27 @@ TEST(MinnesotaCodingRun, CriteriaReadDurationsAtTheRecordsRate)
     CMinnesotaCode coding(builder.record().getDMBI(), builder.record().beatInfo, 4);
     coding.calcCodes();
     EXPECT_TRUE(containsCode(coding.getCodes(), 112));
+}
+
+TEST(MinnesotaCodingRun, EveryListedCodeIsProducedByARecordAndNothingElse)
+{
+    useWorkstationSettings();
+    std::set<int32_t> produced;
+    for (const MinnesotaCase& testCase : minnesotaCases()) {
+        RecordBuilder builder;
+        testCase.build(builder);
+        for (int32_t code : minnesotaOf(builder))
+            produced.insert(code);
+    }
+    RecordBuilder paced;
+    brennix::interpretation::appendPacedCodes(paced.record(), PACE_ATRIAL);
+    produced.insert(paced.record().minnesotaCode.begin(), paced.record().minnesotaCode.end());
+    restoreLibraryDefaults();
+
+    const std::set<int32_t> listed(std::begin(brennix::minnesota::kMinnesotaCodes),
+                                   std::end(brennix::minnesota::kMinnesotaCodes));
+    EXPECT_EQ(listed.size(), brennix::minnesota::kMinnesotaCodeCount);
+    EXPECT_EQ(codesText({produced.begin(), produced.end()}), codesText({listed.begin(), listed.end()}));
 }
 
 }  // namespace
