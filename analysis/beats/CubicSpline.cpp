@@ -61,9 +61,9 @@ double CCubicSpline::getValue(uint32_t position, int segment) const {
   const double w = xk1 - x;
   const double yk = knots[k].value;
   const double yk1 = knots[k + 1].value;
-  return (mk * w * w * w / 6.0 + mk1 * u * u * u / 6.0 + (yk - mk * h * h / 6.0) * w +
-          (yk1 - mk1 * h * h / 6.0) * u) /
-         h;
+  // The textbook form regrouped as M w (w^2 - h^2) / 6 + y w: the same polynomial, but exact at
+  // the knots, so a knot's own sample is removed to exactly zero.
+  return (mk * w * (w * w - h * h) / 6.0 + mk1 * u * (u * u - h * h) / 6.0 + yk * w + yk1 * u) / h;
 }
 
 void CCubicSpline::clear() {
