@@ -130,11 +130,21 @@ TEST(RecordFile, EveryVersionIsWrittenAndReadBackWithExactSize) {
     EXPECT_EQ(read.hasTemplates, c.version >= 0x60);
     EXPECT_EQ(read.hasFilterCodes, c.version >= 0x60);
     EXPECT_EQ(read.hasMeasures, c.version == 0x70);
-    if (read.hasRecordMarks) EXPECT_EQ(read.recordMarks.position, written.recordMarks.position);
-    if (read.hasLeadMarks) EXPECT_EQ(read.leadMarks[11].position, written.leadMarks[11].position);
-    if (read.hasTemplates) EXPECT_EQ(read.templates, written.templates);
-    if (read.hasFilterCodes) EXPECT_EQ(read.filterCodes, written.filterCodes);
-    if (read.hasMeasures) EXPECT_EQ(read.measures[7].word, written.measures[7].word);
+    if (read.hasRecordMarks) {
+      EXPECT_EQ(read.recordMarks.position, written.recordMarks.position);
+    }
+    if (read.hasLeadMarks) {
+      EXPECT_EQ(read.leadMarks[11].position, written.leadMarks[11].position);
+    }
+    if (read.hasTemplates) {
+      EXPECT_EQ(read.templates, written.templates);
+    }
+    if (read.hasFilterCodes) {
+      EXPECT_EQ(read.filterCodes, written.filterCodes);
+    }
+    if (read.hasMeasures) {
+      EXPECT_EQ(read.measures[7].word, written.measures[7].word);
+    }
 
     // Sample instant k of lead L lies at frames offset + 24k + 2L.
     const std::vector<uint8_t> bytes = FileBytes(path);
