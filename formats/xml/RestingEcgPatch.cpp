@@ -40,7 +40,7 @@ bool replaceFile(const char* path, mxml_node_t* tree) {
         ::unlink(name.data());
         return false;
     }
-    bool ok = Save(tree, file);
+    bool ok = SaveLoaded(tree, file);
     ok = ::fsync(::fileno(file)) == 0 && ok;
     ok = std::fclose(file) == 0 && ok;
     if (ok) ok = std::rename(name.data(), path) == 0;

@@ -11,11 +11,26 @@ void quietErrors(const char*) {}
 
 mxml_node_t* LoadOpaque(std::FILE* file) {
     mxmlSetErrorCallback(quietErrors);
-    return mxmlLoadFile(nullptr, file, MXML_OPAQUE_CALLBACK);
+    // Loading below a holder of our own: Mini-XML attaches every node it makes
+    // to it, so a document that fails half way is freed whole with the holder.
+    mxml_node_t* holder = mxmlNewElement(MXML_NO_PARENT, "loaded");
+    if (holder == nullptr) return nullptr;
+    if (mxmlLoadFile(holder, file, MXML_OPAQUE_CALLBACK) == nullptr) {
+        mxmlDelete(holder);
+        return nullptr;
+    }
+    return holder;
 }
 
 bool Save(mxml_node_t* tree, std::FILE* file) {
     if (mxmlSaveFile(tree, file, MXML_NO_CALLBACK) != 0) return false;
+    return std::fflush(file) == 0 && std::ferror(file) == 0;
+}
+
+bool SaveLoaded(mxml_node_t* holder, std::FILE* file) {
+    for (mxml_node_t* node = mxmlGetFirstChild(holder); node != nullptr; node = mxmlGetNextSibling(node)) {
+        if (mxmlSaveFile(node, file, MXML_NO_CALLBACK) != 0) return false;
+    }
     return std::fflush(file) == 0 && std::ferror(file) == 0;
 }
 

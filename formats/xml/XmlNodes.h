@@ -22,11 +22,14 @@ private:
     mxml_node_t* tree_ = nullptr;
 };
 
-// Loads a whole document with every text content as one opaque string;
-// null when the text does not parse. Parse errors are not printed.
+// Loads a whole document with every text content as one opaque string, below
+// a holder node that owns it; null when the text does not parse. Parse errors
+// are not printed.
 mxml_node_t* LoadOpaque(std::FILE* file);
-// Saves a tree to an open file; false when the write failed.
+// Saves a built tree to an open file; false when the write failed.
 bool Save(mxml_node_t* tree, std::FILE* file);
+// Saves what LoadOpaque loaded (the holder's children).
+bool SaveLoaded(mxml_node_t* holder, std::FILE* file);
 
 // Texts from outside the library are made fit for XML: an invalid UTF-8
 // sequence becomes U+FFFD and control characters other than tab, line feed
