@@ -1,0 +1,213 @@
+// The HL7 annotated-ECG writer: a fixed template around the lead count, the
+// sample counts and the samples; the reader that reads nothing; and the file
+// as biosig's save2gdf reads it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formats/FormatApi.h"
+#include "tests/common/LudbRecord.h"
+#include "tests/formats/FormatTestSupport.h"
+#include "tests/formats/ScpHl7BiosigSupport.h"
+
+using namespace formattest;
+
+namespace {
+
+struct Hl7Record {
+    GenerateData data = FullRecord();
+    std::vector<int16_t> rhythm = SyntheticRhythm(500, 10);
+    std::vector<int16_t> beats = SyntheticBeats(600);
+    DataStoreInfo rhythmInfo{0, 5000 * 12, 0};
+    DataStoreInfo beatInfo{0, 600 * 12, 1};
+
+    bool write(const std::string& path) {
+        return CreateStandardFDA(path.c_str(), false, GenerateType::PC, data, &rhythmInfo, rhythm.data(), &beatInfo,
+                                 beats.data());
+    }
+};
+
+// The texts of every <digits> element, in document order.
+std::vector<std::string> DigitsElements(const std::string& xml) {
+    std::vector<std::string> found;
+    const std::regex digits("<digits>([^<]*)</digits>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), digits); it != std::sregex_iterator(); ++it)
+        found.push_back((*it)[1]);
+    return found;
+}
+
+std::vector<int> Numbers(const std::string& text) {
+    std::vector<int> numbers;
+    std::stringstream stream(text);
+    int value = 0;
+    while (stream >> value) numbers.push_back(value);
+    return numbers;
+}
+
+}  // namespace
+
+TEST(Hl7AnnotatedEcg, RecordsDifferingOnlyInPatientDataGiveIdenticalDocuments) {
+    TempDir dir;
+    Hl7Record first;
+    Hl7Record second;
+    std::snprintf(second.data.patient_name, sizeof second.data.patient_name, "太郎");
+    second.data.patient_sex = 0;
+    second.data.patient_birthday = {1990, 1, 1};
+    second.data.check_date = {2025, 1, 2, 3, 4, 5};
+    second.data.analysis_measurements.heart_rate = 120;
+    ASSERT_TRUE(first.write(dir.file("first.xml")));
+    ASSERT_TRUE(second.write(dir.file("second.xml")));
+    EXPECT_EQ(ReadText(dir.file("first.xml")), ReadText(dir.file("second.xml")));
+}
+
+TEST(Hl7AnnotatedEcg, TwelveLeadsGiveTwelveSequencesPerSetAndTheirAnnotations) {
+    TempDir dir;
+    Hl7Record written;
+    const std::string path = dir.file("record.xml");
+    ASSERT_TRUE(written.write(path));
+    const std::string xml = ReadXml(path);
+
+    EXPECT_EQ(0u, xml.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?><AnnotatedECG>", 0));
+    EXPECT_EQ(2u, CountOf(xml, "<sequenceSet classCode=\"OBSCOR\">"));
+    EXPECT_EQ(24u, CountOf(xml, "xsi:type=\"SLIST_PQ\""));
+    const char* leads[] = {"I", "II", "III", "AVR", "AVL", "AVF", "V1", "V2", "V3", "V4", "V5", "V6"};
+    for (const char* lead : leads) {
+        // Two sequences and three beat annotations per lead.
+        EXPECT_EQ(5u, CountOf(xml, std::string("code=\"MDC_ECG_LEAD_") + lead + "\"")) << lead;
+    }
+    // One rhythm annotation, 36 lead and 11 global beat annotations.
+    EXPECT_EQ(48u, CountOf(xml, "<annotation classCode=\"OBS\">"));
+    EXPECT_EQ(2u, CountOf(xml, "<annotationSet classCode=\"OBS\">"));
+    EXPECT_EQ(12u + 1, CountOf(xml, "code=\"MDC_ECG_WAVE_PRSEG\""));
+    EXPECT_NE(std::string::npos, xml.find("code=\"MDC_ECG_HEART_RATE\""));
+    EXPECT_NE(std::string::npos, xml.find("<low value=\"88\" unit=\"/min\" /><high unit=\"/min\" />"));
+    EXPECT_NE(std::string::npos, xml.find("<low value=\"284\" unit=\"ms\" /><high value=\"504\" unit=\"ms\" />"))
+        << "lead II's template marks";
+    EXPECT_NE(std::string::npos, xml.find("value=\"-13\" unit=\"deg\""));
+
+    // Five leads give five sequences per set and fifteen lead annotations.
+    written.data.waveform.lead_number = 5;
+    ASSERT_TRUE(written.write(path));
+    const std::string five = ReadXml(path);
+    EXPECT_EQ(10u, CountOf(five, "xsi:type=\"SLIST_PQ\""));
+    EXPECT_EQ(1u + 15 + 11, CountOf(five, "<annotation classCode=\"OBS\">"));
+    EXPECT_EQ(0u, CountOf(five, "MDC_ECG_LEAD_V1"));
+}
+
+TEST(Hl7AnnotatedEcg, DigitsHoldEverySampleWhateverTheRate) {
+    TempDir dir;
+    Hl7Record written;
+    written.data.waveform.sample_rate = 1000;
+    const std::string path = dir.file("record.xml");
+    ASSERT_TRUE(written.write(path));
+    const std::string xml = ReadXml(path);
+    EXPECT_EQ(2u, CountOf(xml, "<increment value=\"0.002\" unit=\"s\" />"));
+
+    const std::vector<std::string> digits = DigitsElements(xml);
+    ASSERT_EQ(24u, digits.size());
+    for (int lead = 0; lead < 12; ++lead) {
+        const std::vector<int> rhythm = Numbers(digits[lead]);
+        ASSERT_EQ(5000u, rhythm.size()) << lead;
+        for (int j = 0; j < 5000; j += 101) ASSERT_EQ(written.rhythm[j * 12 + lead], rhythm[j]) << lead << " " << j;
+        const std::vector<int> beat = Numbers(digits[12 + lead]);
+        ASSERT_EQ(600u, beat.size()) << lead;
+        for (int j = 0; j < 600; j += 7) ASSERT_EQ(written.beats[lead * 600 + j], beat[j]) << lead << " " << j;
+    }
+    EXPECT_EQ(12u, CountOf(xml, "<scale value=\"1\" unit=\"uV\" />")) << "rhythm digits are microvolts";
+    EXPECT_EQ(12u, CountOf(xml, "<scale value=\"2.5\" unit=\"uV\" />"));
+    EXPECT_EQ(24u, CountOf(xml, "<origin value=\"0\" unit=\"uV\" />"));
+}
+
+TEST(Hl7AnnotatedEcg, EveryIntervalHoldsItsOwnBounds) {
+    TempDir dir;
+    Hl7Record written;
+    const std::string path = dir.file("record.xml");
+    ASSERT_TRUE(written.write(path));
+    const std::string xml = ReadXml(path);
+    const std::string interval =
+        "<effectiveTime><low value=\"20050413073259.000\" inclusive=\"true\" /><high value=\"20050413073310.000\" "
+        "inclusive=\"false\" /></effectiveTime>";
+    EXPECT_EQ(4u, CountOf(xml, "<effectiveTime>"));
+    EXPECT_EQ(4u, CountOf(xml, interval));
+    EXPECT_EQ(2u, CountOf(xml, "<activityTime value=\"20050413073310.000\" />"));
+}
+
+TEST(Hl7AnnotatedEcg, WriterEmptiesTheSpikeListsAndFailsOnlyWithoutAFile) {
+    TempDir dir;
+    Hl7Record written;
+    written.rhythm[12 * 50] = 32767;
+    ASSERT_TRUE(CreateStandardSCP(dir.file("paced.scp").c_str(), false, GenerateType::PC, written.data,
+                                  &written.rhythmInfo, written.rhythm.data(), &written.beatInfo, written.beats.data()));
+    int32_t count = 0;
+    ASSERT_NE(nullptr, GetPacemakerInfo(count, false));
+    ASSERT_TRUE(written.write(dir.file("record.xml")));
+    EXPECT_EQ(nullptr, GetPacemakerInfo(count, false));
+    EXPECT_EQ(0, count);
+    EXPECT_EQ(nullptr, GetPacemakerInfo(count, true));
+    EXPECT_FALSE(written.write(dir.file("no/folder/record.xml")));
+}
+
+TEST(Hl7AnnotatedEcg, ParseReadsNothingAndSucceeds) {
+    TempDir dir;
+    Hl7Record written;
+    const std::string path = dir.file("record.xml");
+    ASSERT_TRUE(written.write(path));
+    for (const std::string& file : {path, dir.file("absent.xml")}) {
+        GenerateData data = EmptyRecord();
+        std::vector<int16_t> rhythm(600, 3);
+        DataStoreInfo info{0, 600, 0};
+        const GenerateData before = data;
+        EXPECT_TRUE(ParseStandardFDA(file.c_str(), data, &info, rhythm.data(), &info, rhythm.data()));
+        EXPECT_EQ(0, std::memcmp(&before, &data, sizeof data)) << file;
+        EXPECT_EQ(std::vector<int16_t>(600, 3), rhythm);
+        EXPECT_EQ(600, info.capacity);
+    }
+}
+
+namespace {
+
+void ExpectBiosigReadsHl7(GenerateData data, const std::vector<int16_t>& rhythm, const std::string& path) {
+    data.waveform.rhythm_length = static_cast<int32_t>(rhythm.size() / 12);
+    const std::vector<int16_t> beats = SyntheticBeats(data.waveform.beat_length);
+    const DataStoreInfo rhythmInfo{0, static_cast<int32_t>(rhythm.size()), 0};
+    const DataStoreInfo beatInfo{0, static_cast<int32_t>(beats.size()), 1};
+    ASSERT_TRUE(CreateStandardFDA(path.c_str(), false, GenerateType::PC, data, &rhythmInfo, rhythm.data(), &beatInfo,
+                                  beats.data()));
+    std::string problem;
+    const std::optional<BiosigSignal> signal = ReadWithBiosig(path, &problem);
+    ASSERT_TRUE(signal.has_value()) << problem;
+    EXPECT_EQ("HL7aECG", signal->type);
+    EXPECT_EQ(500, signal->sampleRate);
+    const std::vector<std::string> labels = {"I", "II", "III", "aVR", "aVL", "aVF",
+                                             "V1", "V2", "V3", "V4", "V5", "V6"};
+    ASSERT_EQ(labels, signal->labels);
+    const size_t samples = rhythm.size() / 12;
+    for (int lead = 0; lead < 12; ++lead) {
+        ASSERT_EQ(samples, signal->channels[lead].size()) << labels[lead];
+        int mismatches = 0;
+        for (size_t j = 0; j < samples; ++j) mismatches += signal->channels[lead][j] != rhythm[j * 12 + lead];
+        EXPECT_EQ(0, mismatches) << labels[lead];
+    }
+}
+
+}  // namespace
+
+TEST(Hl7StandardReader, BiosigReadsLeadsRateAndSamples) {
+    if (!ToolAvailable("save2gdf")) GTEST_SKIP() << "biosig-tools not installed";
+    TempDir dir;
+    ExpectBiosigReadsHl7(FullRecord(), SyntheticRhythm(500, 10), dir.file("record.xml"));
+}
+
+TEST(Hl7StandardReader, BiosigReadsARealRecordWithItsSamplesIntact) {
+    if (!ToolAvailable("save2gdf")) GTEST_SKIP() << "biosig-tools not installed";
+    const std::vector<int> records = ludb::listRecords();
+    if (records.empty()) GTEST_SKIP() << ludb::kMissingMessage;
+    const std::optional<ludb::Record> record = ludb::loadRecord(records[records.size() / 2]);
+    ASSERT_TRUE(record.has_value());
+    TempDir dir;
+    ExpectBiosigReadsHl7(FullRecord(), record->interleaved(), dir.file("ludb.xml"));
+}
