@@ -117,6 +117,14 @@ std::vector<StatementCase> infarctionCases()
              b.area(I, 100, 0.3f).r(V4, 90);
          },
          {9140, 1100, 2550}},
+        {"CompleteLeftBlockHidesSeptalInfarctionInjuryIschemiaAndTWaves",
+         [](B& b) {
+             b.qrsMs(170).s(V1, -1000, 90).s(V2, -1400, 90).q(I, 0).q(V5, 0).r(I, 800, 100).r(V6, 1200, 60);
+             b.area(I, 100, 0.3f);
+             septalQ(b, Strong);
+             b.t(V3, 500, -400).t(V4, 450, -400).j(I, 250).j(aVL, 250).t(I, 50).t(II, 50).r(aVL, 1500);
+         },
+         {9140, 1100, 2550}},
         {"ShallowQIsNoInfarction", [](B& b) { b.q(V4, -400, 30).q(V3, -600, 40); }, {9110, 1100}},
         {"ShortQIsNoInfarction", [](B& b) { b.q(V4, -600, 28).q(V3, -600, 40); }, {9110, 1100}},
     };
