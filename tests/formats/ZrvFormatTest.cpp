@@ -43,6 +43,13 @@ struct ReadZrv {
     bool read(const std::string& path) { return ParseStandardZRV(path.c_str(), data, &info, rhythm.data()); }
 };
 
+void ClearListsByWritingWithoutSpikes(const TempDir& dir) {
+    WrittenZrv other;
+    ASSERT_TRUE(other.write(dir.file("other.zrv")));
+    int32_t count = -1;
+    ASSERT_EQ(nullptr, GetPacemakerInfo(count, false));
+}
+
 TEST(Zrv, TenSecondsAtFiveHundredGiveFiveThousandRecords) {
     TempDir dir;
     WrittenZrv written;
@@ -190,10 +197,18 @@ TEST(Zrv, SpikeAtTheFirstInstantWritesZero) {
 TEST(Zrv, RoundTripGivesBackWhatTheFormatCarries) {
     TempDir dir;
     WrittenZrv written;
+    written.rhythm[100 * 12] = 32767;  // a pacemaker spike in lead I
     const std::string path = dir.file("rec.zrv");
     ASSERT_TRUE(written.write(path));
+    ClearListsByWritingWithoutSpikes(dir);
     ReadZrv read(60000);
     ASSERT_TRUE(read.read(path));
+    int32_t count = 0;
+    const PacemakerInfo* spikes = GetPacemakerInfo(count, false);
+    ASSERT_EQ(1, count);
+    EXPECT_EQ(100, spikes[0].position);
+    // The spike's instant carries the value before it.
+    written.rhythm[100 * 12] = written.rhythm[99 * 12];
 
     GenerateData expected = EmptyRecord();
     const GenerateData& w = written.data;
