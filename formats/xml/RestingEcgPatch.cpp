@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,7 +29,10 @@ namespace {
 bool replaceFile(const char* path, mxml_node_t* tree) {
     struct stat old {};
     if (::stat(path, &old) != 0) return false;
-    std::string temporary = std::string(path) + ".XXXXXX";
+    // Beside the record, so the rename stays on one file system; a short name
+    // so a record with a long name can still be patched.
+    const std::string temporary =
+        (std::filesystem::path(path).parent_path() / ".velquor-patch-XXXXXX").string();
     std::vector<char> name(temporary.begin(), temporary.end());
     name.push_back('\0');
     const int descriptor = ::mkstemp(name.data());

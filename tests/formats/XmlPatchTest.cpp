@@ -1,6 +1,9 @@
 // Patching the patient data and the results of an existing resting_ecg file.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <cstring>
 #include <string>
@@ -162,16 +165,31 @@ TEST_F(XmlPatch, FailuresLeaveTheFileAsItWas) {
     EXPECT_FALSE(ChangePatientInfo(broken.c_str(), &info));
     EXPECT_EQ("<resting_ecg><patient_information><patient_id>old</patient_id>", ReadText(broken));
 
-    if (::geteuid() != 0) {
-        // A folder that takes no new file: the rewrite fails and the record stays whole.
-        ::chmod(dir.path().c_str(), 0500);
-        EXPECT_FALSE(ChangePatientInfo(path.c_str(), &info));
-        EXPECT_FALSE(ChangeAnalysisResult(path.c_str(), nullptr, 0, nullptr, nullptr, false));
-        ::chmod(dir.path().c_str(), 0700);
-        EXPECT_EQ(before, ReadText(path));
-    }
+    // A write that fails part way (the file size limit stands in for a full
+    // disk): the patch reports it and the record stays whole.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &saved));
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
+    const bool patched = ChangePatientInfo(path.c_str(), &info);
+    const bool changed = ChangeAnalysisResult(path.c_str(), nullptr, 0, nullptr, nullptr, false);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(patched);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(before, ReadText(path));
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".xml.")) << "no temporary file is left";
+        EXPECT_EQ(std::string::npos, entry.path().filename().string().find("velquor-patch")) << "no temporary file is left";
+}
+
+TEST_F(XmlPatch, RecordWithALongNameCanBePatched) {
+    const std::string longName = dir.file(std::string(240, 'n') + ".xml");
+    std::filesystem::copy_file(path, longName);
+    PatientInformation info{};
+    std::strcpy(info.patient_id, "LONG");
+    EXPECT_TRUE(ChangePatientInfo(longName.c_str(), &info));
+    EXPECT_NE(std::string::npos, ReadXml(longName).find("<patient_id>LONG</patient_id>"));
 }
 
 TEST_F(XmlPatch, RewriteKeepsTheFilesPermissions) {
