@@ -75,14 +75,14 @@ class BRENNIX_API CRTQrsDetect {
     int lastQrsPeak_ = 0;
   };
 
-  // Rates below 100 per second (where the time constants would vanish) are not taken: the
-  // detector then runs at 500.
+  // Rates outside 100 to 5000 per second (where the time constants would vanish or the integer
+  // filters overflow) are not taken: the detector then runs at 500.
   CRTQrsDetect(int16_t sampleRate = 500);
   CRTQrsDetect(const CRTQrsDetect& other);
   CRTQrsDetect& operator=(const CRTQrsDetect& other);
   ~CRTQrsDetect();
 
-  void SetSampleRate(int16_t sampleRate);  // ends with reset(); a rate below 100 is ignored
+  void SetSampleRate(int16_t sampleRate);  // ends with reset(); a rate outside 100..5000 is ignored
   void reset();
 
   // One sample instant (count values in lead order; at most 12 are read, a missing detection lead

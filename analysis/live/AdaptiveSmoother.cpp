@@ -29,7 +29,7 @@ int16_t CAdaptiveSmoother::filter(int16_t sample) {
     filled_ = true;
   }
   window_[writeIndex_] = sample;
-  writeIndex_ = (writeIndex_ + 1) % length_;
+  writeIndex_ = nextIndex(writeIndex_, length_);
   if (!filled_) return sample;
 
   int32_t highest = window_[0];

@@ -84,7 +84,7 @@ int16_t CBaselineRemover::process(int32_t sample, bool useOwnHighPass, bool simp
                                   CHighPassFilter& leadHighPass) {
   meanSum_ += static_cast<int64_t>(sample) - meanWindow_[meanIndex_];
   meanWindow_[meanIndex_] = sample;
-  meanIndex_ = (meanIndex_ + 1) % meanLength_;
+  meanIndex_ = nextIndex(meanIndex_, meanLength_);
 
   if (!warmedUp_) {
     if (++warmUpCount_ >= warmUpLength_) {
@@ -99,7 +99,7 @@ int16_t CBaselineRemover::process(int32_t sample, bool useOwnHighPass, bool simp
 
   outputSum_ += static_cast<int64_t>(y) - outputWindow_[outputIndex_];
   outputWindow_[outputIndex_] = y;
-  outputIndex_ = (outputIndex_ + 1) % outputLength_;
+  outputIndex_ = nextIndex(outputIndex_, outputLength_);
   const int64_t outputMean = outputSum_ / outputLength_;
   const bool offset = outputMean > kOffsetLimit || outputMean < -kOffsetLimit;
 

@@ -2,7 +2,24 @@
 
 #include <algorithm>
 
+#include "analysis/live/LiveRate.h"
+
 namespace brennix::live {
+namespace {
+
+// The exact 64-bit dot product of the newest samples with the whole (symmetric) table: the same
+// sum as pairing the samples around the centre, but in a form that vectorises (32 x 32 -> 64-bit
+// products), which the longest baseline tables need to keep up with 12 leads many times over.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default"), optimize("vect-cost-model=dynamic")))
+#endif
+int64_t dotProduct(const int32_t* samples, const int32_t* table, int taps) {
+  int64_t acc = 0;
+  for (int i = 0; i < taps; ++i) acc += static_cast<int64_t>(samples[i]) * table[i];
+  return acc;
+}
+
+}  // namespace
 
 void CFIRFilter::configure(const int32_t* table, int taps, int blocks) {
   table_ = table;
@@ -30,7 +47,7 @@ void CFIRFilter::clear() {
 
 int32_t CFIRFilter::step(int32_t sample) {
   const int block = currentBlock_;
-  currentBlock_ = (currentBlock_ + 1) % blocks_;
+  currentBlock_ = nextIndex(currentBlock_, blocks_);
   int32_t* ring = buffer_.data() + static_cast<size_t>(2 * taps_) * block;
   int& head = heads_[block];
   head = head == 0 ? taps_ - 1 : head - 1;
@@ -38,14 +55,7 @@ int32_t CFIRFilter::step(int32_t sample) {
   ring[head + taps_] = sample;
   const int32_t* d = ring + head;  // d[0] newest .. d[taps - 1] oldest
 
-  // The kernel is symmetric: only its upper half is read, each coefficient once for a pair.
-  const int last = taps_ - 1;
-  int64_t acc = 0;
-  for (int i = 0; i < taps_ / 2; ++i) {
-    const int64_t pair = static_cast<int64_t>(d[i]) + d[last - i];
-    acc += pair * table_[last - i];
-  }
-  if (taps_ % 2 != 0) acc += static_cast<int64_t>(d[taps_ / 2]) * table_[taps_ / 2];
+  const int64_t acc = dotProduct(d, table_, taps_);
   return static_cast<int32_t>(acc >> 15);
 }
 

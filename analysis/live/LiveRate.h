@@ -22,3 +22,10 @@ inline int32_t truncateToInt(double value) {
 }
 
 }  // namespace brennix::live
+
+namespace brennix::live {
+
+// The next index of a ring of the given length (cheaper than a modulo on every sample).
+inline int nextIndex(int index, int length) { return index + 1 == length ? 0 : index + 1; }
+
+}  // namespace brennix::live

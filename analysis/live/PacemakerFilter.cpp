@@ -35,7 +35,7 @@ void CPacemakerFilter::setDelay(int totalDelay, int rate) {
 
 int32_t CPacemakerFilter::process(int32_t sample, bool spike) {
   ring_[sampleWrite_] = sample;
-  sampleWrite_ = (sampleWrite_ + 1) % ringLength_;
+  sampleWrite_ = nextIndex(sampleWrite_, ringLength_);
 
   if (rampPending_ && --rampCountdown_ == 0) {
     // Straight line from the sample W/2 before the spike to the one W/2 after it.
@@ -51,16 +51,16 @@ int32_t CPacemakerFilter::process(int32_t sample, bool spike) {
     rampCountdown_ = static_cast<uint8_t>(window_ / 2);
     markers_[markerWrite_] = 1;
   }
-  markerWrite_ = (markerWrite_ + 1) % markerLength_;
+  markerWrite_ = nextIndex(markerWrite_, markerLength_);
   const int out = sampleRead_;
-  sampleRead_ = (sampleRead_ + 1) % ringLength_;
+  sampleRead_ = nextIndex(sampleRead_, ringLength_);
   return ring_[out];
 }
 
 bool CPacemakerFilter::takeMarker() {
   const bool marker = markers_[markerRead_] != 0;
   markers_[markerRead_] = 0;
-  markerRead_ = (markerRead_ + 1) % markerLength_;
+  markerRead_ = nextIndex(markerRead_, markerLength_);
   return marker;
 }
 

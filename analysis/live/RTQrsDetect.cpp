@@ -11,8 +11,11 @@
 namespace {
 
 constexpr int kMaxInputs = 12;
-constexpr int kLowestRate = 100;  // below it the 10 ms constants would be 0 samples
-constexpr int kHighestRate = 300;
+// Rates the detector's integer filters can run at: below 100 the 10 ms constants would be 0
+// samples, above 5000 the low-pass gain (samples in 25 ms, squared) would overflow 32 bits.
+constexpr int kLowestRate = 100;
+constexpr int kHighestSampleRate = 5000;
+constexpr int kHighestHeartRate = 300;
 
 // Shared by every instance: the detectors' 20 Hz prefilters and the latest input values.
 struct SharedState {
@@ -46,7 +49,7 @@ void CRTQrsDetect::setDefaultLeads() {
 }
 
 void CRTQrsDetect::SetSampleRate(int16_t rate) {
-  if (rate >= kLowestRate) {
+  if (rate >= kLowestRate && rate <= kHighestSampleRate) {
     sampleRate = rate;
     msPerPoint = 1000.0 / rate;
     combinePeriod = rate * 90 / 1000;
@@ -196,7 +199,7 @@ int16_t CRTQrsDetect::HRMonitor(const int16_t* samples, int16_t count) {
         const int interval = beat - lastBeatPosition;
         const int ms = pointsToTime(interval);
         rate = ms == 0 ? 0 : brennix::live::truncateToInt(60000.0 / ms + 0.5);
-        rate = std::clamp(rate, -32768, kHighestRate);
+        rate = std::clamp(rate, -32768, kHighestHeartRate);
         rateFormed = true;
         if (rrRecording != 0) rrIntervals.push_back(static_cast<uint16_t>(interval));
       }

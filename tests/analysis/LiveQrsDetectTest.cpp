@@ -228,7 +228,7 @@ TEST(LiveQrsDetect, AnyCountPointerLeadsAndRateAreSafe) {
   EXPECT_EQ(detector.leads(), (std::array<int, 3>{0, 1, 10}));
   detector.SetDetectLeads(11, 4, 5);
   EXPECT_EQ(detector.leads(), (std::array<int, 3>{11, 4, 5}));
-  for (int16_t rate : {int16_t{0}, int16_t{-500}, int16_t{99}}) {
+  for (int16_t rate : {int16_t{0}, int16_t{-500}, int16_t{99}, int16_t{5001}, int16_t{32767}}) {
     detector.SetSampleRate(rate);
     EXPECT_EQ(detector.rate(), 500);
   }
