@@ -71,18 +71,15 @@ void CEcgData::locateDmLeadWavePos() {
   for (tagDMLEADINFO& record : leads) {
     const std::vector<int16_t>& s = record.samples;
     // Each search that finds nothing leaves the global mark in the lead.
-    auto searched = [](bool found, uint32_t value, uint32_t fallback) { return found ? value : fallback; };
     uint32_t pOn = pOnset, pOff = pOffset;
     if (pStatus == 1) {
-      uint32_t out = 0;
-      pOn = searched(searchFluctuatePointModify(s, pOnset, pOffset, out, true, pWindow), out, pOnset);
-      pOff = searched(searchFluctuatePointModify(s, pOnset, pOffset, out, false, pWindow), out, pOffset);
+      if (uint32_t out = 0; searchFluctuatePointModify(s, pOnset, pOffset, out, true, pWindow)) pOn = out;
+      if (uint32_t out = 0; searchFluctuatePointModify(s, pOnset, pOffset, out, false, pWindow)) pOff = out;
     }
-    uint32_t out = 0;
-    uint32_t qrsOn = searched(searchFluctuatePoint(s, qrsOnset, qrsOffset, out, true, 3, 20), out, qrsOnset);
-    uint32_t qrsOff = searched(searchFluctuatePoint(s, qrsOnset, qrsOffset, out, false, 3, 20), out, qrsOffset);
-    const uint32_t tEnd =
-        searched(searchFluctuatePointModify1(s, qrsOffset, tOffset, out, false, tWindow), out, tOffset);
+    uint32_t qrsOn = qrsOnset, qrsOff = qrsOffset, tEnd = tOffset;
+    if (uint32_t out = 0; searchFluctuatePoint(s, qrsOnset, qrsOffset, out, true, 3, 20)) qrsOn = out;
+    if (uint32_t out = 0; searchFluctuatePoint(s, qrsOnset, qrsOffset, out, false, 3, 20)) qrsOff = out;
+    if (uint32_t out = 0; searchFluctuatePointModify1(s, qrsOffset, tOffset, out, false, tWindow)) tEnd = out;
 
     qrsOff = std::min(qrsOff, tEnd);
     qrsOn = std::min(qrsOn, qrsOff);
