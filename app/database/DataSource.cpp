@@ -1,0 +1,101 @@
+#include "app/database/DataSource.h"
+
+#include "app/database/Database.h"
+#include "app/database/DatabaseMessages.h"
+#include "app/database/SeedDatabase.h"
+#include "app/settings/FolderSettings.h"
+#include "platform/odbcsetup/OdbcSetup.h"
+#include "platform/paths/Paths.h"
+
+#include <odbcinst.h>
+
+#include <new>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace tavrin::database {
+namespace fs = std::filesystem;
+namespace {
+
+enum class Registration { Registered, NoMemory, Failed };
+
+Registration Register(const fs::path& databaseFile) {
+  std::string list;
+  try {
+    // The attributes of the original's data source; the setup routine turns
+    // them into the SQLite driver's own.
+    const std::vector<odbcsetup::Attribute> attributes = {
+        {"DSN", kDataSourceName},
+        {"DESCRIPTION", kDataSourceName},
+        {"DBQ", databaseFile.filename().string()},
+        {"DEFAULTDIR", databaseFile.parent_path().string()},
+        {"DRIVERID", "25"},
+        {"FIL", "Ms Access"},
+    };
+    list = odbcsetup::BuildAttributeList(attributes);
+    if (SQLConfigDataSource(nullptr, ODBC_ADD_DSN, kDriverName, list.c_str())) return Registration::Registered;
+    // The driver's own Setup= module has no setup routine on Linux: write the
+    // data source with the installer's calls instead.
+    if (odbcsetup::IsDriverInstalled(kDriverName) && odbcsetup::AddUserDataSource(kDriverName, attributes))
+      return Registration::Registered;
+  } catch (const std::bad_alloc&) {
+    return Registration::NoMemory;
+  }
+  const std::string reason = odbcsetup::LastInstallerError();
+  if (!reason.empty()) qWarning("Data source \"%s\": %s", kDataSourceName, reason.c_str());
+  return Registration::Failed;
+}
+
+bool EnsurePrivateFolder(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder.parent_path(), error);
+  if (mkdir(folder.c_str(), 0700) == 0) return true;
+  return fs::is_directory(folder, error);
+}
+
+}  // namespace
+
+fs::path DefaultDatabaseFile() { return paths::UserDataFolder() / kDatabaseFileName; }
+
+bool AddTavrinDataSource(const fs::path& databaseFile) {
+  return Register(databaseFile) == Registration::Registered;
+}
+
+bool RegisterDataSource() {
+  QString registeredPath;
+  GetNetDsnPathSetting(registeredPath);
+  if (!registeredPath.isEmpty()) return true;
+
+  const fs::path file = DefaultDatabaseFile();
+  QString error;
+  bool needsSeed = false;
+  if (!EnsurePrivateFolder(file.parent_path())) {
+    error = QStringLiteral("The folder %1 cannot be created").arg(QString::fromStdString(file.parent_path().string()));
+  } else if (CreatePrivateDatabaseFile(file, needsSeed, error)) {
+    const Registration registration = Register(file);
+    if (registration == Registration::NoMemory) {
+      ShowDatabaseMessage(QStringLiteral("Failed to allocate memory while configing DSN!"));
+      return false;
+    }
+    if (registration == Registration::Failed) {
+      error = QStringLiteral("The ODBC installer refused the data source");
+    } else if (needsSeed) {
+      CDatabase db;
+      if (!db.Open() || !SeedDatabase(db, error)) {
+        if (error.isEmpty()) error = db.LastError();
+      }
+    }
+  }
+  if (!error.isEmpty()) {
+    qWarning("Record database not set up: %s", qPrintable(error));
+    ShowDatabaseMessage(QStringLiteral("Failed to register DSN"));
+    return false;
+  }
+  SetNetDsnPathSetting(QString::fromStdString(file.string()));
+  return true;
+}
+
+}  // namespace tavrin::database

@@ -1,0 +1,65 @@
+#pragma once
+// Each test process gets its own profile (HOME, XDG_* folders) and its own
+// ODBC configuration: ODBCSYSINI names a folder with an odbcinst.ini of its
+// own, ODBCINI the user data-source file. Nothing touches the real ones.
+
+#include "app/database/Database.h"
+#include "app/database/DatabaseMessages.h"
+#include "tests/paths/TempProfile.h"
+
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+// Which setup routine the SQLite3 driver's entry names.
+enum class DriverSetup {
+  SetupModule,     // our module, whose ConfigDSN does the work
+  DriverOwnSetup,  // the driver's own library, which has no ConfigDSN
+  NotInstalled,    // no SQLite3 driver at all
+};
+
+inline std::filesystem::path OdbcFolder() { return TempProfile::Current().Root() / "odbc"; }
+inline std::filesystem::path UserOdbcIni() { return OdbcFolder() / "user.odbc.ini"; }
+
+inline void WriteDriverIni(DriverSetup setup) {
+  std::filesystem::create_directories(OdbcFolder());
+  std::ofstream ini(OdbcFolder() / "odbcinst.ini", std::ios::trunc);
+  if (setup == DriverSetup::NotInstalled) return;
+  ini << "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" << SQLITE3_ODBC_DRIVER << "\nSetup="
+      << (setup == DriverSetup::SetupModule ? TAVRIN_ODBCSETUP_MODULE : SQLITE3_ODBC_DRIVER) << "\n";
+}
+
+inline std::string ReadFileText(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Collects what the database shows the user.
+class MessageCapture {
+ public:
+  MessageCapture() {
+    tavrin::database::SetDatabaseMessageSink([this](const QString& text) { messages << text; });
+  }
+  ~MessageCapture() { tavrin::database::SetDatabaseMessageSink({}); }
+  QStringList messages;
+};
+
+// One value of a query through the data source, as any other program would read it.
+inline QVariant QueryValue(const QString& sql, const QVariantList& values = {}) {
+  tavrin::database::CDatabase db;
+  if (!db.Open()) return QVariant();
+  QSqlQuery query(db.Connection());
+  query.prepare(sql);
+  for (const QVariant& value : values) query.addBindValue(value);
+  if (!query.exec() || !query.next()) return QVariant();
+  return query.value(0);
+}
