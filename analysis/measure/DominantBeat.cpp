@@ -32,6 +32,9 @@ void CEcgData::findFidMark() {
     const std::vector<int16_t>& x = detectData[k];
     const std::deque<uint32_t>& peaks = detectCandidates[k];
     if (peaks.size() < beatCount) continue;  // the lead has no peak for every beat
+    // A lead that detection found unusable (a flat lead: every point "peaks" as a maximum)
+    // would place every mark before its QRS and leave the record without an averaged beat.
+    if (k < detectThresholds.size() && detectThresholds[k] < 0) continue;
     size_t normal = 0, maxima = 0, minima = 0;
     for (size_t b = 0; b < beatCount && !(maxima > 0 && minima > 0); ++b) {
       if (!isNormalBeat(beatInfo[b])) continue;

@@ -122,6 +122,13 @@ TEST(MeasureFiducialMark, FirstLeadWithPeaksOfOneKindGivesEveryBeatsMark) {
   EXPECT_EQ(d.beatInfo[2].fidMark, 3004u);
 }
 
+TEST(MeasureFiducialMark, LeadThatDetectionFoundUnusableIsSkipped) {
+  CEcgData d = withDetectionPeaks({{995, 1995, 2995}, {1004, 2004, 3004}}, {{1, 1, 1}, {-1, -1, -1}});
+  d.detectThresholds = {-1, 500, 500, 500, 500, 500, 500, 500};
+  d.findFidMark();
+  EXPECT_EQ(d.beatInfo[0].fidMark, 1004u);
+}
+
 TEST(MeasureFiducialMark, WithoutAConsistentLeadTheOnsetIsTheMarkAndNoBeatForms) {
   CEcgData d = withDetectionPeaks({{1000, 2000, 3000}, {1004, 2004, 3004}}, {{1, -1, 1}, {0, 0, 0}});
   ASSERT_FALSE(d.generateDMDataModify(false));
