@@ -81,6 +81,7 @@ bool DicomReader::read(const std::vector<uint8_t>& file) {
         }
         const uint8_t* vr = bytes + at + 4;
         if (vr[0] == 'S' && vr[1] == 'Q') {
+            if (size - at < 12) break;
             at += 12;
             sequence(group, tag);
             continue;

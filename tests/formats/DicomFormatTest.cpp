@@ -343,6 +343,15 @@ TEST(DicomEcg, MissingFileOrMarkIsRefusedAndCutFilesReadSafely) {
         EXPECT_TRUE(cut.parse(path)) << size;
     }
 
+    // A sequence header cut after its VR.
+    std::vector<uint8_t> cutSequence;
+    AddText(cutSequence, 0x0010, 0x0010, "PN", "A^B");
+    cutSequence.insert(cutSequence.end(), {0x40, 0x00, 0x20, 0xB0, 'S', 'Q', 0x00, 0x00});
+    WriteBytes(path, DicomFile(cutSequence));
+    ReadBack sequence;
+    EXPECT_TRUE(sequence.parse(path));
+    EXPECT_STREQ("A^B", sequence.data.patient_name);
+
     // A buffer smaller than the file's samples takes what fits.
     WriteBytes(path, whole);
     GenerateData data = EmptyRecord();

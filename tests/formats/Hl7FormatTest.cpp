@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,9 +33,11 @@ struct Hl7Record {
 // The texts of every <digits> element, in document order.
 std::vector<std::string> DigitsElements(const std::string& xml) {
     std::vector<std::string> found;
-    const std::regex digits("<digits>([^<]*)</digits>");
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), digits); it != std::sregex_iterator(); ++it)
-        found.push_back((*it)[1]);
+    const std::string open = "<digits>";
+    for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at + 1)) {
+        const size_t start = at + open.size();
+        found.push_back(xml.substr(start, xml.find("</digits>", start) - start));
+    }
     return found;
 }
 
