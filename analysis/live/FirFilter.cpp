@@ -11,7 +11,7 @@ namespace {
 // sum as pairing the samples around the centre, but in a form that vectorises (32 x 32 -> 64-bit
 // products), which the longest baseline tables need to keep up with 12 leads many times over.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default"), optimize("vect-cost-model=dynamic")))
+__attribute__((target_clones("avx512f", "avx2", "default"), optimize("vect-cost-model=dynamic")))
 #endif
 int64_t dotProduct(const int32_t* samples, const int32_t* table, int taps) {
   int64_t acc = 0;

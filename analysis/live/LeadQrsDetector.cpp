@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "analysis/LiveQrsDetect.h"
+#include "analysis/live/LiveRate.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ constexpr int kSmallestPeak = 20;
 }  // namespace
 
 using Detector = CRTQrsDetect::CLeadQrsDetector;
+using brennix::live::nextIndex;
 
 void Detector::Buffer::clear() {
   std::fill(values.begin(), values.end(), 0);
@@ -104,12 +106,12 @@ int Detector::filterSample(int x) {
   {
     std::vector<int>& line = lowPass_.values;
     const int i = lowPass_.index;
-    const int half = (i - lowPassLength_ / 2 + lowPassLength_) % lowPassLength_;
+    const int half = i >= lowPassLength_ / 2 ? i - lowPassLength_ / 2 : i + lowPassLength_ - lowPassLength_ / 2;
     const int y0 = 2 * lowPassY1_ - lowPassY2_ + x - 2 * line[half] + line[i];
     lowPassY2_ = lowPassY1_;
     lowPassY1_ = y0;
     line[i] = x;
-    lowPass_.index = (i + 1) % lowPassLength_;
+    lowPass_.index = nextIndex(i, lowPassLength_);
     x = y0 / ((lowPassLength_ * lowPassLength_) / 4);
   }
   // High-pass: the sample half a window ago minus the window's mean.
@@ -117,10 +119,10 @@ int Detector::filterSample(int x) {
     std::vector<int>& line = highPass_.values;
     const int j = highPass_.index;
     highPassSum_ += x - line[j];
-    const int half = (j - highPassLength_ / 2 + highPassLength_) % highPassLength_;
+    const int half = j >= highPassLength_ / 2 ? j - highPassLength_ / 2 : j + highPassLength_ - highPassLength_ / 2;
     const int out = line[half] - highPassSum_ / highPassLength_;
     line[j] = x;
-    highPass_.index = (j + 1) % highPassLength_;
+    highPass_.index = nextIndex(j, highPassLength_);
     x = out;
   }
   // Derivative over 10 ms, rectified.
@@ -128,14 +130,14 @@ int Detector::filterSample(int x) {
     const int k = secondDerivative_.index;
     const int out = x - secondDerivative_.values[k];
     secondDerivative_.values[k] = x;
-    secondDerivative_.index = (k + 1) % derivativeLength_;
+    secondDerivative_.index = nextIndex(k, derivativeLength_);
     x = std::abs(out);
   }
   // Moving integration over 80 ms.
   const int m = integration_.index;
   integrationSum_ += x - integration_.values[m];
   integration_.values[m] = x;
-  integration_.index = (m + 1) % windowWidth_;
+  integration_.index = nextIndex(m, windowWidth_);
   return std::min(integrationSum_ / windowWidth_, kIntegrationCap);
 }
 
@@ -185,7 +187,7 @@ void Detector::checkBaselineShift(bool& considered) {
   int highestAt = 0;
   int lowestAt = 0;
   for (int t = 1; t < ms220_; ++t) {
-    position = (position + 1) % derivativeHistoryLength_;
+    position = nextIndex(position, derivativeHistoryLength_);
     const int v = history[position];
     if (v > highest) {
       highest = v;
@@ -304,9 +306,9 @@ int Detector::step(int sample) {
   const int r = rawDerivative_.index;
   const int derivative = sample - rawDerivative_.values[r];
   rawDerivative_.values[r] = sample;
-  rawDerivative_.index = (r + 1) % derivativeLength_;
+  rawDerivative_.index = nextIndex(r, derivativeLength_);
   derivativeHistory_.values[derivativeHistory_.index] = derivative;
-  derivativeHistory_.index = (derivativeHistory_.index + 1) % derivativeHistoryLength_;
+  derivativeHistory_.index = nextIndex(derivativeHistory_.index, derivativeHistoryLength_);
 
   ++count_;
   int reported = 0;
