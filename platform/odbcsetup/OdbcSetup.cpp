@@ -164,7 +164,14 @@ bool AddUserDataSource(const char* driver, const std::vector<Attribute>& attribu
   const std::string list = BuildAttributeList(attributes);
   SQLSetConfigMode(ODBC_USER_DSN);
   const bool added = ConfigureDataSource(ODBC_ADD_DSN, driver, list.c_str());
+  // Every installer call clears the pending errors: keep the reason across
+  // the mode's restoring.
+  DWORD code = ODBC_ERROR_GENERAL_ERR;
+  char message[SQL_MAX_MESSAGE_LENGTH + 1] = {};
+  WORD length = 0;
+  const bool haveReason = !added && SQL_SUCCEEDED(SQLInstallerError(1, &code, message, sizeof(message), &length));
   SQLSetConfigMode(ODBC_BOTH_DSN);
+  if (haveReason) SQLPostInstallerError(code, message);
   return added;
 }
 
