@@ -12,8 +12,9 @@
 namespace validate {
 
 // Which analysis a section reads: the beat analysis alone (detectPacemaker + detectBeats on a
-// CData), or the whole analysis_all of a CEcgData.
-enum class Needs { Beats, Full };
+// CData), the beat analysis followed by the measurement stages on a CEcgData (no statements), or
+// the whole analysis_all of a CEcgData.
+enum class Needs { Beats, Measured, Full };
 
 struct AnalysedRecord {
   const ludb::Record* record = nullptr;
@@ -21,6 +22,8 @@ struct AnalysedRecord {
   bool beatsOk = false;
   const CEcgData* full = nullptr;   // set when a section needs Full
   int fullResult = 0;
+  const CEcgData* measured = nullptr;  // set when a section needs Measured
+  bool measuredOk = false;
 };
 
 // A total and which way is better. Totals whose value is not a number are reported but never
@@ -40,6 +43,8 @@ class ValidationSection {
   // Adds one record and returns its one-line summary.
   virtual std::string addRecord(const AnalysedRecord& analysed) = 0;
   virtual std::vector<Total> totals() const = 0;
+  // Lines printed after the totals (figures beside reference limits, tables); none by default.
+  virtual std::vector<std::string> summary() const { return {}; }
 };
 
 // Every section, in report order.

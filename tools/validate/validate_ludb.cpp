@@ -5,10 +5,12 @@
 //   validate_ludb [--data DIR] [--baseline FILE] [--update-baseline]
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "analysis/EcgData.h"
+#include "analysis/measure/MeasurementSequence.h"
 #include "tests/common/LudbRecord.h"
 #include "tools/validate/Baseline.h"
 #include "tools/validate/ValidationSection.h"
@@ -52,8 +54,12 @@ int main(int argc, char** argv) {
   }
 
   auto sections = validate::makeSections();
-  bool needBeats = false, needFull = false;
-  for (const auto& s : sections) (s->needs() == validate::Needs::Beats ? needBeats : needFull) = true;
+  bool needBeats = false, needMeasured = false, needFull = false;
+  for (const auto& s : sections) {
+    if (s->needs() == validate::Needs::Beats) needBeats = true;
+    if (s->needs() == validate::Needs::Measured) needMeasured = true;
+    if (s->needs() == validate::Needs::Full) needFull = true;
+  }
 
   for (int number : ludb::listRecords(dataDir)) {
     const std::optional<ludb::Record> record = ludb::loadRecord(number, dataDir);
@@ -69,6 +75,17 @@ int main(int argc, char** argv) {
       beats.detectPacemaker();
       analysed.beatsOk = beats.detectBeats();
       analysed.beats = &beats;
+    }
+    CEcgData measured;
+    if (needMeasured) {
+      const int age = std::atoi(record->age.c_str());
+      measured.init(ludb::kLeadCount, static_cast<uint32_t>(record->sampleRate),
+                    static_cast<uint32_t>(record->samples() / record->sampleRate), static_cast<uint32_t>(age),
+                    record->sex == "M", true, false);
+      loadInto(measured, *record);
+      measured.detectPacemaker();
+      analysed.measuredOk = measured.detectBeats() && brennix::measure::measureRecord(measured);
+      analysed.measured = &measured;
     }
     // Sections that read the whole analysis (Needs::Full) get it here: a CEcgData initialised
     // with the record's age and sex, loaded with loadInto, its analysis_all result in
@@ -88,6 +105,8 @@ int main(int argc, char** argv) {
     for (const validate::Total& t : totals[s->name()])
       std::printf("  %-8s %-28s %.4f\n", s->name().c_str(), t.name.c_str(), t.value);
   }
+  for (const auto& s : sections)
+    for (const std::string& line : s->summary()) std::printf("%s\n", line.c_str());
 
   std::string error;
   if (update) {
