@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -550,4 +551,49 @@ TEST(ScpEcg, CutFilesAndHostileCountsNeverWriteOutsideTheBuffers) {
     ASSERT_TRUE(ParseStandardSCP(path.c_str(), data, &rhythmInfo, rhythm.data(), nullptr, nullptr));
     for (int i = 100 * 12; i < 100 * 12 + 8; ++i) EXPECT_EQ(9, rhythm[i]);
     EXPECT_EQ(0x7FFFFFFF, data.waveform.rhythm_length);
+}
+
+TEST(ScpEcg, MoreSpikesThanOneByteCountsAreListedButWrittenUpTo255) {
+    TempDir dir;
+    ScpRecord written;
+    for (int j = 0; j < 300; ++j) written.rhythm[12 * (j * 16)] = 32767;
+    const std::string path = dir.file("paced.scp");
+    ASSERT_TRUE(written.write(path));
+    int32_t count = 0;
+    ASSERT_NE(nullptr, GetPacemakerInfo(count, false));
+    EXPECT_EQ(300, count);
+    const std::vector<uint8_t> file = ReadBytes(path);
+    const SectionPlace place = Section(file, 7);
+    EXPECT_EQ(255, file[place.start + 17]);
+    EXPECT_EQ(16u + 2 + 4 + 16 + 255 * 10 + 9, place.length);
+    ReadBack read;
+    ASSERT_TRUE(read.parse(path));
+    ASSERT_NE(nullptr, GetPacemakerInfo(count, false));
+    EXPECT_EQ(255, count);
+    EXPECT_EQ(written.data.analysis_measurements.heart_rate, read.data.analysis_measurements.heart_rate)
+        << "the values after the spikes stay where readers look for them";
+}
+
+TEST(ScpEcg, RecordWithoutARateIsWrittenAtFiveHundred) {
+    TempDir dir;
+    ScpRecord written;
+    written.data.waveform.sample_rate = 0;
+    const std::string path = dir.file("record.scp");
+    ASSERT_TRUE(written.write(path));
+    const std::vector<uint8_t> file = ReadBytes(path);
+    EXPECT_EQ(2000, le16(file, Section(file, 6).start + 18));
+    EXPECT_EQ(1200, le16(file, Section(file, 4).start + 16));
+}
+
+TEST(ScpEcg, LeadTooLongForItsLengthFieldWritesNoFile) {
+    TempDir dir;
+    ScpRecord written;
+    // 30000 samples swinging from end to end: 26 bits each, far beyond 65535 bytes.
+    written.rhythm.assign(30000 * 12, 0);
+    for (size_t j = 0; j < 30000; ++j) written.rhythm[j * 12] = (j % 2) ? 30000 : -30000;
+    written.rhythmInfo.capacity = 30000 * 12;
+    written.data.waveform.rhythm_length = 30000;
+    const std::string path = dir.file("long.scp");
+    EXPECT_FALSE(written.write(path));
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
