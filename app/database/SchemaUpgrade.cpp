@@ -5,6 +5,11 @@
 #include "app/database/EcgResultRecordset.h"
 #include "app/settings/FolderSettings.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
+
 namespace tavrin::database {
 
 const StatementText kRefreshedStatements[8] = {
@@ -46,11 +51,21 @@ constexpr NewColumn kNewColumns[] = {
     {"ecg_qrs_name", "VARCHAR(255)"}, {"ecg_qtc_method", "BYTE"},
 };
 
+// The driver's text, then what the file itself shows: the driver says little
+// more than "connect failed" for a file that is missing or cannot be read.
 QString OpenFailureText(const CDatabase& db) {
   QString text = db.LastError();
   QString path;
   GetNetDsnPathSetting(path);
-  if (!path.isEmpty()) text += QStringLiteral("\n\nRecord database: %1").arg(path);
+  if (path.isEmpty()) return text;
+  const std::filesystem::path file = path.toStdString();
+  std::error_code error;
+  if (!std::filesystem::exists(file, error))
+    text += QStringLiteral("\n\nThe record database file was not found: %1").arg(path);
+  else if (!std::filesystem::is_regular_file(file, error) || access(file.c_str(), R_OK | W_OK) != 0)
+    text += QStringLiteral("\n\nThe record database file cannot be read and written: %1").arg(path);
+  else
+    text += QStringLiteral("\n\nRecord database: %1").arg(path);
   return text;
 }
 

@@ -75,6 +75,8 @@ TEST_P(DamagedDatabase, IsReportedAtStartAndNothingIsReplacedOrLost) {
   ASSERT_EQ(capture.messages.size(), 1);
   EXPECT_FALSE(capture.messages[0].trimmed().isEmpty());
   EXPECT_TRUE(capture.messages[0].contains(path)) << capture.messages[0].toStdString();
+  if (GetParam() == Damage::Missing) EXPECT_TRUE(capture.messages[0].contains("not found"));
+  if (GetParam() == Damage::Unreadable) EXPECT_TRUE(capture.messages[0].contains("cannot be read"));
   EXPECT_FALSE(capture.messages[0].contains("31827"));
 
   CECGFileRS rs;

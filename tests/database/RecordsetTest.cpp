@@ -337,3 +337,28 @@ TEST_F(Recordsets, AReaderAndAWriterWorkSideBySide) {
   ASSERT_TRUE(reader.Requery());
   EXPECT_EQ(reader.GetRecordCount(), 4);
 }
+
+TEST_F(Recordsets, ADateRangeOfOneDayFindsTheRecordsOfThatWholeDay) {
+  const QDate day(2024, 5, 1);
+  const QDateTime times[] = {
+      QDateTime(day.addDays(-1), QTime(23, 59, 59, 999)), QDateTime(day, QTime(0, 0)),
+      QDateTime(day, QTime(12, 30, 15, 250)), QDateTime(day, QTime(23, 59, 59)),
+      QDateTime(day.addDays(1), QTime(0, 0)),
+  };
+  for (const QDateTime& time : times) {
+    CECGFileRS rs;
+    ASSERT_TRUE(rs.Open());
+    ASSERT_TRUE(rs.AddNew());
+    rs.m_check_date = time;
+    ASSERT_TRUE(rs.Update());
+  }
+  CECGFileRS rs;
+  rs.SetFilter("[check_date] >= ? AND [check_date] <= ?",
+               {QDateTime(day, QTime(0, 0)), QDateTime(day, QTime(23, 59, 59))});
+  rs.SetSort("check_date DESC");
+  ASSERT_TRUE(rs.Open()) << rs.LastError().toStdString();
+  ASSERT_EQ(rs.GetRecordCount(), 3);
+  EXPECT_EQ(rs.m_check_date.Value(), times[3]);
+  rs.MoveLast();
+  EXPECT_EQ(rs.m_check_date.Value(), times[1]);
+}
