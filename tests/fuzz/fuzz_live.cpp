@@ -47,6 +47,9 @@ int anyRate(FuzzedDataProvider& in) {
 
 }  // namespace
 
+// Undefined behaviour must end the run (and keep the input), not just print a line.
+extern "C" const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   SetFilter(anyCode(in), anyCode(in), anyCode(in), anyCode(in), anyRate(in), in.ConsumeBool());
