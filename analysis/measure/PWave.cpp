@@ -44,10 +44,10 @@ void CEcgData::analysisDmBeatP(uint32_t lead) {
   if (pStatus != 1 || a >= b || b >= s.size()) return;
 
   const uint32_t duration = b - a;
-  const double rise = static_cast<double>(int32_t{s[b]} - s[a]) / duration;
+  const double rise = int32_t{s[b]} - s[a];
   std::vector<int32_t> v(duration + 1);
   for (uint32_t i = 0; i <= duration; ++i)
-    v[i] = brennix::beats::truncTo16(static_cast<double>(int32_t{s[a + i]} - s[a]) - i * rise);
+    v[i] = brennix::beats::truncTo16(static_cast<double>(int32_t{s[a + i]} - s[a]) - i * rise / duration);
 
   const uint32_t iM = brennix::beats::argMax(v, 0, v.size());
   const uint32_t iN = brennix::beats::argMin(v, 0, v.size());

@@ -93,7 +93,8 @@ void CEcgData::analysisDmBeatTST(uint32_t lead) {
   record.tProminent = false;
   if (e - base > kTLimit) {
     const float h = record.jAmplitude;
-    const float slope = (static_cast<float>(record.stEnd) - h) / static_cast<float>(p80);
+    // Below 13 samples per second 80 ms is no point at all: the line then rises per point.
+    const float slope = (static_cast<float>(record.stEnd) - h) / static_cast<float>(std::max<uint32_t>(1, p80));
     const int16_t height = brennix::beats::truncTo16(
         static_cast<float>(e - base) - (slope * static_cast<float>(iE - j) + h));
     record.tProminent = height > 1.5 * h + 50;
