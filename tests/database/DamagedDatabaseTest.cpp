@@ -75,8 +75,12 @@ TEST_P(DamagedDatabase, IsReportedAtStartAndNothingIsReplacedOrLost) {
   ASSERT_EQ(capture.messages.size(), 1);
   EXPECT_FALSE(capture.messages[0].trimmed().isEmpty());
   EXPECT_TRUE(capture.messages[0].contains(path)) << capture.messages[0].toStdString();
-  if (GetParam() == Damage::Missing) EXPECT_TRUE(capture.messages[0].contains("not found"));
-  if (GetParam() == Damage::Unreadable) EXPECT_TRUE(capture.messages[0].contains("cannot be read"));
+  if (GetParam() == Damage::Missing) {
+    EXPECT_TRUE(capture.messages[0].contains("not found"));
+  }
+  if (GetParam() == Damage::Unreadable) {
+    EXPECT_TRUE(capture.messages[0].contains("cannot be read"));
+  }
   EXPECT_FALSE(capture.messages[0].contains("31827"));
 
   CECGFileRS rs;
@@ -85,7 +89,9 @@ TEST_P(DamagedDatabase, IsReportedAtStartAndNothingIsReplacedOrLost) {
 
   // No silent new database, no rewrite of the damaged one, the record file intact.
   EXPECT_EQ(fs::exists(file), existedAfterDamage);
-  if (fs::is_regular_file(file)) EXPECT_EQ(ReadFileText(file), damagedBytes);
+  if (fs::is_regular_file(file)) {
+    EXPECT_EQ(ReadFileText(file), damagedBytes);
+  }
   EXPECT_EQ(ReadFileText(recordFile), std::string(1234, 'p'));
   QString pathAfter;
   GetNetDsnPathSetting(pathAfter);

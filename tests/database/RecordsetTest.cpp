@@ -6,6 +6,9 @@
 #include "app/database/TermRS.h"
 #include "tests/database/DatabaseTestSupport.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace tavrin::database;
 
 namespace {
@@ -361,4 +364,39 @@ TEST_F(Recordsets, ADateRangeOfOneDayFindsTheRecordsOfThatWholeDay) {
   EXPECT_EQ(rs.m_check_date.Value(), times[3]);
   rs.MoveLast();
   EXPECT_EQ(rs.m_check_date.Value(), times[1]);
+}
+
+TEST_F(Recordsets, AWriterThreadAndAReaderThreadBothGetThrough) {
+  // Each thread opens its own connections; the busy time-out lets each wait
+  // for the other's short lock instead of failing.
+  constexpr int kRows = 40;
+  std::atomic<bool> writing{true};
+  std::atomic<int> writeFailures{0};
+  std::atomic<int> readFailures{0};
+  std::atomic<int> reads{0};
+  std::thread writer([&] {
+    for (int i = 0; i < kRows; ++i) {
+      CECGFileRS rs;
+      if (!rs.Open() || !rs.AddNew()) {
+        ++writeFailures;
+        continue;
+      }
+      rs.m_patient_name = QString("患者%1").arg(i);
+      if (!rs.Update()) ++writeFailures;
+    }
+    writing = false;
+  });
+  std::thread reader([&] {
+    CECGFileRS rs;
+    if (!rs.Open()) ++readFailures;
+    while (writing || reads == 0) {
+      if (!rs.Requery()) ++readFailures;
+      ++reads;
+    }
+  });
+  writer.join();
+  reader.join();
+  EXPECT_EQ(writeFailures, 0);
+  EXPECT_EQ(readFailures, 0);
+  EXPECT_EQ(QueryValue("SELECT count(*) FROM ecg_file").toInt(), kRows);
 }
