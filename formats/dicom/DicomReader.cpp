@@ -222,7 +222,11 @@ void DicomReader::waveformElement(uint16_t element, const uint8_t* value, size_t
     WaveformInfo& w = data_.waveform;
     switch (element) {
     case 0x0005:
-        if (length >= 2) w.lead_number = u16(value);
+        // The record holds at most 12 leads; the samples are taken only when the file has no more.
+        if (length >= 2) {
+            channelCount_ = u16(value);
+            w.lead_number = std::min<int32_t>(channelCount_, kMaxLeads);
+        }
         break;
     case 0x0010:
         if (length >= 4) sampleCount_ = u32(value);
@@ -286,7 +290,7 @@ void DicomReader::annotationElement(uint16_t element, const uint8_t* value, size
 void DicomReader::storeSamples(const uint8_t* value, size_t length) {
     DataStoreInfo* info = target_ == Target::Rhythm ? rhythmInfo_ : target_ == Target::Beats ? beatInfo_ : nullptr;
     int16_t* buffer = target_ == Target::Rhythm ? rhythm_ : target_ == Target::Beats ? beats_ : nullptr;
-    const int32_t leads = data_.waveform.lead_number;
+    const int32_t leads = channelCount_;
     if (info == nullptr || buffer == nullptr || leads < 1 || leads > kMaxLeads) return;
     if (info->layout != 0 && info->layout != 1) return;
     const SampleRing ring(info, leads);

@@ -37,6 +37,7 @@ private:
     int16_t* beats_;
 
     // Walk state of one parse.
+    int32_t channelCount_ = 0;
     uint32_t sampleCount_ = 0;
     Target target_ = Target::None;
     int statements_ = 0;

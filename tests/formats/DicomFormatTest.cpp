@@ -343,6 +343,18 @@ TEST(DicomEcg, MissingFileOrMarkIsRefusedAndCutFilesReadSafely) {
         EXPECT_TRUE(cut.parse(path)) << size;
     }
 
+    // More channels than a record holds: the lead count stops at 12 and no samples are taken.
+    std::vector<uint8_t> manyChannels;
+    manyChannels.insert(manyChannels.end(), {0x3A, 0x00, 0x05, 0x00, 'U', 'S', 0x02, 0x00, 20, 0x00});
+    AddText(manyChannels, 0x003A, 0x0020, "SH", "RHYTHM");
+    manyChannels.insert(manyChannels.end(), {0x00, 0x54, 0x10, 0x10, 'O', 'W', 0, 0, 80, 0, 0, 0});
+    manyChannels.resize(manyChannels.size() + 80, 0x11);
+    WriteBytes(path, DicomFile(manyChannels));
+    ReadBack many;
+    ASSERT_TRUE(many.parse(path));
+    EXPECT_EQ(12, many.data.waveform.lead_number);
+    EXPECT_EQ(-1, many.rhythm[0]);
+
     // A sequence header cut after its VR.
     std::vector<uint8_t> cutSequence;
     AddText(cutSequence, 0x0010, 0x0010, "PN", "A^B");
