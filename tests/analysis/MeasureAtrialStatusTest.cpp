@@ -143,6 +143,14 @@ TEST(MeasureAvConduction, FewBeatsFastVentriclesOrFewPWavesDecideNothing) {
   EXPECT_FALSE(noP.detectAVBlock());
 }
 
+TEST(MeasureAvConduction, CoincidingBeatsGiveNoRateAndNoDecision) {
+  CEcgData d = conductedEvery(250, 2, 100);
+  d.rrConstant = d.prConstant = true;
+  for (tagBEATINFO& beat : d.beatInfo) beat.qrsOnset = 1000;
+  EXPECT_FALSE(d.detectAVBlock());
+  EXPECT_EQ(d.pStatus, 0);
+}
+
 TEST(MeasureAvConduction, OneToOneConductionIsNoAvState) {
   CEcgData d = conductedEvery(400, 1, 80);
   d.rrConstant = d.prConstant = true;

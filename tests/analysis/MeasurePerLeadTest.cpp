@@ -125,6 +125,32 @@ TEST(MeasureQrsWaves, MarksOutsideTheBeatLeaveAnEmptyRecord) {
   EXPECT_TRUE(d.leads[0].qrs == tagQRSINFO{});
 }
 
+TEST(MeasureQrsWaves, ShorterLabelReplacesALongerOneWhole) {
+  CEcgData d = qrsOf({{20, -100}, {30, 1200}, {20, -300}, {20, 200}});
+  ASSERT_STREQ(d.leads[0].qrs.label, "qRsr'");
+  d.saveQRSInfo({tagWAVEINFO{140, 1, 900}}, d.leads[0].qrs, 100);
+  EXPECT_EQ(std::string(d.leads[0].qrs.label, sizeof d.leads[0].qrs.label), std::string("R\0\0\0\0\0\0\0", 8));
+  EXPECT_EQ(d.leads[0].qrs.r, (tagWAVEPART{40, 900}));
+  EXPECT_EQ(d.leads[0].qrs.q, tagWAVEPART{});
+}
+
+TEST(MeasureQrsWaves, AreaUnitIsFourMillisecondsAndNeverDividesByZero) {
+  struct Case {
+    uint32_t rate;
+    int32_t area;
+  };
+  // A 10-point step of 100: sum 1000 amplitude points.
+  for (const Case& c : {Case{1000, 250}, Case{500, 500}, Case{250, 1000}, Case{200, 1000}}) {
+    CEcgData d;
+    d.init(12, c.rate, 10, 50, true, true, false);
+    std::vector<int16_t> samples(40, 0);
+    for (uint32_t i = 11; i <= 20; ++i) samples[i] = 100;
+    tagQRSINFO qrs;
+    d.calcQRSArea(qrs, 10, 30, samples);
+    EXPECT_EQ(qrs.area, c.area) << c.rate;
+  }
+}
+
 TEST(MeasureQrsWaves, TotalAmplitudeIsTallestRMinusDeepestQOrS) {
   CEcgData d = qrsOf({{20, -100}, {30, 1200}, {20, -300}, {20, 200}});
   EXPECT_EQ(d.totalQRSAmp(0), 1500);
