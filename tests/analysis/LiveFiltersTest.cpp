@@ -56,13 +56,12 @@ double filterGain(double f, int rate = 500) {
 
 // Gain of RemoveDataDC through the lead's high-pass for a sine of amplitude 1500 (below the
 // remover's 2000 offset limit at every frequency).
-double highPassGain(double f, int settleSamples) {
-  const int rate = 500;
+double highPassGain(double f, int settleSamples, int rate = 500, bool ownHighPass = false) {
   const int measure = std::max(rate * 8, static_cast<int>(3 * rate / f));
   std::vector<double> out;
   for (int n = 0; n < settleSamples + measure; ++n) {
     const int x = static_cast<int>(std::lround(1500.0 * std::sin(2 * kPi * f * n / rate)));
-    out.push_back(RemoveDataDC(0, x, false, false));
+    out.push_back(RemoveDataDC(0, x, ownHighPass, false));
   }
   return sineAmplitude(out, settleSamples, f, rate) / 1500.0;
 }
@@ -158,14 +157,31 @@ TEST(LiveBaselineRemover, ReturnsZeroThroughoutTheWarmUp) {
 }
 
 TEST(LiveBaselineRemover, RemovesAConstantInEveryMode) {
-  for (bool own : {false, true}) {
-    for (bool simple : {false, true}) {
-      for (int hp : {13, 14, 18, 19}) {
-        SetFilter(hp, 12, 2, 12, 500, false);
-        int last = -1;
-        for (int n = 0; n < 6000; ++n) last = RemoveDataDC(3, 1000, own, simple);
-        EXPECT_EQ(last, 0) << "hp " << hp << " own " << own << " simple " << simple;
+  for (int rate : {500, 1000}) {
+    for (bool shortWindow : {false, true}) {
+      for (bool own : {false, true}) {
+        for (bool simple : {false, true}) {
+          for (int hp : {13, 14, 18, 19}) {
+            SetFilter(hp, 12, 2, 12, rate, shortWindow);
+            int last = -1;
+            for (int n = 0; n < 12000; ++n) last = RemoveDataDC(3, 1000, own, simple);
+            EXPECT_EQ(last, 0) << "rate " << rate << " short " << shortWindow << " hp " << hp << " own " << own
+                               << " simple " << simple;
+          }
+        }
       }
+    }
+  }
+}
+
+TEST(LiveBaselineRemover, OwnRecursiveHighPassKeepsEverythingButTheDrift) {
+  // Second order near 0.016 Hz at 500 per second; first order near 0.032 Hz at 1000.
+  for (int rate : {500, 1000}) {
+    SetFilter(19, 12, 2, 12, rate, false);
+    EXPECT_NEAR(highPassGain(rate == 500 ? 0.016 : 0.0316, 60 * rate, rate, true), 0.707, 0.05) << rate;
+    for (double f : {0.5, 5.0, 40.0}) {
+      SetFilter(19, 12, 2, 12, rate, false);
+      EXPECT_NEAR(highPassGain(f, 60 * rate, rate, true), 1.0, 0.01) << rate << " at " << f << " Hz";
     }
   }
 }
@@ -345,6 +361,15 @@ TEST(LiveHighPass, CornerDcAndPassBandOfEveryCode) {
       SetFilter(c.code, 12, 2, 12, 500, false);
       EXPECT_NEAR(highPassGain(f, c.settle), 1.0, 0.08) << "code " << c.code << " at " << f << " Hz";
     }
+  }
+}
+
+TEST(LiveHighPass, SameCornersAtOneThousandPerSecond) {
+  // Twice the tap spacing at twice the rate: the same decimated rate, the same response.
+  const double corners[] = {0.05, 0.16, 0.25, 0.32, 0.50, 0.67};
+  for (int code = 13; code <= 18; ++code) {
+    SetFilter(code, 12, 2, 12, 1000, false);
+    EXPECT_NEAR(highPassGain(corners[code - 13], code == 13 ? 80000 : 8000, 1000), 0.7071, 0.01) << code;
   }
 }
 
