@@ -36,7 +36,8 @@ std::string compactDate(int32_t year, int32_t month, int32_t day) {
     return CUtilityClass::FormatDate(year, month, day, DateForm::Compact);
 }
 
-// Short-string values hold at most 16 characters; a longer text is cut at a character boundary.
+// Short-string values hold at most 16 characters; checkers count bytes, so a longer
+// text is cut to 16 bytes at a character boundary.
 std::string shortString(std::string text) {
     text.resize(Utf8PrefixLength(text.data(), text.size(), 16));
     return text;
