@@ -1,0 +1,54 @@
+#include "tools/ampsim/SignalSource.h"
+
+#include "tests/common/LudbRecord.h"
+#include "tests/common/SyntheticEcg.h"
+
+namespace ampsim {
+
+bool SignalSource::Load(const SimulatorOptions& options, std::string& error) {
+  if (options.ludbRecord > 0) {
+    const auto record = options.ludbDir.empty() ? ludb::loadRecord(options.ludbRecord)
+                                                : ludb::loadRecord(options.ludbRecord, options.ludbDir);
+    if (!record) {
+      error = "record " + std::to_string(options.ludbRecord) + " not found";
+      return false;
+    }
+    for (int lead = 0; lead < 12; ++lead) leads_[lead] = record->leads[lead];
+    rateBpm_ = ludb::markedRateBpm(*record).value_or(0.0);
+  } else {
+    testecg::EcgSpec spec;
+    spec.sampleRate = 500;
+    // Whole beats only: the loop seam then falls between two beats.
+    const double beatSeconds = 60.0 / options.heartRateBpm;
+    spec.seconds = beatSeconds * static_cast<int>(60.0 / beatSeconds);
+    spec.heartRateBpm = options.heartRateBpm;
+    spec.seed = options.seed;
+    spec.noiseUvRms = options.noiseUvRms;
+    if (options.pacedRhythm) spec.rhythm = testecg::Rhythm::Paced;
+    const testecg::SyntheticEcg ecg = testecg::generate(spec);
+    for (int lead = 0; lead < 12; ++lead) leads_[lead] = ecg.leads[lead];
+    rateBpm_ = ecg.meanRateBpm;
+  }
+  length_ = static_cast<int64_t>(leads_[0].size());
+  if (length_ == 0) {
+    error = "empty signal";
+    return false;
+  }
+  return true;
+}
+
+Instant SignalSource::At(int64_t index) const {
+  Instant instant;
+  const int64_t at = index % length_;
+  for (int lead = 0; lead < 12; ++lead) instant.leads[lead] = leads_[lead][at];
+  // The generator marks a pacemaker spike as 32767 in lead I; the amplifier
+  // reports it as a status and measures the neighbouring value.
+  if (instant.leads[0] == testecg::kPaceMarker) {
+    instant.pacemakerSpike = true;
+    instant.leads[0] = leads_[0][at > 0 ? at - 1 : length_ - 1];
+    if (instant.leads[0] == testecg::kPaceMarker) instant.leads[0] = 0;
+  }
+  return instant;
+}
+
+}  // namespace ampsim
