@@ -1,0 +1,292 @@
+// The page header: title, patient lines, dates, the grid, measurements,
+// statements and Minnesota codes, in portrait and in landscape.
+#include "app/print/ECGPrint.h"
+
+#include "app/print/ReportText.h"
+#include "app/settings/AnalysisSettings.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+namespace {
+
+QString DateTimeText(const QDateTime& time) {
+  if (!time.isValid()) return QString();
+  return time.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+}
+
+QString DateText(const QDateTime& time) {
+  if (!time.isValid()) return QString();
+  return time.toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+QPen DefaultPen() {
+  QPen pen(Qt::black);
+  pen.setWidth(0);  // one device pixel
+  return pen;
+}
+
+}  // namespace
+
+QString CECGPrint::TextBeforeBracket(const QString& text) {
+  const qsizetype bracket = text.indexOf(QLatin1Char('('));
+  return bracket < 0 ? text : text.left(bracket);
+}
+
+QStringList CECGPrint::StatementLines(const QString& statements, int maxLines) {
+  QStringList lines;
+  QString line;
+  for (qsizetype i = 0; i < statements.size(); ++i) {
+    line += statements[i];
+    if (statements[i] != QLatin1Char(' ')) continue;
+    QString shown = TextBeforeBracket(line);
+    line.clear();
+    if (static_cast<int>(lines.size()) + 1 == maxLines) {
+      if (statements.size() - (i + 1) >= 3) shown += QStringLiteral("......");
+      lines << shown;
+      return lines;
+    }
+    lines << shown;
+  }
+  // The last statement needs no blank after it to be shown.
+  if (!line.trimmed().isEmpty() && static_cast<int>(lines.size()) < maxLines) lines << TextBeforeBracket(line);
+  return lines;
+}
+
+QStringList CECGPrint::MinnesotaLines(const QString& codes, int maxCodes) {
+  QStringList lines;
+  qsizetype i = 0;
+  while (i < codes.size() && static_cast<int>(lines.size()) < maxCodes) {
+    const qsizetype blank = codes.indexOf(QLatin1Char(' '), i);
+    const qsizetype end = blank < 0 ? codes.size() : blank;
+    QString code = codes.mid(i, end - i);
+    i = end + 1;
+    if (code.isEmpty()) continue;
+    if (static_cast<int>(lines.size()) + 1 == maxCodes && blank >= 0) code += QStringLiteral("......");
+    lines << code;
+  }
+  return lines;
+}
+
+QString CECGPrint::CornellValue(const CECGInfo& record) {
+  if (static_cast<int>(record.m_rAvl * 1000) == 0 && static_cast<int>(record.m_sV3 * 1000) == 0) return QString();
+  const float k = record.m_gender == report_text::kMale ? 0.0F : 0.6F;
+  const float sum = record.m_rAvl - record.m_sV3 + k;
+  const double product = static_cast<double>(sum) * 10.0 * static_cast<double>(record.m_qrs);
+  const long long p = static_cast<long long>(product);
+  if (p <= 0) return QString();
+  const QString digits = QString::number(p);
+  QString text;
+  for (qsizetype i = 0; i < digits.size(); ++i) {
+    text += digits[i];
+    const qsizetype fromRight = digits.size() - i;  // this digit's place, 1 = units
+    if (fromRight > 1 && (fromRight - 1) % 3 == 0) text += QLatin1Char(',');
+  }
+  return text;
+}
+
+int CECGPrint::ShownQtc(const CECGInfo& record, int qtcMethod) {
+  if (qtcMethod == 1 && record.m_hr > 0)
+    return static_cast<int>(record.m_qt / std::cbrt(60.0 / record.m_hr));
+  return record.m_qtc;
+}
+
+void CECGPrint::DrawMeasureLine(int labelPos, int valuePos, int rowPos, const QString& label,
+                                const QString& unit, const QString& value) {
+  Text(m_fontNormal, false, labelPos, rowPos, TextAnchor::LeftTop, label + QStringLiteral(": "));
+  Text(m_fontFixed, false, valuePos, rowPos, TextAnchor::RightTop, value + QLatin1Char(' ') + unit);
+}
+
+void CECGPrint::DrawMeasureLineSub(int labelPos, int subPos, int valuePos, int rowPos, const QString& label,
+                                   const QString& subLabel, const QString& unit, const QString& value) {
+  Text(m_fontNormal, false, labelPos, rowPos, TextAnchor::LeftTop, label);
+  Text(m_fontNormal, false, subPos, rowPos, TextAnchor::RightTop, subLabel + QStringLiteral(": "));
+  Text(m_fontFixed, false, valuePos, rowPos, TextAnchor::RightTop, value + QLatin1Char(' ') + unit);
+}
+
+void CECGPrint::DrawMeasureLineLandscape(int labelPos, int valuePos, int rowPos, const QString& label,
+                                         const QString& unit, const QString& value) {
+  Text(m_fontNormal, true, rowPos, labelPos, TextAnchor::LeftBottom, label + QStringLiteral(": "));
+  Text(m_fontFixed, true, rowPos, valuePos, TextAnchor::RightBottom, value + QLatin1Char(' ') + unit);
+}
+
+void CECGPrint::DrawMeasureLineSubLandscape(int labelPos, int subPos, int valuePos, int rowPos,
+                                            const QString& label, const QString& subLabel, const QString& unit,
+                                            const QString& value) {
+  Text(m_fontNormal, true, rowPos, labelPos, TextAnchor::LeftBottom, label);
+  Text(m_fontNormal, true, rowPos, subPos, TextAnchor::RightBottom, subLabel + QStringLiteral(": "));
+  Text(m_fontFixed, true, rowPos, valuePos, TextAnchor::RightBottom, value + QLatin1Char(' ') + unit);
+}
+
+void CECGPrint::DrawPatientLines(Orientation orientation) {
+  using namespace report_text;
+  const CECGInfo& r = *m_pRecord;
+  QString birthday;
+  if (!r.m_age.isEmpty()) birthday = DateText(r.m_birthday) + QStringLiteral(" (") + r.m_age + kYearsOld + ")";
+  const QString labels[] = {kName + ":", QStringLiteral("ID:"), kGender + ":", kBirthday + ":"};
+  const QString values[] = {r.m_patientName, r.m_patientId, r.m_gender, birthday};
+  const PageRect& p = m_pInfo->drawingRect;
+  for (int k = 0; k < 4; ++k) {
+    if (orientation == Orientation::Portrait) {
+      Text(m_fontNormal, false, p.left, p.top + 120 + 40 * k, TextAnchor::LeftBottom, labels[k]);
+      Text(m_fontNormal, false, p.left + 150, p.top + 120 + 40 * k, TextAnchor::LeftBottom, values[k]);
+    } else {
+      Text(m_fontNormal, true, p.right - 120 - 40 * k, p.top, TextAnchor::LeftBottom, labels[k]);
+      Text(m_fontNormal, true, p.right - 120 - 40 * k, p.top + 150, TextAnchor::LeftBottom, values[k]);
+    }
+  }
+}
+
+void CECGPrint::DrawMeasurements(Orientation orientation) {
+  using namespace report_text;
+  const CECGInfo& r = *m_pRecord;
+  const PageRect& p = m_pInfo->drawingRect;
+  const bool portrait = orientation == Orientation::Portrait;
+  QString title = kMeasurements;
+  AddSectionBrackets(title);
+  if (portrait) Text(m_fontNormal, false, p.left + 20, p.bottom - 620, TextAnchor::LeftTop, title);
+  else Text(m_fontNormal, true, p.right - 80, p.top + 450, TextAnchor::LeftBottom, title);
+
+  const auto number = [](int value) { return QString::number(value); };
+  const bool pShown = r.m_pPresent != 0;
+  const int qtcMethod = GetQtcMethodSetting();
+  const QString qtText = QStringLiteral("%1/%2").arg(r.m_qt).arg(ShownQtc(r, qtcMethod));
+  const QString rrText = number(r.m_hr != 0 ? 60000 / r.m_hr : 0);
+
+  struct SubLine {
+    QString label, sub, unit, value;
+  };
+  const SubLine column1[] = {{kP, kAxis, kDegrees, pShown ? number(r.m_pAxis) : QString()},
+                             {kQrs, kAxis, kDegrees, number(r.m_qrsAxis)},
+                             {kT, kAxis, kDegrees, number(r.m_tAxis)}};
+  const SubLine column2[] = {{kP, kInterval, kMs, pShown ? number(r.m_pDuration) : QString()},
+                             {kPr, kInterval, kMs, pShown ? number(r.m_pr) : QString()},
+                             {kQrs, kInterval, kMs, number(r.m_qrs)},
+                             {kRr, kInterval, kMs, rrText}};
+  const QString& qtLabel = qtcMethod == 1 ? kQtQtcF : kQtQtcB;
+
+  if (portrait) {
+    const int y0 = p.bottom - 580;
+    DrawMeasureLine(p.left + 20, p.left + 290, y0, kHeartRate, kBpm, number(r.m_hr));
+    for (int k = 0; k < 3; ++k)
+      DrawMeasureLineSub(p.left + 20, p.left + 130, p.left + 290, y0 + 40 * (k + 1), column1[k].label,
+                         column1[k].sub, column1[k].unit, column1[k].value);
+    for (int k = 0; k < 4; ++k)
+      DrawMeasureLineSub(p.left + 400, p.left + 540, p.left + 720, y0 + 40 * k, column2[k].label, column2[k].sub,
+                         column2[k].unit, column2[k].value);
+    DrawMeasureLine(p.left + 830, p.left + 1180, y0, qtLabel, kMs, qtText);
+    if (r.m_rv5sv1Valid != 0) {
+      DrawMeasureLine(p.left + 830, p.left + 1180, y0 + 40, kRv5Sv1, kMv, QString::asprintf("%.3f", r.m_rv5sv1));
+      DrawMeasureLine(p.left + 830, p.left + 1180, y0 + 80, kCornell, kMmMs, CornellValue(r));
+    }
+    return;
+  }
+  const int rows[] = {p.right - 120, p.right - 160, p.right - 200, p.right - 240};
+  DrawMeasureLineLandscape(p.top + 450, p.top + 750, rows[0], kHeartRate, kBpm, number(r.m_hr));
+  for (int k = 0; k < 3; ++k)
+    DrawMeasureLineSubLandscape(p.top + 450, p.top + 560, p.top + 750, rows[k + 1], column1[k].label,
+                                column1[k].sub, column1[k].unit, column1[k].value);
+  for (int k = 0; k < 4; ++k)
+    DrawMeasureLineSubLandscape(p.top + 800, p.top + 940, p.top + 1100, rows[k], column2[k].label, column2[k].sub,
+                                column2[k].unit, column2[k].value);
+  DrawMeasureLineLandscape(p.top + 1150, p.top + 1500, rows[0], qtLabel, kMs, qtText);
+  if (r.m_rv5sv1Valid != 0) {
+    DrawMeasureLineLandscape(p.top + 1150, p.top + 1500, rows[1], kRv5Sv1, kMv, QString::asprintf("%.3f", r.m_rv5sv1));
+    DrawMeasureLineLandscape(p.top + 1150, p.top + 1500, rows[2], kCornell, kMmMs, CornellValue(r));
+  }
+}
+
+void CECGPrint::DrawStatements(Orientation orientation) {
+  const CECGInfo& r = *m_pRecord;
+  const PageRect& p = m_pInfo->drawingRect;
+  const bool portrait = orientation == Orientation::Portrait;
+  QString title = report_text::kDiagnosis;
+  AddSectionBrackets(title);
+  if (portrait) Text(m_fontNormal, false, p.left + 20, p.bottom - 380, TextAnchor::LeftTop, title);
+  else Text(m_fontNormal, true, p.right - 80, p.top + 1550, TextAnchor::LeftBottom, title);
+  if (r.m_rv5sv1Valid == 0) return;
+  int32_t classify = 1;
+  GetEnableClassifySetting(classify);
+  int line = 0;
+  if (classify != 0) {
+    const QString classification = TextBeforeBracket(r.m_classification);
+    if (portrait) Text(m_fontNormal, false, p.left + 20, p.bottom - 340, TextAnchor::LeftTop, classification);
+    else Text(m_fontNormal, true, p.right - 80, p.top + 1850, TextAnchor::LeftBottom, classification);
+    if (portrait) ++line;
+  }
+  const QStringList lines = StatementLines(r.m_statements, portrait ? 6 : 4);
+  for (int k = 0; k < lines.size(); ++k) {
+    if (portrait) Text(m_fontNormal, false, p.left + 20, p.bottom - 340 + 40 * (line + k), TextAnchor::LeftTop, lines[k]);
+    else Text(m_fontNormal, true, p.right - 120 - 40 * k, p.top + 1550, TextAnchor::LeftBottom, lines[k]);
+  }
+}
+
+void CECGPrint::DrawMinnesotaCodes(Orientation orientation) {
+  const CECGInfo& r = *m_pRecord;
+  int32_t enabled = 1;
+  GetEnableMinnesotaSetting(enabled);
+  if (enabled != 1 || r.m_analysed == 0 || r.m_minnesotaCodes.isEmpty()) return;
+  const PageRect& p = m_pInfo->drawingRect;
+  const bool portrait = orientation == Orientation::Portrait;
+  const QStringList codes = MinnesotaLines(r.m_minnesotaCodes, portrait ? 6 : 4);
+  for (int k = 0; k < codes.size(); ++k) {
+    if (portrait) Text(m_fontNormal, false, p.left + 1100, p.bottom - 300 + 40 * k, TextAnchor::LeftTop, codes[k]);
+    else Text(m_fontNormal, true, p.right - 120 - 40 * k, p.bottom - 300, TextAnchor::LeftBottom, codes[k]);
+  }
+}
+
+void CECGPrint::DrawHeader(bool templates) {
+  using namespace report_text;
+  const PageRect& p = m_pInfo->drawingRect;
+  const CECGInfo& r = *m_pRecord;
+  Text(m_fontLarge, false, (p.right - p.left) / 2 + p.left, p.top, TextAnchor::CentreTop, m_title);
+  Text(m_fontLarge, false, p.left, p.top + 70, TextAnchor::LeftBottom, m_layoutCaption);
+  Text(m_fontLarge, false, p.right, p.top + 70, TextAnchor::RightBottom, r.m_hospital);
+  Text(m_fontNormal, false, p.right, p.top + 200, TextAnchor::RightBottom, kExamTime + ":" + DateTimeText(r.m_examTime));
+  Text(m_fontNormal, false, p.right, p.top + 240, TextAnchor::RightBottom,
+       kPrintTime + ":" + DateTimeText(QDateTime::currentDateTime()));
+  DrawPatientLines(Orientation::Portrait);
+  const PageRect gridArea{p.left, p.top + 250, p.right, p.bottom - (templates ? 1550 : 650)};
+  if (templates) DrawTemplateTable(gridArea);
+  DrawGrid(gridArea, false);
+  m_pDC->save();
+  m_pDC->setPen(DefaultPen());
+  Line(p.left, p.bottom - 640, p.right, p.bottom - 640);
+  Line(p.left, p.bottom - 40, p.right, p.bottom - 40);
+  Line(p.left, p.bottom - 640, p.left, p.bottom - 40);
+  Line(p.right, p.bottom - 640, p.right, p.bottom - 40);
+  m_pDC->restore();
+  DrawMeasurements(Orientation::Portrait);
+  DrawStatements(Orientation::Portrait);
+  DrawMinnesotaCodes(Orientation::Portrait);
+  Text(m_fontNormal, false, p.right, p.bottom - 60, TextAnchor::RightBottom, kReporter);
+  m_pDC->save();
+  m_pDC->setPen(DefaultPen());
+  Line(p.left, p.bottom - 30, p.right, p.bottom - 30);
+  m_pDC->restore();
+}
+
+void CECGPrint::DrawHeaderLandscape(bool templates) {
+  using namespace report_text;
+  const PageRect& p = m_pInfo->drawingRect;
+  const CECGInfo& r = *m_pRecord;
+  Text(m_fontLarge, true, p.right - 10, p.top + (p.bottom - p.top) / 2, TextAnchor::CentreBottom, m_title);
+  Text(m_fontLarge, true, p.right - 80, p.top, TextAnchor::LeftBottom, m_layoutCaption);
+  Text(m_fontLarge, true, p.right - 80, p.bottom, TextAnchor::RightBottom, r.m_hospital);
+  DrawMinnesotaCodes(Orientation::Landscape);
+  DrawPatientLines(Orientation::Landscape);
+  DrawMeasurements(Orientation::Landscape);
+  DrawStatements(Orientation::Landscape);
+  const PageRect gridArea{p.left + (templates ? 950 : 50), p.top, p.right - 250, p.bottom};
+  if (templates) DrawTemplateTableLandscape(gridArea);
+  DrawGrid(gridArea, true);
+  m_pDC->save();
+  m_pDC->setPen(DefaultPen());
+  Line(p.left + 40, p.top, p.left + 40, p.bottom);
+  m_pDC->restore();
+  Text(m_fontNormal, true, p.left + 30, p.bottom, TextAnchor::RightTop,
+       kExamTime + ":" + DateTimeText(r.m_examTime) + "    " + kPrintTime + ":" +
+           DateTimeText(QDateTime::currentDateTime()));
+  Text(m_fontNormal, true, p.left + 30, p.top, TextAnchor::LeftTop, VersionBanner());
+}
