@@ -25,6 +25,8 @@ constexpr DeviceFamily kFamilies[] = {
 
 std::optional<int> ParseNumber(std::string_view text) {
   if (text.empty() || text.size() > 4) return std::nullopt;
+  for (char c : text)
+    if (c < '0' || c > '9') return std::nullopt;
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;

@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <limits>
 #include <thread>
 
 extern char** environ;
@@ -232,6 +233,16 @@ std::vector<std::string> AmpsimArguments(const ampsim::SimulatorOptions& options
   if (options.silentAfterFrames >= 0) {
     args.push_back("--silent-after");
     args.push_back(std::to_string(options.silentAfterFrames));
+  }
+  if (options.pacedRhythm) args.push_back("--paced");
+  if (options.electrodesOff != 0) {
+    static const char* const names[] = {"F", "R", "L", "C1", "C2", "C3", "C4", "C5", "C6"};
+    std::string list;
+    for (int i = 0; i < ampsim::kElectrodeCount; ++i)
+      if (options.electrodesOff & (1 << i)) list += (list.empty() ? "" : ",") + std::string(names[i]);
+    args.insert(args.end(), {"--electrodes-off", list, "--off-from", std::to_string(options.electrodesOffFrom)});
+    if (options.electrodesOffTo != std::numeric_limits<int64_t>::max())
+      args.insert(args.end(), {"--off-to", std::to_string(options.electrodesOffTo)});
   }
   if (options.garbageEvery > 0) {
     args.push_back("--garbage-every");

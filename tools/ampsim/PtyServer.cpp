@@ -100,6 +100,10 @@ void PtyServer::Run(const std::function<bool()>& turn, double speed, bool asFast
     pollfd wait{master_, static_cast<short>(POLLIN | (blocked ? POLLOUT : 0)), 0};
     poll(&wait, 1, waitMs);
   }
+  // Commands that came in during the last turn still count.
+  uint8_t bytes[64];
+  for (ssize_t got; (got = read(master_, bytes, sizeof bytes)) > 0;)
+    for (ssize_t i = 0; i < got; ++i) model_.Receive(bytes[i]);
 }
 
 }  // namespace ampsim

@@ -1,0 +1,121 @@
+// The serial link's probe and command bytes, against the simulator on a
+// pseudo-terminal served from a thread of the test.
+#include "app/acquisition/SerialLink.h"
+#include "tests/acquisition/AcquisitionTestSupport.h"
+#include "tools/ampsim/PtyServer.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace acqtest {
+namespace {
+
+// The simulator model on a pseudo-terminal, registered as a USB bridge port.
+class ServedAmplifier {
+ public:
+  static constexpr int kPort = 61;
+  explicit ServedAmplifier(int typeCode) : model_(MakeModel(OptionsFor(typeCode, ampsim::Protocol::Serial, false))) {
+    server_ = std::make_unique<ampsim::PtyServer>(*model_);
+    std::string error;
+    ready_ = server_->Open(error);
+    ports_ = std::make_unique<ExtraPorts>("usb:" + std::to_string(kPort) + "=" + server_->path());
+    thread_ = std::thread([this] { server_->Run([this] { return !stop_.load(); }, 1.0, true, false); });
+  }
+  ~ServedAmplifier() { Stop(); }
+  // Ends the server; its model may be read afterwards.
+  const ampsim::AmplifierModel& Stop() {
+    stop_.store(true);
+    if (thread_.joinable()) thread_.join();
+    return *model_;
+  }
+  bool Ready() const { return ready_; }
+
+ private:
+  std::unique_ptr<ampsim::AmplifierModel> model_;
+  std::unique_ptr<ampsim::PtyServer> server_;
+  std::unique_ptr<ExtraPorts> ports_;
+  std::atomic<bool> stop_{false};
+  bool ready_ = false;
+  std::thread thread_;
+};
+
+using Bytes = std::vector<uint8_t>;
+
+TEST(SerialLinkProbe, AnAmplifierAnsweringBecomesTheDeviceCode) {
+  ServedAmplifier amplifier(173);
+  ASSERT_TRUE(amplifier.Ready());
+  CSerialPort link;
+  ASSERT_TRUE(link.Open(false, ServedAmplifier::kPort, 115200));
+  EXPECT_TRUE(link.IsOpen());
+  EXPECT_EQ(link.DeviceCode(), 173);
+  link.Close();
+  EXPECT_FALSE(link.IsOpen());
+  EXPECT_EQ(link.DeviceCode(), -1);
+  // Stop bytes, the first probe (answered), then the close sequence.
+  EXPECT_EQ(amplifier.Stop().Commands(), (Bytes{0x66, 0xA6, 0xAA, 0x66, 0xA6}));
+}
+
+TEST(SerialLinkProbe, AWrongAnswerClosesThePortAgain) {
+  ServedAmplifier amplifier(0x41);
+  ASSERT_TRUE(amplifier.Ready());
+  CSerialPort link;
+  EXPECT_FALSE(link.Open(false, ServedAmplifier::kPort, 115200));
+  EXPECT_FALSE(link.IsOpen());
+  EXPECT_EQ(link.DeviceCode(), -1);
+  EXPECT_EQ(amplifier.Stop().Commands(), (Bytes{0x66, 0xA6, 0xAA, 0xAC, 0x66, 0xA6}));
+}
+
+TEST(SerialLinkProbe, ASingleProbeSendsOnly0xAAAndNo0xA6BeforeIt) {
+  ServedAmplifier amplifier(0x41);
+  ASSERT_TRUE(amplifier.Ready());
+  CSerialPort link;
+  EXPECT_FALSE(link.Open(true, ServedAmplifier::kPort, 115200));
+  EXPECT_EQ(amplifier.Stop().Commands(), (Bytes{0x66, 0xAA, 0x66, 0xA6}));
+}
+
+TEST(SerialLinkProbe, AnAbsentPortFailsWithoutSendingAnything) {
+  CSerialPort link;
+  EXPECT_FALSE(link.Open(false, 9999, 115200));
+  EXPECT_FALSE(link.IsOpen());
+}
+
+struct StreamCase {
+  int typeCode;
+  int paceLevel;
+  Bytes sent;  // after the open sequence
+};
+
+TEST(SerialLinkCommands, StartStreamSendsTheDevicesPacemakerLevelAndStartByte) {
+  const StreamCase cases[] = {
+      {'R', 3, {0xCC}},       {'R', 0, {0xDC, 0xCC}},  {'R', 2, {0xDA, 0xCC}},
+      {174, 1, {0xCC, 0xCA}}, {172, 0, {0xCB, 0xCA}}, {173, 3, {0xCA}},
+  };
+  for (const StreamCase& c : cases) {
+    ServedAmplifier amplifier(c.typeCode);
+    ASSERT_TRUE(amplifier.Ready());
+    CSerialPort link;
+    ASSERT_TRUE(link.Open(true, ServedAmplifier::kPort, 115200));
+    EXPECT_TRUE(link.StartStream(c.paceLevel));
+    EXPECT_TRUE(link.StopStream());
+    link.Close();
+    Bytes expected{0x66, 0xAA};
+    expected.insert(expected.end(), c.sent.begin(), c.sent.end());
+    expected.push_back(c.typeCode == 'R' ? 0x66 : 0xA6);
+    expected.insert(expected.end(), {0x66, 0xA6});
+    EXPECT_EQ(amplifier.Stop().Commands(), expected) << c.typeCode << " level " << c.paceLevel;
+  }
+}
+
+TEST(SerialLinkCommands, AClosedLinkSendsNothingAndReadsNothing) {
+  CSerialPort link;
+  EXPECT_FALSE(link.StopStream());
+  EXPECT_FALSE(link.WriteByte(0x66, true));
+  EXPECT_EQ(link.GetBytesWaiting(), 0u);
+  uint8_t byte = 0;
+  EXPECT_EQ(link.Read(&byte, 0), 0);
+  EXPECT_EQ(link.Read(&byte, 1), -1);
+}
+
+}  // namespace
+}  // namespace acqtest
