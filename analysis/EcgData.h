@@ -219,6 +219,10 @@ class BRENNIX_API CEcgData : public CData, public tagDOMINANTBEATINFO {
   std::vector<int32_t>& getMinnesotaCode();
 
   // ---- Pacemaker stages ----
+  // Writes 0x7FFF into every lead's averaged beat where the normal beats' spikes cluster.
+  void addPacemakerToDMData();
+  // Kind of pacing from the markers in lead 0's averaged beat and the global marks.
+  void pacemakerClassify(_PACE_TYPE& type);
 
   // ---- Dominant beat formation stages ----
   void findFidMark();

@@ -1,0 +1,76 @@
+#pragma once
+// Record objects and settings for the record analysis driver's tests: synthetic records loaded
+// for the whole analysis, and a scope that sets the process-wide analysis mode and parameters and
+// puts the earlier ones back.
+#include <cstdint>
+#include <vector>
+
+#include "analysis/AnalysisGlobals.h"
+#include "analysis/EcgData.h"
+#include "tests/common/SyntheticEcg.h"
+
+namespace drivertest {
+
+constexpr int16_t kMarker = 0x7FFF;
+
+// The workstation's parameters (Bazett, bradycardia below 50 bpm, short QTc below 320 ms) and an
+// analysis mode, for the lifetime of the scope.
+class AnalysisSettings {
+ public:
+  explicit AnalysisSettings(int mode = 0, int32_t bradyThreshold = 50)
+      : savedParams_(brennix::analysisParams()), savedMode_(brennix::analysisMode()) {
+    const AnalyParamEx params{1, bradyThreshold, 320};
+    SetAnalysisParamEx(&params);
+    SetECGAnalysisMode(mode);
+  }
+  ~AnalysisSettings() {
+    SetAnalysisParamEx(&savedParams_);
+    SetECGAnalysisMode(savedMode_);
+  }
+  AnalysisSettings(const AnalysisSettings&) = delete;
+  AnalysisSettings& operator=(const AnalysisSettings&) = delete;
+
+ private:
+  AnalyParamEx savedParams_;
+  int savedMode_;
+};
+
+// A 12-lead object holding the synthetic record, statements enabled unless `diag` is false.
+inline CEcgData recordOf(const testecg::SyntheticEcg& ecg, bool diag = true) {
+  CEcgData d;
+  d.init(12, static_cast<uint32_t>(ecg.sampleRate), static_cast<uint32_t>(ecg.samples() / ecg.sampleRate), 50, true,
+         true, diag);
+  for (int lead = 0; lead < 12; ++lead) {
+    d.leadData[lead] = ecg.leads[lead];
+    d.leadData[lead].resize(d.lenInPoint, 0);
+  }
+  return d;
+}
+
+inline CEcgData recordOf(const testecg::EcgSpec& spec, bool diag = true) { return recordOf(testecg::generate(spec), diag); }
+
+// A paced record: a ventricular spike before each wide QRS, and an atrial one before each P when
+// `atrial` is set.
+inline testecg::EcgSpec pacedSpec(bool atrial = false) {
+  testecg::EcgSpec spec;
+  spec.rhythm = testecg::Rhythm::Paced;
+  spec.heartRateBpm = 70;
+  spec.atrialPacing = atrial;
+  return spec;
+}
+
+inline bool contains(const std::vector<int32_t>& codes, int32_t code) {
+  for (int32_t c : codes)
+    if (c == code) return true;
+  return false;
+}
+
+// Points of a beat that hold the pacemaker marker.
+inline std::vector<uint32_t> markerPositions(const std::vector<int16_t>& beat) {
+  std::vector<uint32_t> out;
+  for (uint32_t i = 0; i < beat.size(); ++i)
+    if (beat[i] == kMarker) out.push_back(i);
+  return out;
+}
+
+}  // namespace drivertest
