@@ -96,7 +96,9 @@ TEST(BeatPLeads, ChoiceAndSmoothingOfNoisyLeads) {
     for (uint32_t lead = 0; lead < 12; ++lead) {
       const bool smoothed = std::find(c.smoothed.begin(), c.smoothed.end(), lead) != c.smoothed.end();
       EXPECT_EQ(d.leadData[lead][100], smoothed ? 70 : 630) << lead;
-      if (smoothed) EXPECT_EQ(d.pDetSavedLeads[lead][100], 630);
+      if (smoothed) {
+        EXPECT_EQ(d.pDetSavedLeads[lead][100], 630);
+      }
     }
   }
   CData eight;

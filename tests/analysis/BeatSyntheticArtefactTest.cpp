@@ -78,7 +78,9 @@ TEST(BeatSyntheticPaced, SpikesAreRemovedAndPacedBeatsDetected) {
   EXPECT_EQ(std::count(leadI.begin() + 1, leadI.end() - 1, testecg::kPaceMarker), 0);
   int spikes = 0;
   for (const testecg::Beat& b : run.ecg.beats) {
-    if (b.ventricularSpike != testecg::kNone) EXPECT_EQ(run.data.paceData[b.ventricularSpike], testecg::kPaceMarker);
+    if (b.ventricularSpike != testecg::kNone) {
+      EXPECT_EQ(run.data.paceData[b.ventricularSpike], testecg::kPaceMarker);
+    }
     spikes += (b.ventricularSpike != testecg::kNone) + (b.atrialSpike != testecg::kNone);
   }
   EXPECT_EQ(std::count(run.data.paceData.begin(), run.data.paceData.end(), testecg::kPaceMarker), spikes);

@@ -29,7 +29,9 @@ TEST(BeatSyntheticEctopy, VentricularPrematureBeatsAreClassTwoTheRestNormal) {
   EXPECT_EQ(classesOf(run, testecg::BeatKind::VentricularPremature), (std::vector<int>{2, 2}));
   const auto& beats = run.data.beatInfo;
   for (size_t i = 1; i + 1 < beats.size(); ++i)
-    if (run.ecg.beats[run.truthOf[i]].kind == testecg::BeatKind::Normal) EXPECT_EQ(beats[i].rhythmClass, 0) << i;
+    if (run.ecg.beats[run.truthOf[i]].kind == testecg::BeatKind::Normal) {
+      EXPECT_EQ(beats[i].rhythmClass, 0) << i;
+    }
   EXPECT_FALSE(run.data.isSVBlockDetect());  // a ventricular beat keeps the slow P detector off
   EXPECT_TRUE(run.data.pWavePos.empty());
 }
