@@ -308,16 +308,20 @@ int32_t CUtilityClass::ParseHex(const char* text) {
     return static_cast<int32_t>(static_cast<uint32_t>(value));
 }
 
-int32_t CUtilityClass::ParseMillivolts(const char* text) {
+int32_t CUtilityClass::ParseScaledDecimal(const char* text, double scale, DecimalRounding rounding) {
     if (text == nullptr) return 0;
     char* end = nullptr;
-    double value = std::strtod(text, &end);
-    if (end == text) return 0;
-    double scaled = value * 1000.0 + 0.5;
-    if (!(scaled == scaled)) return 0;  // NaN
+    const double value = std::strtod(text, &end);
+    if (end == text || !std::isfinite(value)) return 0;
+    double scaled = value * scale;
+    if (rounding == DecimalRounding::HalfAwayFromZero) scaled = std::round(scaled);
     if (scaled >= 2147483647.0) return INT32_MAX;
     if (scaled <= -2147483648.0) return INT32_MIN;
     return static_cast<int32_t>(scaled);
+}
+
+int32_t CUtilityClass::ParseMillivolts(const char* text) {
+    return ParseScaledDecimal(text, 1000.0, DecimalRounding::HalfAwayFromZero);
 }
 
 size_t CUtilityClass::EvenLength(const char* text) {
@@ -386,6 +390,14 @@ bool CUtilityClass::ReadWholeFile(const char* path, std::vector<uint8_t>& conten
     std::fclose(file);
     if (!ok) content.clear();
     return ok;
+}
+
+bool CUtilityClass::WriteWholeFile(const char* path, const std::vector<uint8_t>& content) {
+    std::FILE* file = path != nullptr ? std::fopen(path, "wb") : nullptr;
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+    const bool closed = std::fclose(file) == 0;
+    return written && closed;
 }
 
 void CUtilityClass::TrimTrailingBlanks(char* text) {

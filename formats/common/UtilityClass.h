@@ -29,6 +29,8 @@ enum class Vocabulary {
 
 enum class FilterKind { Mains, HighPass, LowPass };
 
+enum class DecimalRounding { TowardZero, HalfAwayFromZero };
+
 enum class DateForm {
     Dashed,    // "%4d-%02d-%02d"
     Compact,   // "%4d%02d%02d"
@@ -81,7 +83,10 @@ public:
     // 0 when nothing can be read; values beyond int32 are clamped.
     static int32_t ParseDecimal(const char* text);
     static int32_t ParseHex(const char* text);
-    // "%f" text times 1000, plus 0.5, truncated (millivolts to microvolts).
+    // A "%f" text times scale, held in int32 range; 0 when nothing finite can be read.
+    static int32_t ParseScaledDecimal(const char* text, double scale, DecimalRounding rounding);
+    // Millivolts to microvolts: "%f" text times 1000, rounded half away from
+    // zero so that negative amplitudes come back as written (-0.900 -> -900).
     static int32_t ParseMillivolts(const char* text);
 
     static size_t EvenLength(const char* text);
@@ -97,6 +102,9 @@ public:
 
     // The whole file in binary; false when it cannot be opened or read.
     static bool ReadWholeFile(const char* path, std::vector<uint8_t>& content);
+    // Creates or replaces the file with content in binary; false when it cannot
+    // be created or any byte did not reach it (a full disk shows at the close).
+    static bool WriteWholeFile(const char* path, const std::vector<uint8_t>& content);
     // Removes trailing spaces of a zero-ended text in place.
     static void TrimTrailingBlanks(char* text);
 };

@@ -1,5 +1,4 @@
 // The DICOM ECG waveform exports.
-#include <cstdio>
 #include <new>
 #include <vector>
 
@@ -9,18 +8,6 @@
 #include "formats/dicom/DicomReader.h"
 #include "formats/dicom/DicomUid.h"
 #include "formats/dicom/DicomWriter.h"
-
-namespace {
-
-bool writeFile(const char* path, const std::vector<uint8_t>& bytes) {
-    std::FILE* file = path != nullptr ? std::fopen(path, "wb") : nullptr;
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
-}
-
-}  // namespace
 
 bool CreateStandardDCM(const char* path, bool useGb18030, GenerateType type, DCMFileFormat format,
                        const GenerateData& data, const DataStoreInfo* rhythmInfo, const int16_t* rhythm,
@@ -34,7 +21,7 @@ bool CreateStandardDCM(const char* path, bool useGb18030, GenerateType type, DCM
         std::vector<uint8_t> file;
         DicomWriter writer(useGb18030, type, format, data, uids);
         writer.build(rhythmInfo, rhythm, beatInfo, beats, file);
-        return writeFile(path, file);
+        return CUtilityClass::WriteWholeFile(path, file);
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -1,9 +1,7 @@
 #include "formats/dicom/DicomReader.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "formats/common/SampleRing.h"
@@ -40,22 +38,6 @@ std::string textOf(const uint8_t* value, size_t length) {
 template <size_t N>
 void copyText(char (&field)[N], const std::string& text) {
     CopyTextField(field, N, text.data(), text.size());
-}
-
-enum class Rounding { Truncate, Nearest };
-
-// A decimal text times scale as an int32, held in range. Nearest rounds halves
-// away from zero, so negative values (S amplitudes, a height of -1 "not given")
-// come back as written rather than one unit too high.
-int32_t scaledDecimal(const std::string& text, double scale, Rounding rounding) {
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || !std::isfinite(value)) return 0;
-    double scaled = value * scale;
-    if (rounding == Rounding::Nearest) scaled = std::round(scaled);
-    if (scaled >= 2147483647.0) return INT32_MAX;
-    if (scaled <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(scaled);
 }
 
 // The writer's blank value (two spaces) reads back as blanks only.
@@ -192,11 +174,12 @@ void DicomReader::patientElement(uint16_t element, const std::string& text) {
         break;
     }
     case 0x1020:
-        d.patient_height = scaledDecimal(text, 100.0, Rounding::Nearest);
+        // Rounded, not offset by a half: a height of -1 "not given" comes back as -1.
+        d.patient_height = CUtilityClass::ParseScaledDecimal(text.c_str(), 100.0, DecimalRounding::HalfAwayFromZero);
         d.patient_height_unit = 1;  // cm
         break;
     case 0x1030:
-        d.patient_weight = scaledDecimal(text, 1.0, Rounding::Truncate);
+        d.patient_weight = CUtilityClass::ParseScaledDecimal(text.c_str(), 1.0, DecimalRounding::TowardZero);
         d.patient_weight_unit = 1;  // kg
         break;
     case 0x2160: d.patient_race = CUtilityClass::TextToCode(Vocabulary::Race, text.c_str()); break;
@@ -274,7 +257,7 @@ void DicomReader::annotationElement(uint16_t element, const uint8_t* value, size
         if (measurement_ < 0) break;
         if (groupNumber_ == 0) {
             const int32_t number = dicom::IsMillivoltMeasurement(measurement_)
-                                       ? scaledDecimal(text, 1000.0, Rounding::Nearest)
+                                       ? CUtilityClass::ParseMillivolts(text.c_str())
                                        : CUtilityClass::ParseDecimal(text.c_str());
             dicom::SetGlobalMeasurement(data_.analysis_measurements, measurement_, number);
         } else if (groupNumber_ <= kMaxLeads) {

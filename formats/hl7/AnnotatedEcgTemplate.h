@@ -13,6 +13,7 @@ inline constexpr const char* kMakerOid = "2.25.127563779749122080717943050834339
 inline constexpr const char* kSubjectText = "Demonstration subject";
 inline constexpr const char* kSiteName = "Demonstration site";
 
+inline constexpr const char* kSchemaInstanceNamespace = "http://www.w3.org/2001/XMLSchema-instance";
 inline constexpr const char* kPlaceholderOid = "9.99.999.9.999999.9.9";
 inline constexpr const char* kDocumentRoot = "3ae28180-ac32-11d9-4823-1df604910029";
 inline constexpr const char* kIntervalLow = "20050413073259.000";

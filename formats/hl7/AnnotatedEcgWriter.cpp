@@ -143,7 +143,8 @@ AnnotatedEcgWriter::~AnnotatedEcgWriter() {
 mxml_node_t* AnnotatedEcgWriter::build() {
     if (document_ != nullptr) mxmlDelete(document_);
     document_ = mxmlNewXML("1.0");
-    mxml_node_t* root = add(document_, "AnnotatedECG");
+    // Every value element carries xsi:type: the prefix is declared once here.
+    mxml_node_t* root = add(document_, "AnnotatedECG", {{"xmlns:xsi", hl7::kSchemaInstanceNamespace}});
     add(root, "id", {{"root", hl7::kDocumentRoot}});
     add(root, "code",
         {{"displayName", "Electrocardiogram"}, {"codeSystemName", "CPT-4"}, {"codeSystem", "2.16.840.1.113883.6.12"}, {"code", "93000"}});
@@ -261,7 +262,8 @@ void AnnotatedEcgWriter::beatSeries(mxml_node_t* parent) {
     actCode(series, "ECG Representative Beat Waveforms", "REPRESENTATIVE_BEAT");
     interval(series);
     seriesAuthor(series);
-    sequenceSet(series, "2.5", "Relative Time", "TIME_RELATIVE", beatInfo_, beats_, data_.waveform.beat_length);
+    // The beat digits are microvolts too, like the rhythm's.
+    sequenceSet(series, "1", "Relative Time", "TIME_RELATIVE", beatInfo_, beats_, data_.waveform.beat_length);
     beatAnnotations(series);
 }
 

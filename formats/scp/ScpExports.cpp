@@ -1,5 +1,4 @@
 // The SCP-ECG exports.
-#include <cstdio>
 #include <new>
 #include <vector>
 
@@ -8,19 +7,6 @@
 #include "formats/common/UtilityClass.h"
 #include "formats/scp/ScpReader.h"
 #include "formats/scp/ScpWriter.h"
-
-namespace {
-
-bool writeFile(const char* path, const std::vector<uint8_t>& bytes) {
-    std::FILE* file = path != nullptr ? std::fopen(path, "wb") : nullptr;
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    // A full disk shows only at the flush: the file is then reported as not written.
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
-}
-
-}  // namespace
 
 bool CreateStandardSCP(const char* path, bool useGb18030, GenerateType type, const GenerateData& data,
                        const DataStoreInfo* rhythmInfo, const int16_t* rhythm, const DataStoreInfo* beatInfo,
@@ -31,7 +17,7 @@ bool CreateStandardSCP(const char* path, bool useGb18030, GenerateType type, con
         std::vector<uint8_t> file;
         ScpWriter writer(useGb18030, type, data);
         if (!writer.build(rhythmInfo, rhythm, beatInfo, beats, file)) return false;
-        return writeFile(path, file);
+        return CUtilityClass::WriteWholeFile(path, file);
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -164,6 +164,39 @@ TEST(DicomEcg, OtherUnitsComeBackInCentimetresAndKilograms) {
     }
 }
 
+TEST(DicomEcg, NegativeMillivoltAmplitudesComeBackAsWritten) {
+    // The millivolt texts are read through the shared parser; a value that
+    // is not a whole number of microvolts after scaling must not lose one.
+    const int16_t sets[][6] = {
+        {-900, -900, -900, -900, -900, -900},
+        {-1, -5, -999, -1000, -1001, -2345},
+        {-32768, -32767, -100, -10, -7, -3},
+        {1, 900, -1234, 32767, -599, 0},
+    };
+    TempDir dir;
+    const std::string path = dir.file("record.dcm");
+    for (const auto& values : sets) {
+        DicomRecord written;
+        AnalysisMeasurements& m = written.data.analysis_measurements;
+        m.rv5 = values[0];
+        m.sv1 = values[1];
+        m.rv6 = values[2];
+        m.sv2 = values[3];
+        m.ravl = values[4];
+        m.sv3 = values[5];
+        ASSERT_TRUE(written.write(path));
+        ReadBack read;
+        ASSERT_TRUE(read.parse(path));
+        const AnalysisMeasurements& back = read.data.analysis_measurements;
+        EXPECT_EQ(m.rv5, back.rv5);
+        EXPECT_EQ(m.sv1, back.sv1);
+        EXPECT_EQ(m.rv6, back.rv6);
+        EXPECT_EQ(m.sv2, back.sv2);
+        EXPECT_EQ(m.ravl, back.ravl);
+        EXPECT_EQ(m.sv3, back.sv3);
+    }
+}
+
 TEST(DicomEcg, WaveformDataHoldsEveryLeadOfBothGroups) {
     TempDir dir;
     DicomRecord written;

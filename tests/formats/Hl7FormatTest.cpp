@@ -72,7 +72,9 @@ TEST(Hl7AnnotatedEcg, TwelveLeadsGiveTwelveSequencesPerSetAndTheirAnnotations) {
     ASSERT_TRUE(written.write(path));
     const std::string xml = ReadXml(path);
 
-    EXPECT_EQ(0u, xml.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?><AnnotatedECG>", 0));
+    EXPECT_EQ(0u, xml.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?><AnnotatedECG "
+                            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">",
+                            0));
     EXPECT_EQ(2u, CountOf(xml, "<sequenceSet classCode=\"OBSCOR\">"));
     EXPECT_EQ(24u, CountOf(xml, "xsi:type=\"SLIST_PQ\""));
     const char* leads[] = {"I", "II", "III", "AVR", "AVL", "AVF", "V1", "V2", "V3", "V4", "V5", "V6"};
@@ -118,8 +120,8 @@ TEST(Hl7AnnotatedEcg, DigitsHoldEverySampleWhateverTheRate) {
         ASSERT_EQ(600u, beat.size()) << lead;
         for (int j = 0; j < 600; j += 7) ASSERT_EQ(written.beats[lead * 600 + j], beat[j]) << lead << " " << j;
     }
-    EXPECT_EQ(12u, CountOf(xml, "<scale value=\"1\" unit=\"uV\" />")) << "rhythm digits are microvolts";
-    EXPECT_EQ(12u, CountOf(xml, "<scale value=\"2.5\" unit=\"uV\" />"));
+    // A reader takes origin + scale x digit: the digits of both series are microvolts.
+    EXPECT_EQ(24u, CountOf(xml, "<scale value=\"1\" unit=\"uV\" />"));
     EXPECT_EQ(24u, CountOf(xml, "<origin value=\"0\" unit=\"uV\" />"));
 }
 
@@ -167,6 +169,19 @@ TEST(Hl7AnnotatedEcg, ParseReadsNothingAndSucceeds) {
         EXPECT_EQ(std::vector<int16_t>(600, 3), rhythm);
         EXPECT_EQ(600, info.capacity);
     }
+}
+
+TEST(Hl7StandardReader, XmllintFindsNoNamespaceError) {
+    if (!ToolAvailable("xmllint")) GTEST_SKIP() << "xmllint not installed";
+    TempDir dir;
+    Hl7Record written;
+    const std::string path = dir.file("record.xml");
+    ASSERT_TRUE(written.write(path));
+    ASSERT_NE(std::string::npos, ReadXml(path).find("xsi:type=\"SLIST_PQ\""));
+    std::string output;
+    // xmllint reports a namespace error but still exits with 0: its output decides.
+    EXPECT_EQ(0, RunProgram({"xmllint", "--noout", "--nonet", path}, &output)) << output;
+    EXPECT_EQ(std::string::npos, output.find("namespace")) << output;
 }
 
 namespace {

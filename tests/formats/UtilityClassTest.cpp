@@ -1,12 +1,15 @@
 // The shared vocabulary, text forms, filter numbering and text fields.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "formats/common/SampleRing.h"
 #include "formats/common/TextField.h"
 #include "formats/common/UtilityClass.h"
+#include "tests/formats/FormatTestSupport.h"
 
 namespace {
 
@@ -102,7 +105,6 @@ TEST(FormatUtilities, NumbersAndNames) {
     EXPECT_STREQ("-01", CUtilityClass::ThreeDigitText(-1));
     EXPECT_STREQ("045Y", CUtilityClass::ThreeDigitUnitText(45, "Y"));
     EXPECT_STREQ("-1.234", CUtilityClass::MillivoltText(-1234));
-    EXPECT_EQ(1234, CUtilityClass::ParseMillivolts("1.234"));
     EXPECT_EQ(0, CUtilityClass::ParseDecimal("abc"));
     EXPECT_EQ(INT32_MAX, CUtilityClass::ParseDecimal("99999999999"));
     EXPECT_EQ(0x2a, CUtilityClass::ParseHex("2a"));
@@ -114,6 +116,54 @@ TEST(FormatUtilities, NumbersAndNames) {
     char text[16] = "ab  ";
     CUtilityClass::TrimTrailingBlanks(text);
     EXPECT_STREQ("ab", text);
+}
+
+TEST(FormatUtilities, MillivoltsRoundHalfAwayFromZero) {
+    struct Case {
+        const char* text;
+        int32_t microvolts;
+    };
+    const Case cases[] = {
+        {"1.234", 1234},     {"-1.234", -1234},  {"-0.900", -900},     {"0.900", 900},
+        {"-0.001", -1},      {"0.0005", 1},      {"-0.0005", -1},      {"-0.0004", 0},
+        {"0.0004", 0},       {"-32.768", -32768}, {" -2.5", -2500},    {"abc", 0},
+        {"", 0},             {"nan", 0},         {"-inf", 0},          {"1e9", INT32_MAX},
+        {"-1e9", INT32_MIN},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.microvolts, CUtilityClass::ParseMillivolts(c.text)) << c.text;
+    EXPECT_EQ(0, CUtilityClass::ParseMillivolts(nullptr));
+    // Every amplitude a record can hold survives its own millivolt text.
+    for (int32_t value = INT16_MIN; value <= INT16_MAX; ++value)
+        ASSERT_EQ(value, CUtilityClass::ParseMillivolts(CUtilityClass::MillivoltText(value)));
+}
+
+TEST(FormatUtilities, ScaledDecimalsRoundOrTruncateTowardZero) {
+    EXPECT_EQ(-1, CUtilityClass::ParseScaledDecimal("-0.010", 100.0, DecimalRounding::HalfAwayFromZero));
+    EXPECT_EQ(170, CUtilityClass::ParseScaledDecimal("1.702", 100.0, DecimalRounding::HalfAwayFromZero));
+    EXPECT_EQ(68, CUtilityClass::ParseScaledDecimal("68.999", 1.0, DecimalRounding::TowardZero));
+    EXPECT_EQ(-1, CUtilityClass::ParseScaledDecimal("-1.999", 1.0, DecimalRounding::TowardZero));
+    EXPECT_EQ(0, CUtilityClass::ParseScaledDecimal("kg", 1.0, DecimalRounding::TowardZero));
+}
+
+TEST(FormatUtilities, WholeFileIsWrittenOrReportedAsNotWritten) {
+    formattest::TempDir dir;
+    const std::string path = dir.file("whole.bin");
+    const std::vector<uint8_t> content = {0, 1, 0xFF, 'D', 'I', 'C', 'M', 0};
+    ASSERT_TRUE(CUtilityClass::WriteWholeFile(path.c_str(), content));
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(CUtilityClass::ReadWholeFile(path.c_str(), back));
+    EXPECT_EQ(content, back);
+    // A shorter content replaces the file whole.
+    ASSERT_TRUE(CUtilityClass::WriteWholeFile(path.c_str(), {7}));
+    ASSERT_TRUE(CUtilityClass::ReadWholeFile(path.c_str(), back));
+    EXPECT_EQ(std::vector<uint8_t>{7}, back);
+
+    EXPECT_FALSE(CUtilityClass::WriteWholeFile(dir.file("no/folder/whole.bin").c_str(), content));
+    EXPECT_FALSE(CUtilityClass::WriteWholeFile(nullptr, content));
+    // A full disk shows only when the buffered bytes are flushed at the close.
+    if (std::filesystem::exists("/dev/full")) {
+        EXPECT_FALSE(CUtilityClass::WriteWholeFile("/dev/full", content));
+    }
 }
 
 TEST(FormatUtilities, TextFieldsAreCutAtCharacterBoundaries) {
