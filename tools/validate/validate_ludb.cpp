@@ -61,6 +61,11 @@ int main(int argc, char** argv) {
     if (s->needs() == validate::Needs::Full) needFull = true;
   }
 
+  // The whole analysis runs with the workstation's parameters: Bazett, bradycardia below 50 bpm,
+  // short QTc below 320 ms.
+  const AnalyParamEx workstationParams{1, 50, 320};
+  if (needFull) SetAnalysisParamEx(&workstationParams);
+
   for (int number : ludb::listRecords(dataDir)) {
     const std::optional<ludb::Record> record = ludb::loadRecord(number, dataDir);
     if (!record) {
@@ -89,10 +94,16 @@ int main(int argc, char** argv) {
     }
     // Sections that read the whole analysis (Needs::Full) get it here: a CEcgData initialised
     // with the record's age and sex, loaded with loadInto, its analysis_all result in
-    // analysed.fullResult and the object in analysed.full. No section needs it yet.
+    // analysed.fullResult and the object in analysed.full.
+    CEcgData full;
     if (needFull) {
-      std::fprintf(stderr, "no whole-analysis runner yet\n");
-      return 1;
+      const int age = std::atoi(record->age.c_str());
+      full.init(ludb::kLeadCount, static_cast<uint32_t>(record->sampleRate),
+                static_cast<uint32_t>(record->samples() / record->sampleRate), static_cast<uint32_t>(age),
+                record->sex == "M", true, true);
+      loadInto(full, *record);
+      analysed.fullResult = full.analysis_all();
+      analysed.full = &full;
     }
     for (const auto& s : sections)
       std::printf("record %03d %-8s %s\n", number, s->name().c_str(), s->addRecord(analysed).c_str());

@@ -1,0 +1,62 @@
+// The whole record analysis (analysis_all) on one core, with the workstation's parameters, on
+// synthetic 12-lead records of 10 s and 300 s at 500 per second: sinus rhythm with premature
+// beats, noise and baseline wander, and a paced record with atrial and ventricular spikes.
+#include <benchmark/benchmark.h>
+
+#include "analysis/EcgData.h"
+#include "tests/common/SyntheticEcg.h"
+
+namespace {
+
+CEcgData recordOf(const testecg::EcgSpec& spec) {
+  const testecg::SyntheticEcg ecg = testecg::generate(spec);
+  CEcgData d;
+  d.init(12, static_cast<uint32_t>(spec.sampleRate), static_cast<uint32_t>(spec.seconds), 50, true, true, true);
+  for (int lead = 0; lead < 12; ++lead) d.leadData[lead] = ecg.leads[lead];
+  return d;
+}
+
+void runAnalysis(benchmark::State& state, const testecg::EcgSpec& spec) {
+  const AnalyParamEx params{1, 50, 320};
+  SetAnalysisParamEx(&params);
+  const CEcgData prepared = recordOf(spec);
+  size_t statements = 0, beats = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CEcgData d = prepared;  // one object is analysed once
+    state.ResumeTiming();
+    if (d.analysis_all() != 1) {
+      state.SkipWithError("record not analysed");
+      return;
+    }
+    statements = d.diagResult.size();
+    beats = d.beatInfo.size();
+  }
+  state.counters["beats"] = static_cast<double>(beats);
+  state.counters["statements"] = static_cast<double>(statements);
+}
+
+void sinusWithEctopy(benchmark::State& state) {
+  testecg::EcgSpec spec;
+  spec.seconds = static_cast<double>(state.range(0));
+  spec.heartRateBpm = 75;
+  spec.ventricularPrematureBeats = {5, 40, 200};
+  spec.supraventricularPrematureBeats = {12, 100};
+  spec.noiseUvRms = 15;
+  spec.baselineWanderUv = 200;
+  runAnalysis(state, spec);
+}
+
+void paced(benchmark::State& state) {
+  testecg::EcgSpec spec;
+  spec.seconds = static_cast<double>(state.range(0));
+  spec.rhythm = testecg::Rhythm::Paced;
+  spec.atrialPacing = true;
+  spec.heartRateBpm = 70;
+  runAnalysis(state, spec);
+}
+
+BENCHMARK(sinusWithEctopy)->Arg(10)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(paced)->Arg(10)->Arg(300)->Unit(benchmark::kMillisecond);
+
+}  // namespace
