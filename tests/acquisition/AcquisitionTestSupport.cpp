@@ -156,7 +156,8 @@ Instant12 ReferenceLeads(const ReferenceType& type, const std::array<int, 8>& c)
 }  // namespace
 
 std::vector<Instant12> ExpectedStoredLeads(const ampsim::AmplifierModel& model, int typeCode, bool bluetooth,
-                                           int highPass, int lowPass, int mains, int firstFrame, int count) {
+                                           int highPass, int lowPass, int mains, int firstFrame, int count,
+                                           uint16_t electrodesOff) {
   const ReferenceType* type = nullptr;
   for (const ReferenceType& candidate : kReferenceTypes)
     if (candidate.code == typeCode) type = &candidate;
@@ -183,6 +184,12 @@ std::vector<Instant12> ExpectedStoredLeads(const ampsim::AmplifierModel& model, 
       const double scale = channel == 0 ? type->scale0 : type->scale;
       a[channel] = static_cast<int16_t>(static_cast<int>(((words[channel] & 0xFFF) - type->offset) * scale));
       b[channel] = static_cast<int16_t>(static_cast<int>(((words[8 + channel] & 0xFFF) - type->offset) * scale));
+    }
+    for (int channel = 0; channel < 8; ++channel) {
+      if ((electrodesOff & 7) != 0 || (channel >= 2 && (electrodesOff & (1 << (channel + 1))))) {
+        a[channel] = 0;
+        b[channel] = 0;
+      }
     }
     if (bluetooth) {
       std::array<int, 8> beforeA{}, beforeB{};

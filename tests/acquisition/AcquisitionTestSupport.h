@@ -129,8 +129,11 @@ using Instant12 = std::array<int16_t, 12>;
 // firstFrame, firstFrame + 1, ...: calibrated, derived (with the Bluetooth
 // midpoints), run through the live filters and past their warm-up. Uses the
 // analysis library's process-wide filters: call it with no acquisition running.
+// Electrodes off for the whole stream (mask bits 0 F, 1 R, 2 L, 3-8 C1-C6)
+// zero every channel (a limb electrode) or their own channel (a chest one).
 std::vector<Instant12> ExpectedStoredLeads(const ampsim::AmplifierModel& model, int typeCode, bool bluetooth,
-                                           int highPass, int lowPass, int mains, int firstFrame, int count);
+                                           int highPass, int lowPass, int mains, int firstFrame, int count,
+                                           uint16_t electrodesOff = 0);
 
 // Simulator options of a type code (protocol, pacing left to the caller).
 ampsim::SimulatorOptions OptionsFor(int typeCode, ampsim::Protocol protocol, bool bluetooth);
