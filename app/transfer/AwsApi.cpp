@@ -1,0 +1,3 @@
+#include "app/transfer/AwsApi.h"
+
+void AwsApiStartStop(bool /*stop*/) {}

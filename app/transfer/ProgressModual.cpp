@@ -1,0 +1,4 @@
+#include "app/transfer/ProgressModual.h"
+
+CProgressModual::CProgressModual() = default;
+CProgressModual::~CProgressModual() = default;

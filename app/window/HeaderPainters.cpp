@@ -1,0 +1,181 @@
+// The header strip's three boxes (patient and filters, heart rate, record
+// time) and the two trace painters. Each box is built in an image of its own
+// size and copied in one block, so the live screen does not flicker.
+#include "app/window/TavrinDlg.h"
+
+#include "app/review/ScreenStyle.h"
+#include "app/review/StringTable.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+int32_t LastDrawnRecordSeconds = -1;
+
+namespace {
+
+// The status strip's own font: the device's default in the original.
+QFont StripFont() { return ScreenFont(QStringLiteral("DejaVu Sans"), 12); }
+
+void TextAt(QPainter& painter, int x, int y, const QString& text, bool rightAligned = false) {
+  const QRect box = rightAligned ? QRect(x - 300, y, 300, 40) : QRect(x, y, 400, 40);
+  painter.drawText(box, (rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextSingleLine, text);
+}
+
+}  // namespace
+
+int CTavrinDlg::SecondsShown() const { return sample.IsIdle() ? reviewSeconds : sample.SecondsRecorded(); }
+
+bool CTavrinDlg::TakeHeartRateChanged() {
+  const bool sampleFlag = sample.TakeHeartRateUpdated();
+  const bool changed = heartRateChanged_ || sampleFlag;
+  heartRateChanged_ = false;
+  return changed;
+}
+
+void CTavrinDlg::DrawPatientInfoBox(QPainter& target, int x, int y) {
+  const int w = m_statusRect.width(), h = m_statusRect.height();
+  if (w <= 0 || h <= 0) return;
+  QImage box(w, h, QImage::Format_RGB32);
+  box.fill(ToQColor(m_backColor));
+  QPainter painter(&box);
+  painter.setFont(StripFont());
+  painter.setPen(ToQColor(m_textColor));
+  const QString colon = QStringLiteral(": ");
+  const int y1 = (h - 30) / 3, y2 = 15 + 2 * ((h - 30) / 3);
+  TextAt(painter, 0, y1, LoadString(61459) + colon);
+  TextAt(painter, 45, y1, record.m_patientId);
+  TextAt(painter, 0, y2, LoadString(104) + colon);
+  TextAt(painter, 45, y2, record.m_patientName);
+  TextAt(painter, 180, y1, LoadString(105) + colon);
+  TextAt(painter, 225, y1, record.m_age);
+  TextAt(painter, 180, y2, LoadString(106) + colon);
+  TextAt(painter, 225, y2, record.m_gender);
+  TextAt(painter, 300, y1, LoadString(107) + colon);
+  TextAt(painter, 420, y1, gainSpeed.GetSpeedLabel(), true);
+  TextAt(painter, 300, y2, LoadString(108) + colon);
+  TextAt(painter, 420, y2, gainSpeed.GetGainLabel(), true);
+  std::string highPass, lowPass, mains;
+  sample.GetFilterLabels(highPass, lowPass, mains, true);
+  TextAt(painter, 480, 0, LoadString(61537) + colon);
+  TextAt(painter, 660, 0, QString::fromStdString(mains), true);
+  TextAt(painter, 480, h / 3, LoadString(61538) + colon);
+  TextAt(painter, 660, h / 3, QString::fromStdString(highPass), true);
+  TextAt(painter, 480, h / 3 + h / 3, LoadString(61539) + colon);
+  TextAt(painter, 660, h / 3 + h / 3, QString::fromStdString(lowPass), true);
+  painter.end();
+  target.drawImage(x, y, box);
+}
+
+void CTavrinDlg::DrawHeartRateBox(QPainter& target, int x, int y) {
+  if (!TakeHeartRateChanged() && !sample.IsIdle()) return;
+  const int h = m_statusRect.height();
+  QImage box(120, h, QImage::Format_RGB32);
+  box.fill(ToQColor(m_backColor));
+  QPainter painter(&box);
+  const int rate = CurrentHeartRate.load();
+  const QString value = rate > 0 ? QString::number(rate) : QStringLiteral("---");
+  const int baseline = h - (h - 40) / 4;
+  painter.setFont(m_hrFont);
+  painter.setPen(QColor(0, 255, 0));
+  const QFontMetrics hrMetrics(m_hrFont);
+  int right = 70;
+  for (qsizetype i = value.size() - 1; i >= 0; --i, right -= 20) {
+    const QString character(value[i]);
+    painter.drawText(right - hrMetrics.horizontalAdvance(character), baseline - hrMetrics.descent(), character);
+  }
+  painter.setFont(m_unitFont);
+  painter.drawText(70, baseline - QFontMetrics(m_unitFont).descent(), QStringLiteral("bpm"));
+  painter.end();
+  target.drawImage(x + 680, y, box);
+}
+
+void CTavrinDlg::DrawRecordTimeBox(QPainter& target, int x, int y) {
+  const int seconds = SecondsShown();
+  if (seconds == LastDrawnRecordSeconds && !sample.IsIdle()) return;
+  const int h = m_statusRect.height();
+  QImage box(175, h, QImage::Format_RGB32);
+  box.fill(ToQColor(m_backColor));
+  QPainter painter(&box);
+  painter.setFont(StripFont());
+  painter.setPen(ToQColor(m_textColor));
+  const int top = (h - 15) / 2;
+  TextAt(painter, 0, top, LoadString(109));
+  // The unit follows the four digits.
+  TextAt(painter, 80 + 4 * 13 + 4, top, LoadString(110));
+  if (seconds < 9999 && !m_digits.isNull()) {
+    int rest = std::max(seconds, 0);
+    const int digits[4] = {rest / 1000, rest / 100 % 10, rest / 10 % 10, rest % 10};
+    for (int i = 0; i < 4; ++i) painter.drawImage(QPoint(80 + 13 * i, top), m_digits, QRect(digits[i] * 13, 0, 13, 20));
+  }
+  painter.end();
+  target.drawImage(x + 820, y, box);
+  LastDrawnRecordSeconds = seconds;
+}
+
+void CTavrinDlg::DrawRun(QPainter& target, int x, int top, int n, const std::vector<QRgb>& column0,
+                         const std::vector<QRgb>& column1) {
+  QImage run(2, n, QImage::Format_RGB32);
+  for (int i = 0; i < n; ++i) {
+    run.setPixel(0, i, column0[i]);
+    run.setPixel(1, i, column1[i]);
+  }
+  target.drawImage(x, top, run);
+}
+
+void CTavrinDlg::DrawTraceSegment(QPainter& target, QPoint from, QPoint to) {
+  if (m_colorScheme < 0) return;
+  if (m_colorScheme >= 3) {
+    target.drawLine(from, to);
+    return;
+  }
+  const QRgb wave = ToQColor(m_waveColor).rgb();
+  if (from.y() == to.y()) {
+    DrawRun(target, from.x(), from.y(), 1, {wave}, {wave});
+    return;
+  }
+  const int n = std::min(std::abs(to.y() - from.y()) + 1, std::max(1, m_waveRect.height()));
+  const double k = (m_colorScheme == 1 ? 200.0 : 150.0) / (n > 1 ? n - 1 : 1);
+  const bool down = from.y() < to.y();
+  std::vector<QRgb> column0(n), column1(n);
+  auto colour = [this](int shade) {
+    const int s = shade & 0xFF;
+    switch (m_colorScheme) {
+      case 1: return qRgb(s, s, s);
+      case 2: return qRgb(s, s, 60);
+      default: return qRgb(0, s, 0);
+    }
+  };
+  for (int i = 0; i < n; ++i) {
+    int high, low;
+    if (m_colorScheme == 1) {
+      high = static_cast<int>(200 - i * k);
+      low = static_cast<int>(i * k);
+      column0[i] = colour(down ? low : high);
+      column1[i] = colour(down ? high : low);
+    } else {
+      high = static_cast<int>(255 - i * k);
+      low = static_cast<int>(105 + i * k);
+      column0[i] = colour(down ? high : low);
+      column1[i] = colour(down ? low : high);
+    }
+  }
+  DrawRun(target, from.x(), std::min(from.y(), to.y()), n, column0, column1);
+}
+
+void CTavrinDlg::DrawMarkerBar(QPainter& target, QPoint from, QPoint to) {
+  if (from.y() == to.y()) {
+    DrawRun(target, from.x(), from.y(), 1, {qRgb(255, 60, 60)}, {ToQColor(m_waveColor).rgb()});
+    return;
+  }
+  const int n = std::min(std::abs(to.y() - from.y()) + 1, std::max(1, m_waveRect.height()));
+  const double k = 100.0 / (n > 1 ? n - 1 : 1);
+  const bool down = from.y() < to.y();
+  std::vector<QRgb> column0(n), column1(n);
+  for (int i = 0; i < n; ++i) {
+    const int falling = static_cast<int>(255 - i * k) & 0xFF, risingShade = static_cast<int>(155 + i * k) & 0xFF;
+    column0[i] = qRgb(down ? falling : risingShade, 60, 60);
+    column1[i] = qRgb(down ? risingShade : falling, 60, 60);
+  }
+  DrawRun(target, from.x(), down ? from.y() : to.y(), n, column0, column1);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Driving the main window as a user does (keys) and reading what it shows.
+
+#include "app/window/TavrinApp.h"
+#include "app/window/TavrinDlg.h"
+#include "tests/system/HeadlessProgram.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QStringList>
+
+#include <vector>
+
+inline void PressKey(CTavrinDlg& window, int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QCoreApplication::sendEvent(&window, &press);
+}
+
+// Pixels of a trace in the default scheme: pure green shades (the grid,
+// background and text colours all carry blue).
+inline int TracePixels(const QImage& image, const QRect& area) {
+  int count = 0;
+  const QRect clipped = area.intersected(image.rect());
+  for (int y = clipped.top(); y <= clipped.bottom(); ++y)
+    for (int x = clipped.left(); x <= clipped.right(); ++x) {
+      const QRgb pixel = image.pixel(x, y);
+      if (qRed(pixel) == 0 && qBlue(pixel) == 0 && qGreen(pixel) >= 100) ++count;
+    }
+  return count;
+}
+
+inline QRect BoxRect(const LeadBox& box) { return QRect(box.left, box.top, box.right - box.left, box.bottom - box.top); }
+
+// F1, then the window's events until the recording has stopped and the
+// review is on screen. False when it never started or never ended.
+inline bool RecordUntilReview(CTavrinDlg& window, const std::function<void()>& whileRecording = {}) {
+  PressKey(window, Qt::Key_F1);
+  if (window.sample.IsIdle()) return false;
+  if (whileRecording) whileRecording();
+  return ProcessEventsUntil([&window] { return window.sample.IsIdle() && window.panelHidden == 0; });
+}
+
+// The vertical runs of the heading bands' grey in one column of the panel
+// (the one-pixel shadow lines of the frames are not bands).
+struct Band {
+  int top, height;
+};
+inline std::vector<Band> GreyBands(const QImage& image, int x, int top, int bottom) {
+  std::vector<Band> bands;
+  int start = -1;
+  for (int y = top; y <= bottom + 1; ++y) {
+    const bool grey = y <= bottom && image.pixel(x, y) == qRgb(160, 160, 160);
+    if (grey && start < 0) start = y;
+    if (!grey && start >= 0) {
+      if (y - start > 1) bands.push_back({start, y - start});
+      start = -1;
+    }
+  }
+  return bands;
+}
