@@ -208,9 +208,11 @@ class BRENNIX_API CEcgData : public CData, public tagDOMINANTBEATINFO {
   bool init(uint32_t leads, uint32_t rate, uint32_t seconds, uint32_t age, bool gender, bool axis,
             bool diag);
 
-  // The whole analysis; 1 when results were produced, 0 when not.
+  // The whole analysis; 1 when results were produced, 0 when not (no beats, no averaged beat, or
+  // a record outside the analysis' range: fewer than 12 leads, a rate below 250 per second).
   int analysis_all();
-  // Re-measures averaged beats written by the caller; 1 when done.
+  // Re-measures averaged beats written by the caller; 1 when done, 0 for a rate below 250 per
+  // second or, with relocation, when no averaged beat can be formed.
   int analysis_after_location(bool relocate);
 
   tagDOMINANTBEATINFO& getDMBI();
