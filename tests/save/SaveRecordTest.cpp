@@ -1,0 +1,294 @@
+// F7 and the save after a stop: the record file in the records folder and its
+// ecg_file row, whole or not at all.
+#include "app/database/DataSource.h"
+#include "app/save/SaveRecord.h"
+#include "app/settings/DeviceSettings.h"
+#include "app/settings/FolderSettings.h"
+#include "app/settings/TransferSettings.h"
+#include "platform/paths/Paths.h"
+#include "tests/database/DatabaseTestSupport.h"
+#include "tests/print/RecordFileSupport.h"
+
+#include <QSqlQuery>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FileBytes(const fs::path& path) { return ReadFileText(path); }
+
+int RowCount() { return QueryValue("SELECT COUNT(*) FROM ecg_file").toInt(); }
+
+class SaveRecord : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tavrin::database::RegisterDataSource());
+    tavrin::database::CDatabase db;
+    ASSERT_TRUE(db.Open());
+    ASSERT_TRUE(db.ExecuteSQL("DELETE FROM ecg_file"));
+    db.Close();
+    dataFolder = TempProfile::Current().Root() / ("records-" + std::to_string(++serial));
+    SetDataPathSetting(QString::fromStdString(dataFolder.string()));
+    SetInstrumentNoSetting("001");
+    ASSERT_TRUE(tavrin::paths::EnsureWorkingFolder());
+    temporary = tavrin::paths::TemporaryRecordFile();
+    ASSERT_TRUE(WriteTestRecord(temporary, 10));
+    record.m_examTime = QDateTime(QDate(2024, 3, 5), QTime(9, 15, 30));
+    record.m_birthday = QDateTime(QDate(1970, 1, 2), QTime(0, 0));
+    record.m_patientName = "佐藤 花子";
+    record.m_age = "54";
+    record.m_gender = "女性";
+    record.m_patientId = "000123";
+    record.m_clinicNo = "C1";
+    record.m_hospitalNo = "H2";
+    record.m_item1 = "身長170";
+    record.m_item2 = "x";
+    record.m_analysed = 1;
+    record.m_pPresent = 1;
+    record.m_hr = 72;
+    record.m_pDuration = 100;
+    record.m_pr = 160;
+    record.m_qrs = 96;
+    record.m_qt = 380;
+    record.m_qtc = 410;
+    record.m_pAxis = 45;
+    record.m_qrsAxis = -30;
+    record.m_tAxis = 20;
+    record.m_rv5sv1 = 3.25F;
+    record.m_rv5sv1Valid = 1;
+    record.m_rAvl = 0.5F;
+    record.m_sV3 = -1.25F;
+    record.m_statements = "洞調律 左室高電位 ";
+    record.m_classification = "境界域(9130)";
+    record.m_statementCodes = "1100 3210 ";
+    record.m_minnesotaCodes = "3-1 5-2";
+    record.m_qrsNames = "qR-rS-";
+    record.m_marks = WaveMarks{{110, 160, 200, 290, 560}};
+    state = SaveState{true, false, true, true, 10};
+  }
+  fs::path Stored() const { return dataFolder / "001-20240305091530.tavrin"; }
+  void ExpectNothingSaved(const SaveOutcome& outcome, const std::string& before) {
+    EXPECT_EQ(outcome.status, SaveStatus::Failed);
+    EXPECT_FALSE(outcome.message.isEmpty());
+    EXPECT_FALSE(state.recordSaved);
+    EXPECT_EQ(record.m_fileId, -1);
+    EXPECT_EQ(RowCount(), 0);
+    EXPECT_FALSE(fs::exists(Stored()));
+    EXPECT_EQ(FileBytes(temporary), before) << "the temporary record stays as it was";
+    if (fs::is_directory(dataFolder)) EXPECT_TRUE(fs::is_empty(dataFolder)) << "no partial file is left";
+  }
+
+  static inline int serial = 0;
+  fs::path dataFolder, temporary;
+  CECGInfo record;
+  SaveState state;
+  RecordSaver saver;
+};
+
+}  // namespace
+
+TEST_F(SaveRecord, StoresByteEqualFileAndOneRowWithTheRecordsValues) {
+  const SaveOutcome outcome = saver.Save(record, state, temporary);
+  ASSERT_EQ(outcome.status, SaveStatus::Saved) << outcome.message.toStdString();
+  EXPECT_EQ(outcome.message, kSavedMessage);
+  EXPECT_TRUE(state.recordSaved);
+  EXPECT_EQ(outcome.storedPath, Stored());
+  EXPECT_EQ(FileBytes(Stored()), FileBytes(temporary));
+  ASSERT_EQ(RowCount(), 1);
+  EXPECT_EQ(record.m_fileId, QueryValue("SELECT MAX(ecg_file_id) FROM ecg_file").toInt());
+  EXPECT_EQ(outcome.rowId, record.m_fileId);
+
+  // The marks went back into the temporary file before the copy.
+  RecordFileContents contents;
+  ASSERT_EQ(ReadRecordFile(Stored(), contents), RecordFileError::None);
+  EXPECT_EQ(contents.recordMarks.position, record.m_marks.position);
+
+  const QString where = " FROM ecg_file WHERE ecg_file_id = ?";
+  const auto value = [&](const char* column) {
+    return QueryValue(QString("SELECT ") + column + where, {record.m_fileId});
+  };
+  EXPECT_EQ(value("ecg_file_path").toString().toStdString(), Stored().string());
+  EXPECT_EQ(value("patient_name").toString(), record.m_patientName);
+  EXPECT_EQ(value("patient_age").toString(), record.m_age);
+  EXPECT_EQ(value("patient_gender").toString(), record.m_gender);
+  EXPECT_EQ(value("patient_id").toString(), record.m_patientId);
+  EXPECT_EQ(value("patient_clinic_no").toString(), record.m_clinicNo);
+  EXPECT_EQ(value("patient_hospital_no").toString(), record.m_hospitalNo);
+  EXPECT_EQ(value("patient_item1").toString(), record.m_item1);
+  EXPECT_EQ(value("patient_item2").toString(), record.m_item2);
+  EXPECT_EQ(value("ecg_hr").toInt(), 72);
+  EXPECT_EQ(value("ecg_p_width").toInt(), 100);
+  EXPECT_EQ(value("ecg_pr").toInt(), 160);
+  EXPECT_EQ(value("ecg_qrs").toInt(), 96);
+  EXPECT_EQ(value("ecg_qt").toInt(), 380);
+  EXPECT_EQ(value("ecg_qtc").toInt(), 410);
+  EXPECT_FLOAT_EQ(value("ecg_p_axis").toFloat(), 45);
+  EXPECT_FLOAT_EQ(value("ecg_qrs_axis").toFloat(), -30);
+  EXPECT_FLOAT_EQ(value("ecg_t_axis").toFloat(), 20);
+  EXPECT_FLOAT_EQ(value("ecg_rv5_sv1").toFloat(), 3.25F);
+  EXPECT_EQ(value("ecg_rv5sv1_valid").toInt(), 1);
+  EXPECT_EQ(value("ecg_para_valid").toInt(), 1);
+  EXPECT_EQ(value("ecg_p_valid").toInt(), 1);
+  EXPECT_FLOAT_EQ(value("r_avl").toFloat(), 0.5F);
+  EXPECT_FLOAT_EQ(value("s_v3").toFloat(), -1.25F);
+  EXPECT_EQ(value("ecg_result").toString(), record.m_statements);
+  EXPECT_EQ(value("ecg_classify").toString(), record.m_classification);
+  EXPECT_EQ(value("result_code").toString(), record.m_statementCodes);
+  EXPECT_EQ(value("minnesota_code").toString(), record.m_minnesotaCodes);
+  EXPECT_EQ(value("ecg_qrs_name").toString(), record.m_qrsNames);
+  EXPECT_TRUE(value("check_date").toString().startsWith("2024-03-05"));
+  EXPECT_TRUE(value("patient_birthday").toString().startsWith("1970-01-02"));
+
+  // Saving twice only says so.
+  const SaveOutcome again = saver.Save(record, state, temporary);
+  EXPECT_EQ(again.status, SaveStatus::AlreadySaved);
+  EXPECT_EQ(again.message, kAlreadySavedMessage);
+  EXPECT_EQ(RowCount(), 1);
+}
+
+TEST_F(SaveRecord, RecordWithoutPWaveHasItsPMarksZeroedInFileAndMemory) {
+  record.m_pPresent = 0;
+  record.m_leadMarks.fill(WaveMarks{{11, 22, 33, 44, 55}});
+  ASSERT_EQ(saver.Save(record, state, temporary).status, SaveStatus::Saved);
+  EXPECT_EQ(record.m_marks.position, (std::array<int32_t, 5>{0, 0, 200, 290, 560}));
+  RecordFileContents contents;
+  ASSERT_EQ(ReadRecordFile(Stored(), contents), RecordFileError::None);
+  EXPECT_EQ(contents.recordMarks.position, (std::array<int32_t, 5>{0, 0, 200, 290, 560}));
+  for (const WaveMarks& marks : contents.leadMarks) EXPECT_EQ(marks.position, (std::array<int32_t, 5>{0, 0, 33, 44, 55}));
+}
+
+TEST_F(SaveRecord, AsksForThePatientOnceAndCancelChangesNothing) {
+  state.patientEntered = false;
+  saver.askPatient = [](CECGInfo&) { return false; };
+  EXPECT_EQ(saver.Save(record, state, temporary).status, SaveStatus::Cancelled);
+  EXPECT_FALSE(state.patientEntered);
+  EXPECT_EQ(RowCount(), 0);
+  saver.askPatient = [](CECGInfo& r) {
+    r.m_patientName = "新しい 名前";
+    return true;
+  };
+  EXPECT_EQ(saver.Save(record, state, temporary).status, SaveStatus::Saved);
+  EXPECT_TRUE(state.patientEntered);
+  EXPECT_EQ(QueryValue("SELECT patient_name FROM ecg_file").toString(), "新しい 名前");
+}
+
+TEST_F(SaveRecord, NothingWhileRecordingOrWithoutRecord) {
+  state.idle = false;
+  EXPECT_EQ(saver.Save(record, state, temporary).status, SaveStatus::NotRun);
+  state.idle = true;
+  state.recordPresent = false;
+  EXPECT_EQ(saver.Save(record, state, temporary).status, SaveStatus::NotRun);
+  EXPECT_EQ(RowCount(), 0);
+}
+
+TEST_F(SaveRecord, OnlyRecordsOfTenSecondsGoToAutomaticUpload) {
+  SetValidModeSettings(true, true, 0);
+  state.secondsRecorded = 9;
+  EXPECT_EQ(saver.Save(record, state, temporary).uploadTargets, 0);
+  state = SaveState{true, false, true, true, 10};
+  record.m_examTime = record.m_examTime.addSecs(1);
+  EXPECT_EQ(saver.Save(record, state, temporary).uploadTargets, 1);
+  SetValidModeSettings(false, false, 0);
+}
+
+TEST_F(SaveRecord, RecordsFolderThatCannotBeWrittenLeavesRecordUnsavedAndRetryWorks) {
+  const std::string before = FileBytes(temporary);
+  // A file where the folder should be: no record file can be made inside it.
+  fs::create_directories(dataFolder.parent_path());
+  { std::ofstream(dataFolder) << "not a folder"; }
+  SaveOutcome outcome = saver.Save(record, state, temporary);
+  EXPECT_EQ(outcome.status, SaveStatus::Failed);
+  EXPECT_TRUE(outcome.message.startsWith("Save Failed, LastErrorNo(")) << outcome.message.toStdString();
+  EXPECT_FALSE(state.recordSaved);
+  EXPECT_EQ(RowCount(), 0);
+  EXPECT_EQ(FileBytes(temporary).size(), before.size());
+  fs::remove(dataFolder);
+  outcome = saver.Save(record, state, temporary);
+  EXPECT_EQ(outcome.status, SaveStatus::Saved) << outcome.message.toStdString();
+  EXPECT_EQ(RowCount(), 1);
+}
+
+TEST_F(SaveRecord, ReadOnlyRecordsFolderLeavesRecordUnsaved) {
+  if (geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind the superuser";
+  fs::create_directories(dataFolder);
+  fs::permissions(dataFolder, fs::perms::owner_read | fs::perms::owner_exec);
+  const std::string before = FileBytes(temporary);
+  const SaveOutcome outcome = saver.Save(record, state, temporary);
+  fs::permissions(dataFolder, fs::perms::owner_all);
+  ExpectNothingSaved(outcome, before);
+}
+
+TEST_F(SaveRecord, FullDiskDuringTheCopyLeavesRecordUnsaved) {
+  const std::string before = FileBytes(temporary);
+  saver.copyFile = [](const fs::path&, const fs::path&, int& error) {
+    error = ENOSPC;
+    return false;
+  };
+  const SaveOutcome outcome = saver.Save(record, state, temporary);
+  // The temporary file got its marks written back; nothing else changed.
+  EXPECT_EQ(outcome.status, SaveStatus::Failed);
+  EXPECT_TRUE(outcome.message.contains("LastErrorNo(28)"));
+  EXPECT_FALSE(state.recordSaved);
+  EXPECT_EQ(RowCount(), 0);
+  EXPECT_FALSE(fs::exists(Stored()));
+  EXPECT_EQ(FileBytes(temporary).size(), before.size());
+}
+
+TEST(RecordFileCopy, FileSizeLimitFailsTheCopyAndLeavesNoPartialFile) {
+  const fs::path folder = TempProfile::Current().Root() / "copy-limit";
+  fs::create_directories(folder);
+  const fs::path source = folder / "source.tavrin";
+  ASSERT_TRUE(WriteTestRecord(source, 10));
+  const fs::path target = folder / "target.tavrin";
+  { std::ofstream(target) << "older record"; }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The disk fills after 64 KiB: writes beyond fail with EFBIG instead of a signal.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{65536, 65536};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int error = 0;
+    const bool copied = CopyRecordFile(source, target, error);
+    _exit(copied ? 0 : (error == EFBIG ? 3 : 4));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(ReadFileText(target), "older record") << "the destination keeps what it held";
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 2) << "no partial file is left beside it";
+}
+
+TEST_F(SaveRecord, UnavailableDatabaseLeavesRecordUnsavedAndRetryWorks) {
+  const std::string before = FileBytes(temporary);
+  const fs::path database = tavrin::database::DefaultDatabaseFile();
+  ASSERT_TRUE(fs::exists(database));
+  fs::rename(database, database.string() + ".away");
+  const SaveOutcome outcome = saver.Save(record, state, temporary);
+  fs::rename(database.string() + ".away", database);
+  EXPECT_EQ(outcome.status, SaveStatus::Failed);
+  EXPECT_TRUE(outcome.message.contains("database")) << outcome.message.toStdString();
+  EXPECT_FALSE(state.recordSaved);
+  EXPECT_FALSE(fs::exists(Stored())) << "no stored file without its row";
+  EXPECT_EQ(RowCount(), 0);
+  EXPECT_EQ(FileBytes(temporary).size(), before.size());
+  EXPECT_EQ(saver.Save(record, state, temporary).status, SaveStatus::Saved);
+  EXPECT_EQ(RowCount(), 1);
+}
+
+TEST(StoredRecordName, InstrumentNumberBecomesOneSafeComponent) {
+  const QDateTime exam(QDate(2024, 3, 5), QTime(9, 15, 30));
+  EXPECT_EQ(StoredRecordName("001", exam), "001-20240305091530.tavrin");
+  EXPECT_EQ(StoredRecordName("../x", exam), ".._x-20240305091530.tavrin");
+  EXPECT_EQ(StoredRecordName("", exam), "_-20240305091530.tavrin");
+}
