@@ -1,0 +1,222 @@
+// The window's report commands and the preview dialog.
+#include "app/print/PrintView.h"
+#include "app/print/ReportCommands.h"
+#include "app/settings/DeviceSettings.h"
+#include "app/settings/FolderSettings.h"
+#include "platform/paths/Paths.h"
+#include "tests/paths/TempProfile.h"
+#include "tests/print/RecordFileSupport.h"
+#include "tests/print/ReportTestSupport.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ReportCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseGreyReport();
+    SetPrintDomSetting(0);
+    SetPrintPreviewSetting(0);
+    SetEnableDorvexSetting(0);
+    ASSERT_TRUE(folder.isValid());
+    SetJpegPathSetting(folder.filePath("jpeg"));
+    SetPdfPathSetting(folder.filePath("pdf"));
+    recordFile = folder.filePath("temp.tavrin").toStdString();
+    ASSERT_TRUE(WriteTestRecord(recordFile, 10));
+    SetLeadSet(leadSet, 0, true);
+    record.m_patientId = "123/../45";
+    record.m_examTime = QDateTime(QDate(2024, 3, 5), QTime(9, 15, 30));
+    context.record = &record;
+    context.gainSpeed = &gainSpeed;
+    context.currentFormat = true;
+    context.scroll = ReviewScroll{0, 10, 0};
+    context.recordFile = recordFile;
+    context.leadSet = &leadSet;
+    services.showMessage = [this](const QString& text) { messages << text; };
+    services.chooseFile = [this](const QString& kind, const QString&, const QString& name) {
+      chosenNames << name;
+      return chosenPath.isEmpty() ? QString() : chosenPath + "." + kind;
+    };
+    services.preview = [this](const ReportJob& job) {
+      previewedFormats << job.format;
+      return previewPrints;
+    };
+    services.defaultPrinter = [this]() -> std::unique_ptr<QPrinter> {
+      if (printerFile.isEmpty()) return nullptr;
+      auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+      printer->setOutputFormat(QPrinter::PdfFormat);
+      printer->setOutputFileName(printerFile);
+      printer->setPageSize(QPageSize(QPageSize::A4));
+      return printer;
+    };
+  }
+  ReportCommands Commands() { return ReportCommands(context, services); }
+
+  QTemporaryDir folder;
+  std::filesystem::path recordFile;
+  LeadSetInfo leadSet{};
+  CECGInfo record;
+  CGainSpeed gainSpeed;
+  ReportContext context;
+  ReportServices services;
+  QStringList messages, chosenNames;
+  QString chosenPath, printerFile;
+  QList<int> previewedFormats;
+  bool previewPrints = true;
+};
+
+}  // namespace
+
+TEST_F(ReportCommandsTest, SilentJpegGoesToJpegPathWithSafeName) {
+  const ExportResult result = Commands().ExportJpeg(0, true);
+  ASSERT_EQ(result.files.size(), 1) << result.failures.join(";").toStdString();
+  const QFileInfo file(result.files.first());
+  EXPECT_EQ(file.absolutePath(), QDir(folder.filePath("jpeg")).absolutePath());
+  EXPECT_TRUE(file.fileName().startsWith("123_.._45_20240305_091530_")) << file.fileName().toStdString();
+  EXPECT_TRUE(file.fileName().endsWith(".jpg"));
+  EXPECT_EQ(QImageReader(result.files.first()).size(), QSize(2100, 2970));
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(ReportCommandsTest, DialogExportUsesTheChosenPathAndCancelWritesNothing) {
+  EXPECT_TRUE(Commands().ExportPdf(5, false).files.isEmpty());
+  chosenPath = folder.filePath("chosen");
+  SetPrintDomSetting(1);
+  const ExportResult result = Commands().ExportPdf(5, false);
+  EXPECT_EQ(result.files, QStringList{chosenPath + ".pdf"});
+  EXPECT_EQ(PdfPageCount(chosenPath + ".pdf"), 2);
+  EXPECT_EQ(PdfPageSize(chosenPath + ".pdf", 2), "842 x 595");
+}
+
+TEST_F(ReportCommandsTest, DorvexNamesJpegButNeverPdf) {
+  SetEnableDorvexSetting(1);
+  SetInstrumentNoSetting("007");
+  EXPECT_EQ(BuildExportFileName(record, false, QDateTime::currentDateTime()),
+            "123_.._45~007-20240305091530~2024_03_05~心電図(QUORAN)~Dorvex");
+  const QDateTime now(QDate(2024, 3, 6), QTime(10, 11, 12));
+  EXPECT_EQ(BuildExportFileName(record, true, now), "123_.._45_20240305_091530_101112");
+  record.m_patientId = "..";
+  SetEnableDorvexSetting(0);
+  EXPECT_EQ(BuildExportFileName(record, false, now), ".._20240305_091530_101112");
+}
+
+TEST_F(ReportCommandsTest, NothingIsExportedWithoutRecordOrShownLead) {
+  context.scroll = ReviewScroll{0, 0, 0};
+  EXPECT_TRUE(Commands().ExportJpeg(0, true).files.isEmpty());
+  context.scroll = ReviewScroll{0, 10, 0};
+  for (auto& shown : leadSet.shown) shown = 0;
+  EXPECT_TRUE(Commands().ExportJpeg(0, true).files.isEmpty());
+  EXPECT_TRUE(QDir(folder.filePath("jpeg")).isEmpty());
+}
+
+TEST_F(ReportCommandsTest, PrintWithoutDefaultPrinterSaysSo) {
+  EXPECT_FALSE(Commands().PrintFormat(0));
+  EXPECT_EQ(messages, QStringList{"プリンタードライバがインストールされていません！"});
+}
+
+TEST_F(ReportCommandsTest, PrintFormatSettingChoosesTheCommand) {
+  printerFile = folder.filePath("printed.pdf");
+  SetPrintFormatSetting(10);
+  EXPECT_FALSE(Commands().Print()) << "10 hands over to the handheld print-file manager";
+  EXPECT_FALSE(QFile::exists(printerFile));
+  for (const int format : {11, 12, 13}) {
+    SetPrintFormatSetting(format);
+    EXPECT_TRUE(Commands().Print());
+    EXPECT_FALSE(QFile::exists(printerFile)) << format;
+  }
+  SetPrintFormatSetting(3);
+  SetPrintDomSetting(1);
+  EXPECT_TRUE(Commands().Print());
+  EXPECT_EQ(PdfPageCount(printerFile), 2) << "format 3 and its template page";
+  context.idle = false;
+  QFile::remove(printerFile);
+  EXPECT_TRUE(Commands().Print());
+  EXPECT_FALSE(QFile::exists(printerFile)) << "nothing while recording";
+}
+
+TEST_F(ReportCommandsTest, PreviewClosedWithoutPrintingPrintsNothing) {
+  printerFile = folder.filePath("previewed.pdf");
+  SetPrintPreviewSetting(1);
+  previewPrints = false;
+  EXPECT_FALSE(Commands().PrintFormat(7));
+  EXPECT_EQ(previewedFormats, QList<int>{7});
+  EXPECT_FALSE(QFile::exists(printerFile));
+  previewPrints = true;
+  EXPECT_TRUE(Commands().PrintFormat(7));
+  EXPECT_EQ(PdfPageCount(printerFile), 1) << "no template page without Print Dom";
+}
+
+TEST_F(ReportCommandsTest, AutomaticReportsAfterStopFollowTheSettings) {
+  SetAutoPrintSetting(1);
+  SetPrintFormatSetting(11);
+  SetAutoExportSetting(0);
+  Commands().ReportAfterStop();
+  EXPECT_EQ(QDir(folder.filePath("pdf")).entryList(QDir::Files).size(), 1) << "the template report exported silently";
+  SetPrintFormatSetting(10);
+  SetAutoExportSetting(1);
+  Commands().ReportAfterStop();
+  EXPECT_TRUE(QDir(folder.filePath("jpeg")).entryList(QDir::Files).isEmpty());
+  SetPrintFormatSetting(9);
+  Commands().ReportAfterStop();
+  const QStringList jpegs = QDir(folder.filePath("jpeg")).entryList(QDir::Files);
+  ASSERT_EQ(jpegs.size(), 1);
+  EXPECT_EQ(QImageReader(QDir(folder.filePath("jpeg")).filePath(jpegs.first())).size(), QSize(2970, 2100));
+}
+
+TEST(PrintPreview, PageButtonsZoomAndTemplatePage) {
+  QList<int> drawn;
+  const auto render = [&drawn](QImage& image, int format) {
+    drawn << format;
+    image.fill(Qt::white);
+    // A mark at the portrait page's top right turns to the top left when landscape.
+    QPainter painter(&image);
+    painter.fillRect(2000, 0, 100, 100, Qt::black);
+  };
+  {
+    CPrintView view(false, true, 2, 1, render);
+    EXPECT_TRUE(view.Button(1101)->isHidden()) << "an older record has no template page";
+    EXPECT_TRUE(view.Button(1102)->isHidden());
+  }
+  {
+    CPrintView view(true, true, 2, 0, render);
+    EXPECT_TRUE(view.Button(1102)->isHidden()) << "no template page without Print Dom";
+  }
+  drawn.clear();
+  CPrintView view(true, false, 7, 1, render);
+  EXPECT_FALSE(view.Button(1102)->isHidden());
+  EXPECT_TRUE(view.Button(1102)->isEnabled());
+  EXPECT_FALSE(view.Button(1101)->isEnabled());
+  EXPECT_EQ(drawn, QList<int>{7});
+  EXPECT_EQ(view.PaperView()->PageSize(), QSize(2970, 2100));
+  // Landscape pages are turned upright: the mark is now at the top left.
+  EXPECT_EQ(view.PaperView()->PageImage().pixel(50, 50), qRgb(0, 0, 0));
+  EXPECT_EQ(view.PaperView()->PageImage().pixel(2050, 50), qRgb(255, 255, 255));
+  view.Button(1102)->click();
+  EXPECT_EQ(drawn, (QList<int>{7, 12}));
+  EXPECT_FALSE(view.Button(1102)->isEnabled());
+  EXPECT_TRUE(view.Button(1101)->isEnabled());
+  view.Button(1101)->click();
+  EXPECT_EQ(drawn, (QList<int>{7, 12, 7}));
+
+  EXPECT_FALSE(view.Button(1099)->isEnabled());
+  for (int i = 0; i < 6; ++i) view.Button(1098)->click();
+  EXPECT_EQ(view.PaperView()->ZoomLevel(), 4);
+  EXPECT_FALSE(view.Button(1098)->isEnabled());
+  EXPECT_DOUBLE_EQ(view.PaperView()->Scale(), 1.0) << "one image pixel per screen pixel";
+  view.Button(1099)->click();
+  EXPECT_EQ(view.PaperView()->ZoomLevel(), 3);
+  EXPECT_TRUE(view.Button(1098)->isEnabled());
+
+  QTimer::singleShot(0, view.Button(1100), &QPushButton::click);
+  EXPECT_EQ(view.exec(), QDialog::Rejected);
+  QTimer::singleShot(0, view.Button(1097), &QPushButton::click);
+  EXPECT_EQ(view.exec(), QDialog::Accepted);
+}
