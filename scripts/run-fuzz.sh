@@ -14,8 +14,9 @@ names=()
 for bin in "$tree"/tests/fuzz/fuzz_*; do
   [ -x "$bin" ] || continue
   name=$(basename "$bin"); name=${name#fuzz_}
-  mkdir -p "$scratch/$name" "$root/tests/fuzz/$name"
-  "$bin" -seed=1 -max_total_time="$seconds" -timeout=25 -rss_limit_mb=4096 -print_final_stats=1 \
+  mkdir -p "$scratch/$name" "$root/tests/fuzz/$name" "$tree/artifacts"
+  # A finding is kept in the build tree, never dropped into the working folder.
+  "$bin" -artifact_prefix="$tree/artifacts/$name-" -seed=1 -max_total_time="$seconds" -timeout=25 -rss_limit_mb=4096 -print_final_stats=1 \
       "$scratch/$name" "$root/tests/fuzz/$name" >"$scratch/$name.log" 2>&1 &
   pids+=($!); names+=("$name")
 done
