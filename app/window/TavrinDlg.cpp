@@ -84,6 +84,9 @@ bool CTavrinDlg::OnInitDialog() {
   gainSpeed.SetSpeed(speed);
 
   LayoutControls();
+  // Children made after the window was shown show only when asked.
+  toolBar->show();
+  scrollBar->show();
   SetLeadSet(0, true);
   LayoutWaveArea();
 
