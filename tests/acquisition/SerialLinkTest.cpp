@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace acqtest {
@@ -42,6 +43,21 @@ class ServedAmplifier {
 
 using Bytes = std::vector<uint8_t>;
 
+// The stop bytes before the first probe may be dropped by the port purge
+// when they are still in flight: they must be a subsequence of allowed;
+// from the first probe on, the commands are exactly rest.
+testing::AssertionResult SentInOrder(const Bytes& sent, const Bytes& allowedBeforeProbe, const Bytes& rest) {
+  const auto probe = std::find(sent.begin(), sent.end(), uint8_t{0xAA});
+  auto allowed = allowedBeforeProbe.begin();
+  for (auto byte = sent.begin(); byte != probe; ++byte) {
+    allowed = std::find(allowed, allowedBeforeProbe.end(), *byte);
+    if (allowed == allowedBeforeProbe.end()) return testing::AssertionFailure() << "unexpected byte before the probe";
+    ++allowed;
+  }
+  if (!std::equal(probe, sent.end(), rest.begin(), rest.end())) return testing::AssertionFailure() << "commands differ";
+  return testing::AssertionSuccess();
+}
+
 TEST(SerialLinkProbe, AnAmplifierAnsweringBecomesTheDeviceCode) {
   ServedAmplifier amplifier(173);
   ASSERT_TRUE(amplifier.Ready());
@@ -53,7 +69,7 @@ TEST(SerialLinkProbe, AnAmplifierAnsweringBecomesTheDeviceCode) {
   EXPECT_FALSE(link.IsOpen());
   EXPECT_EQ(link.DeviceCode(), -1);
   // Stop bytes, the first probe (answered), then the close sequence.
-  EXPECT_EQ(amplifier.Stop().Commands(), (Bytes{0x66, 0xA6, 0xAA, 0x66, 0xA6}));
+  EXPECT_TRUE(SentInOrder(amplifier.Stop().Commands(), {0x66, 0xA6}, {0xAA, 0x66, 0xA6}));
 }
 
 TEST(SerialLinkProbe, AWrongAnswerClosesThePortAgain) {
@@ -63,7 +79,7 @@ TEST(SerialLinkProbe, AWrongAnswerClosesThePortAgain) {
   EXPECT_FALSE(link.Open(false, ServedAmplifier::kPort, 115200));
   EXPECT_FALSE(link.IsOpen());
   EXPECT_EQ(link.DeviceCode(), -1);
-  EXPECT_EQ(amplifier.Stop().Commands(), (Bytes{0x66, 0xA6, 0xAA, 0xAC, 0x66, 0xA6}));
+  EXPECT_TRUE(SentInOrder(amplifier.Stop().Commands(), {0x66, 0xA6}, {0xAA, 0xAC, 0x66, 0xA6}));
 }
 
 TEST(SerialLinkProbe, ASingleProbeSendsOnly0xAAAndNo0xA6BeforeIt) {
@@ -71,7 +87,7 @@ TEST(SerialLinkProbe, ASingleProbeSendsOnly0xAAAndNo0xA6BeforeIt) {
   ASSERT_TRUE(amplifier.Ready());
   CSerialPort link;
   EXPECT_FALSE(link.Open(true, ServedAmplifier::kPort, 115200));
-  EXPECT_EQ(amplifier.Stop().Commands(), (Bytes{0x66, 0xAA, 0x66, 0xA6}));
+  EXPECT_TRUE(SentInOrder(amplifier.Stop().Commands(), {0x66}, {0xAA, 0x66, 0xA6}));
 }
 
 TEST(SerialLinkProbe, AnAbsentPortFailsWithoutSendingAnything) {
@@ -99,11 +115,11 @@ TEST(SerialLinkCommands, StartStreamSendsTheDevicesPacemakerLevelAndStartByte) {
     EXPECT_TRUE(link.StartStream(c.paceLevel));
     EXPECT_TRUE(link.StopStream());
     link.Close();
-    Bytes expected{0x66, 0xAA};
+    Bytes expected{0xAA};
     expected.insert(expected.end(), c.sent.begin(), c.sent.end());
     expected.push_back(c.typeCode == 'R' ? 0x66 : 0xA6);
     expected.insert(expected.end(), {0x66, 0xA6});
-    EXPECT_EQ(amplifier.Stop().Commands(), expected) << c.typeCode << " level " << c.paceLevel;
+    EXPECT_TRUE(SentInOrder(amplifier.Stop().Commands(), {0x66}, expected)) << c.typeCode << " level " << c.paceLevel;
   }
 }
 

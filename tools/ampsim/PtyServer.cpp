@@ -50,6 +50,7 @@ void PtyServer::Run(const std::function<bool()>& turn, double speed, bool asFast
   auto nextFrame = Clock::now();
   std::vector<uint8_t> unsent;
   size_t sentOfUnsent = 0;
+  bool wasStreaming = false;
   while (turn()) {
     // Commands from the host.
     for (;;) {
@@ -61,6 +62,13 @@ void PtyServer::Run(const std::function<bool()>& turn, double speed, bool asFast
     // Frames due by the clock, or enough to keep the terminal full.
     const auto now = Clock::now();
     const bool streaming = model_.Streaming() && !model_.Silent();
+    if (wasStreaming && !model_.Streaming()) {
+      // A stopped amplifier sends no more frames, not even those already made.
+      unsent.clear();
+      sentOfUnsent = 0;
+      model_.DropPending();
+    }
+    wasStreaming = model_.Streaming();
     if (!streaming) {
       nextFrame = now;
       if (model_.Silent()) model_.DropPending();

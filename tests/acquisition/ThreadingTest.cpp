@@ -1,0 +1,153 @@
+// The UI thread's operations while the acquisition and search threads run:
+// restarts, filter changes, display reads, new starts and teardown.
+#include "tests/acquisition/LinkRig.h"
+
+#include "app/storage/recordfile/RecordFile.h"
+#include "platform/paths/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace acqtest {
+namespace {
+
+bool WaitForSeconds(LinkRig& rig, int seconds) {
+  return rig.owner.WaitFor([&](const PostedMessage&) { return rig.sample().SecondsRecorded() >= seconds; });
+}
+
+TEST(RestartDuringRecording, ResetsRingCountersDetectorAndFileTogether) {
+  LinkRig rig(Link::UsbDirect, OptionsFor(170, ampsim::Protocol::Usb, false));
+  rig.env.recordMode = 1;
+  ASSERT_TRUE(rig.Start());
+  for (int restart = 0; restart < 4; ++restart) {
+    ASSERT_TRUE(WaitForSeconds(rig, 2));
+    // The main window's start command during a recording, after a filter change.
+    rig.sample().SetFilters(restart % 2 ? 5 : 12, restart % 2 ? 16 : 14, restart % 2 ? 0 : 2);
+    ASSERT_EQ(rig.sample().OpenDevice(1), 1);
+    rig.sample().StartAcquisition(0);
+    EXPECT_FALSE(rig.sample().IsIdle());
+  }
+  ASSERT_TRUE(WaitForSeconds(rig, 3));
+  EXPECT_EQ(rig.sample().StopAndSave(), 1);
+  const int seconds = rig.sample().SecondsRecorded();
+  RecordFileContents contents;
+  const auto file = tavrin::paths::TemporaryRecordFile();
+  ASSERT_EQ(ReadRecordFile(file, contents), RecordFileError::None);
+  EXPECT_EQ(contents.header.seconds, seconds);
+  EXPECT_EQ(std::filesystem::file_size(file), 25234u + 12000u * seconds);
+  EXPECT_EQ(contents.filterCodes, (std::array<uint32_t, 3>{16, 5, 0}));
+  // Each restart came after at least 2 s stored: the file holds only what followed the last one.
+  const int64_t instantsSent = 2 * rig.streamingModel()->FramesSent();
+  EXPECT_LE(500 * seconds, instantsSent - rig.sample().FilterDelay() - 4 * 1000);
+  EXPECT_FALSE(rig.owner.WaitForStop(std::chrono::milliseconds(0))) << "a restart is no stop";
+}
+
+TEST(DisplayReaders, ReadTheRingWhileTheThreadWritesIt) {
+  LinkRig rig(Link::UsbDirect, OptionsFor(66, ampsim::Protocol::Usb, false));
+  rig.env.recordMode = 1;  // runs until stopped
+  ASSERT_TRUE(rig.Start());
+  int points = 0;
+  int16_t previous = 0;
+  while (points < 2000) {
+    if (rig.sample().IsDisplayDataReady()) {
+      for (int lead = 0; lead < 12; ++lead) previous = rig.sample().ReadDisplayPoint(lead, lead % 2, previous, lead == 11);
+      ++points;
+    }
+    rig.sample().TakeHeartRateUpdated();
+    (void)rig.sample().HeartRateHistory();
+    (void)CurrentHeartRate.load();
+    (void)rig.sample().ElectrodeMask();
+    (void)rig.sample().SecondsRecorded();
+  }
+  EXPECT_EQ(rig.sample().StopAndSave(), 1);
+  EXPECT_FALSE(rig.owner.WaitForStop(std::chrono::milliseconds(0)));
+}
+
+TEST(NewStartDuringRecording, EndsTheRunningThreadBeforeOpeningAgain) {
+  LinkRig rig(Link::UsbDirect, OptionsFor(80, ampsim::Protocol::Usb, false));
+  rig.env.recordMode = 1;
+  ASSERT_TRUE(rig.Start());
+  ASSERT_TRUE(WaitForSeconds(rig, 1));
+  rig.env.recordMode = 0;
+  ASSERT_EQ(rig.sample().OpenDevice(0), 1);
+  rig.sample().StartAcquisition(0);
+  ASSERT_TRUE(rig.owner.WaitForStop());
+  EXPECT_EQ(rig.sample().StopAndSave(), 1);
+  EXPECT_EQ(std::filesystem::file_size(tavrin::paths::TemporaryRecordFile()), 145234u);
+  EXPECT_EQ(rig.bridge().OpenHandles(), 0);
+}
+
+TEST(Teardown, DestroyingTheObjectMidRecordingEndsTheThreadAndClosesTheLink) {
+  for (Link link : {Link::UsbDirect, Link::UsbSerial}) {
+    LinkRig rig(link, OptionsFor(82, ampsim::Protocol::Serial, false));
+    ASSERT_TRUE(rig.Ready());
+    rig.env.recordMode = 1;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(WaitForSeconds(rig, 1));
+    rig.sample().Init();  // a new examination while recording
+    EXPECT_TRUE(rig.sample().IsIdle());
+    EXPECT_EQ(rig.sample().StopAndSave(), 0);
+    ASSERT_EQ(rig.sample().OpenDevice(0), 1);
+    rig.sample().StartAcquisition(0);
+    ASSERT_TRUE(rig.owner.WaitFor([](const PostedMessage& m) { return m.message == acquisition::kFrameReadMessage; }));
+    // The rig destroys the object now, with the thread running.
+  }
+}
+
+TEST(Teardown, StopAndSaveOnASilentLinkCompletesAnEmptyRecord) {
+  auto options = OptionsFor(172, ampsim::Protocol::Serial, false);
+  options.silentAfterFrames = 0;
+  LinkRig rig(Link::UsbSerial, options);
+  ASSERT_TRUE(rig.Ready());
+  ASSERT_TRUE(rig.Start());
+  EXPECT_EQ(rig.sample().StopAndSave(), 1);
+  EXPECT_EQ(std::filesystem::file_size(tavrin::paths::TemporaryRecordFile()), 25234u);
+  RecordFileContents contents;
+  EXPECT_EQ(ReadRecordFile(tavrin::paths::TemporaryRecordFile(), contents), RecordFileError::None);
+  EXPECT_EQ(contents.header.seconds, 0);
+}
+
+TEST(Teardown, DestroyingTheObjectDuringADeviceSearchJoinsTheSearch) {
+  ScratchFolder folder;
+  std::vector<std::unique_ptr<SilentTerminal>> terminals;
+  std::string entries;
+  for (int i = 0; i < 4; ++i) {
+    const auto link = folder.path() / ("tty" + std::to_string(i));
+    terminals.push_back(std::make_unique<SilentTerminal>(link));
+    entries += "usb:" + std::to_string(70 + i) + "=" + link.string() + ";";
+  }
+  ExtraPorts ports(entries);
+  TestEnvironment env;
+  RecordingOwner owner;
+  {
+    CECGSample sample(env);
+    ASSERT_TRUE(sample.Init());
+    ASSERT_TRUE(sample.StartPortSearch(&owner));
+    ASSERT_TRUE(owner.WaitFor([](const PostedMessage& m) { return m.message == acquisition::kDeviceSearchMessage; }));
+  }
+  const auto messages = owner.MessagesOf(acquisition::kDeviceSearchMessage);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.front().lParam, 73);
+  for (const PostedMessage& m : messages) EXPECT_NE(m.wParam, acquisition::kSearchFound);
+}
+
+TEST(Teardown, ANewSearchReplacesARunningOne) {
+  ScratchFolder folder;
+  SilentTerminal first(folder.path() / "ttyA");
+  SilentTerminal second(folder.path() / "ttyB");
+  ExtraPorts ports("usb:81=" + (folder.path() / "ttyA").string() + ";usb:82=" + (folder.path() / "ttyB").string());
+  TestEnvironment env;
+  RecordingOwner owner;
+  CECGSample sample(env);
+  ASSERT_TRUE(sample.Init());
+  ASSERT_TRUE(sample.StartPortSearch(&owner));
+  ASSERT_TRUE(sample.StartPortSearch(&owner));
+  ASSERT_TRUE(owner.WaitFor([](const PostedMessage& m) {
+    return m.message == acquisition::kDeviceSearchMessage && m.wParam == acquisition::kSearchFailed;
+  }));
+  sample.CloseSearchThread();
+}
+
+}  // namespace
+}  // namespace acqtest
