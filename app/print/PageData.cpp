@@ -68,6 +68,11 @@ void PreparePageData(const std::filesystem::path& recordFile, const ReviewScroll
   if (contents.hasMeasures) record.m_measures = contents.measures;
 }
 
+bool IsCurrentFormatRecord(const std::filesystem::path& recordFile) {
+  RecordFileContents contents;
+  return ReadRecordFile(recordFile, contents) == RecordFileError::None && contents.header.version == kRecordVersion70;
+}
+
 bool PreparePageLeads(CECGInfo& record, const LeadSetInfo& leadSet) {
   bool anyShown = false;
   record.m_windows.resize(kLeadCount);

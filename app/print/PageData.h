@@ -31,6 +31,9 @@ bool PreparePageWindow(const std::filesystem::path& recordFile, const ReviewScro
 void PreparePageData(const std::filesystem::path& recordFile, const ReviewScroll& scroll, int format, int speed,
                      CECGInfo& record);
 
+// Whether the record file is of the current version, which carries template beats.
+bool IsCurrentFormatRecord(const std::filesystem::path& recordFile);
+
 // Empties the page samples of every hidden lead and copies the lead names of
 // the set into the record; true when at least one lead is shown.
 bool PreparePageLeads(CECGInfo& record, const LeadSetInfo& leadSet);

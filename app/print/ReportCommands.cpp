@@ -68,6 +68,27 @@ QString BuildExportFileName(const CECGInfo& record, bool plainOnly, const QDateT
   return SafeFileNameComponent(name);
 }
 
+namespace {
+int IndexOf(const int (&ids)[10], int commandId) {
+  for (int format = 0; format < 10; ++format)
+    if (ids[format] == commandId) return format;
+  return -1;
+}
+}  // namespace
+
+int PrintMenuFormat(int commandId) {
+  static const int ids[10] = {32789, 32808, 32803, 32806, 32805, 32790, 32791, 32792, 32793, 32794};
+  return IndexOf(ids, commandId);
+}
+int PdfMenuFormat(int commandId) {
+  static const int ids[10] = {32820, 32821, 32822, 32823, 32824, 32825, 32826, 32827, 32828, 32829};
+  return IndexOf(ids, commandId);
+}
+int JpegMenuFormat(int commandId) {
+  static const int ids[10] = {32835, 32836, 32837, 32838, 32839, 32830, 32831, 32832, 32833, 32834};
+  return IndexOf(ids, commandId);
+}
+
 ReportCommands::ReportCommands(ReportContext context, ReportServices services)
     : context_(std::move(context)), services_(std::move(services)) {}
 

@@ -48,6 +48,11 @@ ReportServices DefaultReportServices(QWidget* parent);
 // ID_yyyymmdd_hhmmss_<time of day now as hhmmss>.
 QString BuildExportFileName(const CECGInfo& record, bool plainOnly, const QDateTime& now);
 
+// The format of a PRINT, PDF or JPEG menu command; -1 for other commands.
+int PrintMenuFormat(int commandId);
+int PdfMenuFormat(int commandId);
+int JpegMenuFormat(int commandId);
+
 class ReportCommands {
  public:
   explicit ReportCommands(ReportContext context, ReportServices services);

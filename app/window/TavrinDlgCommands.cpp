@@ -2,7 +2,10 @@
 // reset, exit, the timers and the device-search and notice messages.
 #include "app/window/TavrinDlg.h"
 
+#include "app/print/ReportCommands.h"
 #include "app/review/StringTable.h"
+#include "app/save/SaveDocDlg.h"
+#include "app/save/SaveRecord.h"
 #include "app/settings/DeviceSettings.h"
 #include "app/settings/DisplaySettings.h"
 #include "app/settings/TransferSettings.h"
@@ -15,6 +18,56 @@
 #include <QDateTime>
 #include <QMessageBox>
 #include <QScrollBar>
+
+namespace {
+
+// What the report commands need of the window, taken afresh for each command.
+ReportCommands Reports(CTavrinDlg& window, const std::filesystem::path& recordFile) {
+  ReportContext context;
+  context.record = &window.record;
+  context.gainSpeed = &window.gainSpeed;
+  std::string filterText;
+  window.sample.GetFilterText(filterText);
+  context.filterCaption = QString::fromStdString(filterText);
+  context.currentFormat = IsCurrentFormatRecord(recordFile);
+  context.idle = window.sample.IsIdle();
+  context.scroll = ReviewScroll{window.scrollBar->minimum(), window.scrollBar->maximum(), window.scrollBar->value()};
+  context.recordFile = recordFile;
+  context.leadSet = &CurrentLeadSet;
+  context.parent = &window;
+  return ReportCommands(context, DefaultReportServices(&window));
+}
+
+// The patient dialog over the record's patient fields; false on cancel.
+bool AskPatient(QWidget* parent, CECGInfo& record) {
+  CSaveDocDlg dialog(parent);
+  dialog.m_patientId = record.m_patientId;
+  dialog.m_name = record.m_patientName;
+  dialog.m_age = record.m_age;
+  dialog.m_gender = record.m_gender;
+  dialog.m_genderIndex = record.m_genderIndex;
+  dialog.m_clinicNo = record.m_clinicNo;
+  dialog.m_hospitalNo = record.m_hospitalNo;
+  dialog.m_item1 = record.m_item1;
+  dialog.m_item2 = record.m_item2;
+  dialog.m_caption1 = record.m_item1Caption;
+  dialog.m_caption2 = record.m_item2Caption;
+  dialog.m_birthday = record.m_birthday.date();
+  if (dialog.exec() != QDialog::Accepted) return false;
+  record.m_patientId = dialog.m_patientId;
+  record.m_patientName = dialog.m_name;
+  record.m_age = dialog.m_age;
+  record.m_gender = dialog.m_gender;
+  record.m_genderIndex = dialog.m_genderIndex;
+  record.m_clinicNo = dialog.m_clinicNo;
+  record.m_hospitalNo = dialog.m_hospitalNo;
+  record.m_item1 = dialog.m_item1;
+  record.m_item2 = dialog.m_item2;
+  record.m_birthday = dialog.m_birthday.isValid() ? QDateTime(dialog.m_birthday, QTime(0, 0)) : QDateTime();
+  return true;
+}
+
+}  // namespace
 
 void CTavrinDlg::OnCommand(int id) {
   switch (id) {
@@ -29,17 +82,16 @@ void CTavrinDlg::OnCommand(int id) {
     case kCmdExit: OnExit(); break;
     default:
       if (id >= kCmdLeadSetFirst && id <= kCmdLeadSetLast) OnLeadMenu(id);
+      else if (PrintMenuFormat(id) >= 0) Reports(*this, TempRecordFile()).PrintFormat(PrintMenuFormat(id));
+      else if (sample.IsIdle() && PdfMenuFormat(id) >= 0) Reports(*this, TempRecordFile()).ExportPdf(PdfMenuFormat(id), false);
+      else if (sample.IsIdle() && JpegMenuFormat(id) >= 0) Reports(*this, TempRecordFile()).ExportJpeg(JpegMenuFormat(id), false);
       // Speed, gain, filter, print-format, export and tool commands arrive
       // with their own dialogs and menus.
       break;
   }
 }
 
-bool CTavrinDlg::RunPatientDialog() {
-  // The patient dialog comes with the saving work; until then the start goes
-  // on with the patient data the record holds.
-  return true;
-}
+bool CTavrinDlg::RunPatientDialog() { return AskPatient(this, record); }
 
 void CTavrinDlg::OnStartRecording() {
   if (!initialised_) return;
@@ -106,8 +158,8 @@ void CTavrinDlg::OnStopRecording() {
   GetAutoPrintSetting(autoPrint);
   GetAutoExportSetting(autoExport);
   if (autoSave == 0) OnSaveRecord();
-  if (autoPrint == 0) OnPrint();
-  // The automatic PDF or JPEG export arrives with the export work.
+  // "Auto Print" and "Auto Export" are read by the report commands themselves.
+  Reports(*this, TempRecordFile()).ReportAfterStop();
 }
 
 bool CTavrinDlg::AnalyseTempRecord() {
@@ -123,9 +175,28 @@ bool CTavrinDlg::AnalyseTempRecord() {
 }
 
 void CTavrinDlg::OnSaveRecord() {
-  // Saving (record file copy and database row) arrives with the saving work.
+  RecordSaver saver;
+  saver.askPatient = [this](CECGInfo& target) { return AskPatient(this, target); };
+  SaveState state{recordPresent != 0, recordSaved != 0, patientEntered != 0, sample.IsIdle(), sample.SecondsRecorded()};
+  const SaveOutcome outcome = saver.Save(record, state, TempRecordFile());
+  recordSaved = state.recordSaved ? 1 : 0;
+  patientEntered = state.patientEntered ? 1 : 0;
+  switch (outcome.status) {
+    case SaveStatus::AlreadySaved: ShowSaveNotice(this, outcome.message); break;
+    case SaveStatus::Failed: QMessageBox::warning(this, QStringLiteral("Tavrin"), outcome.message); break;
+    case SaveStatus::Saved:
+      // The after-save upload (outcome.uploadTargets) belongs to the transfer work.
+      Redraw();
+      ShowSaveNotice(this, outcome.message);
+      break;
+    default: break;
+  }
 }
-void CTavrinDlg::OnPrint() {}
+void CTavrinDlg::OnPrint() {
+  if (!sample.IsIdle()) return;
+  // false: "Print Format" 10, the handheld print-file manager's (not built yet).
+  Reports(*this, TempRecordFile()).Print();
+}
 void CTavrinDlg::OnReanalyse() {}
 void CTavrinDlg::OnSettings() {}
 void CTavrinDlg::OnLeadsDialog() {}

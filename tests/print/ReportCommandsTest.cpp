@@ -220,3 +220,14 @@ TEST(PrintPreview, PageButtonsZoomAndTemplatePage) {
   QTimer::singleShot(0, view.Button(1097), &QPushButton::click);
   EXPECT_EQ(view.exec(), QDialog::Accepted);
 }
+
+TEST(ReportMenus, CommandsMapToTheirFormats) {
+  EXPECT_EQ(PrintMenuFormat(32789), 0);
+  EXPECT_EQ(PrintMenuFormat(32803), 2);
+  EXPECT_EQ(PrintMenuFormat(32794), 9);
+  EXPECT_EQ(PrintMenuFormat(32776), -1);
+  EXPECT_EQ(PdfMenuFormat(32825), 5);
+  EXPECT_EQ(JpegMenuFormat(32835), 0);
+  EXPECT_EQ(JpegMenuFormat(32830), 5);
+  EXPECT_EQ(JpegMenuFormat(32820), -1);
+}
