@@ -16,8 +16,6 @@ void EnsureReportFonts() {
     QFontDatabase::addApplicationFont(QString::fromLatin1(kIpaexGothicFile));
     QFont::insertSubstitution(QStringLiteral("Meiryo"), QStringLiteral("IPAexGothic"));
     QFont::insertSubstitution(QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"));
-    QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
-    QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
   });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Fonts of the report. The Windows faces the report names are mapped once to
-// fixed Debian fonts, so a page never depends on what fontconfig picks:
+// fixed Debian fonts (as the start-up does; the renderer also runs without
+// it), so a page never depends on what fontconfig picks:
 // "Meiryo" -> IPAexGothic (loaded by path), "MS Gothic" -> IPAGothic.
 
 #include <QFont>
