@@ -2,7 +2,8 @@
 # Installs what is needed, builds everything and runs every test:
 #  1. the release tree: all unit, validation and system tests;
 #  2. the libraries and their tests under AddressSanitizer + UBSan;
-#  3. the libFuzzer targets, all at once, 60 s each with a fixed seed.
+#  3. the acquisition's threading tests under ThreadSanitizer;
+#  4. the libFuzzer targets, all at once, 60 s each with a fixed seed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -20,6 +21,11 @@ cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZE=ON -DTAV
 cmake --build build/sanitize -j "$jobs"
 (cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
    ctest --output-on-failure -j "$jobs" -LE validation --timeout 1800)
+
+echo "== thread-sanitizer build of the acquisition and its threading tests"
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIN_TSAN=ON >/dev/null
+cmake --build build/tsan -j "$jobs" --target acquisition_tests
+(cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" -L tsan --timeout 1800)
 
 echo "== fuzz build (clang) and a fixed-seed run of every target"
 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAVRIN_FUZZ=ON >/dev/null

@@ -190,8 +190,16 @@ void CECGSample::StartAcquisition(int) {
       return false;
     }
   };
+  {
+    // A restart calls this while the thread decodes with the calibration.
+    std::unique_lock lock(sampleMutex_, std::defer_lock);
+    if (acquisitionThread_.joinable()) lock.lock();
+    if (UsbDirect())
+      UsbCalibration(typeCode_.load(), calibration_);
+    else
+      SerialCalibration(typeCode_.load(), calibration_);
+  }
   if (UsbDirect()) {
-    UsbCalibration(typeCode_.load(), calibration_);
     if (usbHandle_ != kUsbNoHandle) {
       if (acquisitionThread_.joinable() || startThread()) return;
     }
@@ -200,7 +208,6 @@ void CECGSample::StartAcquisition(int) {
     idle_.store(true);
     return;
   }
-  SerialCalibration(typeCode_.load(), calibration_);
   if (!serial_.IsOpen()) {
     idle_.store(true);
     return;

@@ -116,9 +116,10 @@ TEST(SerialLinkCommands, StartStreamSendsTheDevicesPacemakerLevelAndStartByte) {
     EXPECT_TRUE(link.StopStream());
     link.Close();
     Bytes expected{0xAA};
-    expected.insert(expected.end(), c.sent.begin(), c.sent.end());
+    for (uint8_t byte : c.sent) expected.push_back(byte);
     expected.push_back(c.typeCode == 'R' ? 0x66 : 0xA6);
-    expected.insert(expected.end(), {0x66, 0xA6});
+    expected.push_back(0x66);
+    expected.push_back(0xA6);
     EXPECT_TRUE(SentInOrder(amplifier.Stop().Commands(), {0x66}, expected)) << c.typeCode << " level " << c.paceLevel;
   }
 }

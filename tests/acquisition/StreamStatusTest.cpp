@@ -111,7 +111,9 @@ TEST_P(PacemakerMarker, GoesIntoEveryLeadOrNoneAtAll) {
     EXPECT_GE(markedInstants, 11);
     EXPECT_LE(markedInstants, 13);
   }
-  if (param.paceLevel != 3) EXPECT_EQ(rig.streamingModel()->PaceLevelCommanded(), param.paceLevel);
+  if (param.paceLevel != 3) {
+    EXPECT_EQ(rig.streamingModel()->PaceLevelCommanded(), param.paceLevel);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
