@@ -265,9 +265,13 @@ void CMinnesotaCode::appendArrhythmiaCodes()
     const int32_t n = intervalCount;
     const int32_t supraventricular = supraventricularCount + otherEctopicCount;
     const int32_t ventricular = ventricularCount;
-    if (n < 10 * supraventricular) append(811);
-    if (n < 10 * ventricular) append(812);
-    if (10 * supraventricular <= n && 10 * ventricular <= n && n < 10 * (supraventricular + ventricular))
+    // Without an interval (a re-measured averaged beat has no beat list, and then n is -1) there
+    // is no rhythm to judge, and n < 10 x count would hold without a single premature beat.
+    const bool hasIntervals = n >= 1;
+    if (hasIntervals && n < 10 * supraventricular) append(811);
+    if (hasIntervals && n < 10 * ventricular) append(812);
+    if (hasIntervals && 10 * supraventricular <= n && 10 * ventricular <= n &&
+        n < 10 * (supraventricular + ventricular))
         append(813);
 
     const int32_t status = dominantBeat.pStatus;
@@ -280,8 +284,8 @@ void CMinnesotaCode::appendArrhythmiaCodes()
     if (isAbnormalPAxisNarrowQrs()) append(841);
     if (status == 1 && sinusAxis && rate >= 100) append(87);
     if (status == 1 && sinusAxis && rate <= 50) append(88);
-    if (supraventricular > 0 && 10 * supraventricular <= n) append(8911);
-    if (ventricular > 0 && 10 * ventricular <= n) append(8912);
+    if (hasIntervals && supraventricular > 0 && 10 * supraventricular <= n) append(8911);
+    if (hasIntervals && ventricular > 0 && 10 * ventricular <= n) append(8912);
     if (status == 1 && sinusAxis && rrSpreadAbove(240)) append(892);
     if (status == 1 && !sinusAxis && rate > 100) append(897);
     if (status == 1 && !sinusAxis && rate < 50) append(898);

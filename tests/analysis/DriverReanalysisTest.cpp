@@ -2,6 +2,7 @@
 // on the first analysis' fiducial points, and for a paced record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/analysis/DriverRecords.h"
@@ -56,6 +57,17 @@ TEST(Reanalysis, WithoutRelocationEveryLeadIsMeasuredOnTheGlobalMarks) {
   ASSERT_FALSE(d.diagResult.empty());
   EXPECT_EQ(d.diagResult.front(), 9110);
   EXPECT_FALSE(d.minnesotaCode.empty());
+}
+
+TEST(Reanalysis, WithoutABeatListCodesNoPrematureBeats) {
+  AnalysisSettings settings(0);
+  const CEcgData analysed = analysedSinus();
+  CEcgData d = reanalysisObjectOf(analysed);
+  ASSERT_TRUE(d.beatInfo.empty());
+  ASSERT_EQ(d.analysis_after_location(false), 1);
+  ASSERT_FALSE(d.minnesotaCode.empty());
+  for (int32_t code : {811, 812, 813, 8911, 8912})
+    EXPECT_EQ(std::count(d.minnesotaCode.begin(), d.minnesotaCode.end(), code), 0) << code;
 }
 
 TEST(Reanalysis, WithRelocationKeepsTheFiducialPointsAndFindsTheSameMarks) {

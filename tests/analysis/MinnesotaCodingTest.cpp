@@ -164,6 +164,9 @@ std::vector<MinnesotaCase> minnesotaCases()
         {"Code8912OccasionalVentricular", [](B& b) { b.beats(beatsWith({{3, 2}})); }, {8912}},
         {"Code813FrequentTogether", [](B& b) { b.beats(beatsWith({{3, 1}, {6, 2}})); }, {813, 8911, 8912}},
         {"EctopicBeatsAtTheEndsAreNotCounted", [](B& b) { b.beats(beatsWith({{0, 2}, {11, 1}})); }, {10}},
+        // A re-measured averaged beat comes without a beat list: no intervals, no premature beats.
+        {"NoBeatListGivesNoPrematureBeatCodes", [](B& b) { b.beats(std::vector<int>{}); }, {10}},
+        {"SingleBeatGivesNoPrematureBeatCodes", [](B& b) { b.beats(std::vector<int>{0}); }, {10}},
         {"Code831AtrialFibrillation", [](B& b) { b.pStatus(2); }, {831}},
         {"Code832AtrialFlutter", [](B& b) { b.pStatus(3); }, {832}},
         {"Code841EctopicAtrialRhythm", [](B& b) { b.pAxis(-45); }, {841}},
