@@ -60,6 +60,7 @@ class LinkRig {
   // The model behind the fake bridge (direct USB only).
   ampsim::AmplifierModel* streamingModel() { return streaming_.get(); }
   tavrin::usb::FakeUsbBridge& bridge() { return bridge_; }
+  ampsim::SimulatedUsbPeer* usbPeer() { return peer_.get(); }
   AmpsimProcess* process() { return process_.get(); }
   const ampsim::SimulatorOptions& options() const { return options_; }
   Link link() const { return link_; }

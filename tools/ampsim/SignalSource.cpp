@@ -3,6 +3,8 @@
 #include "tests/common/LudbRecord.h"
 #include "tests/common/SyntheticEcg.h"
 
+#include <algorithm>
+
 namespace ampsim {
 
 bool SignalSource::Load(const SimulatorOptions& options, std::string& error) {
@@ -22,6 +24,11 @@ bool SignalSource::Load(const SimulatorOptions& options, std::string& error) {
     const double beatSeconds = 60.0 / options.heartRateBpm;
     spec.seconds = beatSeconds * static_cast<int>(60.0 / beatSeconds);
     spec.heartRateBpm = options.heartRateBpm;
+    // Fast rates: shorter PR and QT keep every wave inside its own beat.
+    const double rrMs = 60000.0 / options.heartRateBpm;
+    spec.prMs = std::min(spec.prMs, 0.3 * rrMs);
+    spec.qtMs = std::min(spec.qtMs, 0.6 * rrMs);
+    spec.pMs = std::min(spec.pMs, 0.2 * rrMs);
     spec.seed = options.seed;
     spec.noiseUvRms = options.noiseUvRms;
     if (options.pacedRhythm) spec.rhythm = testecg::Rhythm::Paced;

@@ -5,6 +5,8 @@
 #include "platform/usbbridge/FakeUsbBridge.h"
 #include "tools/ampsim/AmplifierModel.h"
 
+#include <atomic>
+
 namespace ampsim {
 
 class SimulatedUsbPeer final : public tavrin::usb::FakeUsbPeer {
@@ -19,9 +21,13 @@ class SimulatedUsbPeer final : public tavrin::usb::FakeUsbPeer {
   }
   size_t Take(uint8_t* buffer, size_t count) override { return model_.Take(buffer, count); }
   void DropPending() override { model_.DropPending(); }
+  bool TakeOverrun() override { return overrun_.exchange(false); }
+  // The next receive-queue check reports an overrun (from any thread).
+  void RequestOverrun() { overrun_.store(true); }
 
  private:
   AmplifierModel& model_;
+  std::atomic<bool> overrun_{false};
 };
 
 }  // namespace ampsim
