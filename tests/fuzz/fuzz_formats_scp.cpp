@@ -4,35 +4,21 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "formats/FormatApi.h"
+#include "tests/fuzz/FormatFuzzSupport.h"
 
-namespace {
-
-const std::string& scratchFile() {
-    static const std::string path = "/tmp/fuzz_formats_scp." + std::to_string(::getpid()) + ".scp";
-    return path;
-}
-
-bool writeFile(const std::string& path, const uint8_t* data, size_t size) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool ok = std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && ok;
-}
-
-}  // namespace
+using namespace formatfuzz;
 
 // Input: one option byte, then the SCP-ECG file.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string scratchFile = ScratchPath("scp", "scp");
     if (size < 1) return 0;
     const uint8_t options = data[0];
-    if (!writeFile(scratchFile(), data + 1, size - 1)) return 0;
-    GenerateData record{};
-    for (int i = 0; i < kStatementCount; ++i) record.analysis_diagnosis[i].code = record.minnesota[i].code = -1;
+    if (!WriteFile(scratchFile, data + 1, size - 1)) return 0;
+    GenerateData record = EmptyRecord();
     const int16_t rates[4] = {0, 500, 1000, 250};
     record.waveform.sample_rate = rates[options & 3];
     const int32_t layouts[4] = {0, 1, -1, 7};
@@ -42,10 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<int16_t> beats(static_cast<size_t>(beatCapacity));
     DataStoreInfo rhythmInfo{(options & 0x40) ? 17 : 0, rhythmCapacity, layouts[(options >> 6) & 3]};
     DataStoreInfo beatInfo{0, beatCapacity, layouts[(options >> 7) ? 1 : 2]};
-    ParseStandardSCP(scratchFile().c_str(), record, &rhythmInfo, rhythm.data(), &beatInfo, beats.data());
-    int32_t count = 0;
-    const PacemakerInfo* spikes = GetPacemakerInfo(count, false);
-    for (int32_t i = 0; i < count; ++i) (void)spikes[i].position;
-    ::unlink(scratchFile().c_str());
+    ParseStandardSCP(scratchFile.c_str(), record, &rhythmInfo, rhythm.data(), &beatInfo, beats.data());
+    ReadRhythmSpikes();
+    ::unlink(scratchFile.c_str());
     return 0;
 }
