@@ -70,7 +70,9 @@ class CECGSample {
   void Close();
 
   // Device search over the serial ports of the link kind, from the last
-  // listed to the first; progress is posted to owner.
+  // listed to the first; progress is posted to owner. The owner answers
+  // "found" with AcceptFoundPort and "failed" with CloseSearchThread; a new
+  // search, a new start and Close join a search thread left over.
   bool StartPortSearch(acquisition::AcquisitionOwner* owner);
   void CloseSearchThread();
   // The owner's answer to a found port: ends the search thread, stores the

@@ -232,6 +232,11 @@ std::vector<std::string> AmpsimArguments(const ampsim::SimulatorOptions& options
   std::vector<std::string> args{"--type", std::to_string(options.typeCode), "--rate",
                                 std::to_string(options.heartRateBpm), "--seed", std::to_string(options.seed)};
   if (options.bluetooth) args.push_back("--bluetooth");
+  if (options.ludbRecord > 0) {
+    args.push_back("--ludb");
+    args.push_back(std::to_string(options.ludbRecord));
+    if (!options.ludbDir.empty()) args.insert(args.end(), {"--ludb-dir", options.ludbDir});
+  }
   if (options.asFastAsRead) args.push_back("--fast");
   if (options.leadingZeroFrames > 0) {
     args.push_back("--leading-zero-frames");

@@ -3,6 +3,7 @@
 
 #include "app/storage/recordfile/RecordFile.h"
 #include "platform/paths/Paths.h"
+#include "tests/common/LudbRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,29 @@ INSTANTIATE_TEST_SUITE_P(EveryTypeAndLink, TenSecondRecording,
                                          RecordingCase{Link::Bluetooth, 172}, RecordingCase{Link::Bluetooth, 173},
                                          RecordingCase{Link::Bluetooth, 174}),
                          CaseName);
+
+class RealRecord : public testing::TestWithParam<int> {};
+
+TEST_P(RealRecord, StreamsThroughTheTerminalAsDerivedAndFiltered) {
+  if (!ludb::available()) GTEST_SKIP() << ludb::kMissingMessage;
+  auto options = OptionsFor(173, ampsim::Protocol::Serial, false);
+  options.ludbRecord = GetParam();
+  LinkRig rig(Link::UsbSerial, options);
+  ASSERT_TRUE(rig.Ready());
+  ASSERT_TRUE(rig.Start());
+  ASSERT_TRUE(rig.owner.WaitForStop());
+  const int rate = CurrentHeartRate.load();
+  EXPECT_EQ(rig.sample().StopAndSave(), 1);
+  const auto stored = StoredLeads(tavrin::paths::TemporaryRecordFile());
+  const auto expected = ExpectedStoredLeads(rig.reference(), 173, false, 14, 12, 2, 1, 5000);
+  ASSERT_EQ(stored.size(), 5000u);
+  for (size_t i = 0; i < stored.size(); ++i) ASSERT_EQ(stored[i], expected[i]) << "first difference at instant " << i;
+  // The live rate of a real record is the last beat-to-beat rate (and the
+  // record loops after 10 s): shown for the reader, not judged here.
+  RecordProperty("live_rate", rate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ludb, RealRecord, testing::Values(1, 2, 25));
 
 }  // namespace
 }  // namespace acqtest
