@@ -6,8 +6,7 @@
 // temporary record file (~/tavrin/temp.tavrin).
 //
 // Threads and ownership:
-// - UI thread: every public operation except the display readers' callers
-//   may come only from it.
+// - UI thread: calls every public operation.
 // - Acquisition thread (one per recording): reads frames and stores samples,
 //   holding the sample lock for each frame. It reaches the owner only by
 //   posted messages (frame read, notice update, stop command) and ends when
