@@ -10,7 +10,9 @@ namespace {
 // The exact 64-bit dot product of the newest samples with the whole (symmetric) table: the same
 // sum as pairing the samples around the centre, but in a form that vectorises (32 x 32 -> 64-bit
 // products), which the longest baseline tables need to keep up with 12 leads many times over.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// The clone resolver runs during relocation, before ThreadSanitizer is up, so
+// the ThreadSanitizer build keeps the one plain version.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx512f", "avx2", "default"), optimize("vect-cost-model=dynamic")))
 #endif
 int64_t dotProduct(const int32_t* samples, const int32_t* table, int taps) {
