@@ -15,34 +15,14 @@ using namespace formattest;
 
 namespace {
 
-constexpr int kRate = 500;
-constexpr int kSamples = 5000;
-constexpr int kBeatLength = 600;
-
-struct DicomRecord {
-    GenerateData data = FullRecord();
-    std::vector<int16_t> rhythm = SyntheticRhythm(kRate, 10);
-    std::vector<int16_t> beats = SyntheticBeats(kBeatLength);
-    DataStoreInfo rhythmInfo{0, kSamples * kMaxLeads, 0};
-    DataStoreInfo beatInfo{0, kBeatLength * kMaxLeads, 1};
-
+struct DicomRecord : RecordWithSamples {
     bool write(const std::string& path, DCMFileFormat format = DCMFileFormat::ECG_12LEAD, bool useGb18030 = false) {
         return CreateStandardDCM(path.c_str(), useGb18030, GenerateType::PC, format, data, &rhythmInfo,
                                  rhythm.data(), &beatInfo, beats.data());
     }
 };
 
-struct ReadBack {
-    GenerateData data = EmptyRecord();
-    std::vector<int16_t> rhythm = std::vector<int16_t>(kSamples * kMaxLeads, -1);
-    std::vector<int16_t> beats = std::vector<int16_t>(kBeatLength * kMaxLeads, -1);
-    DataStoreInfo rhythmInfo{0, kSamples * kMaxLeads, 0};
-    DataStoreInfo beatInfo{0, kBeatLength * kMaxLeads, 1};
-
-    bool parse(const std::string& path) {
-        return ParseStandardDCM(path.c_str(), data, &rhythmInfo, rhythm.data(), &beatInfo, beats.data());
-    }
-};
+using ReadBack = RecordReadBack<ParseStandardDCM>;
 
 // What a DICOM file of this writer gives back, as the format defines it.
 GenerateData ExpectedAfterDicom(const GenerateData& written) {
@@ -101,10 +81,6 @@ void AddText(std::vector<uint8_t>& out, uint16_t group, uint16_t element, const 
                            static_cast<uint8_t>(element >> 8), static_cast<uint8_t>(vr[0]), static_cast<uint8_t>(vr[1]),
                            static_cast<uint8_t>(value.size()), static_cast<uint8_t>(value.size() >> 8)});
     out.insert(out.end(), value.begin(), value.end());
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    WriteText(path, std::string(bytes.begin(), bytes.end()));
 }
 
 std::string Dump(const std::string& path) {

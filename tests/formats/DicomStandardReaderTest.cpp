@@ -85,17 +85,14 @@ TEST(DicomStandardReaders, AcceptRecordsOfEveryKind) {
         {"age of more than three digits", [](GenerateData& d) { d.patient_age = 1200; d.patient_age_unit = 4; }},
     };
     TempDir dir;
-    const std::vector<int16_t> rhythm = SyntheticRhythm(500, 10);
-    const std::vector<int16_t> beats = SyntheticBeats(600);
-    const DataStoreInfo rhythmInfo{0, 5000 * 12, 0};
-    const DataStoreInfo beatInfo{0, 600 * 12, 1};
+    const RecordWithSamples full;
     for (const Variant& variant : variants) {
         for (bool gb18030 : {false, true}) {
-            GenerateData data = FullRecord();
+            GenerateData data = full.data;
             variant.change(data);
             const std::string path = dir.file("record.dcm");
             ASSERT_TRUE(CreateStandardDCM(path.c_str(), gb18030, GenerateType::PC, DCMFileFormat::ECG_12LEAD, data,
-                                          &rhythmInfo, rhythm.data(), &beatInfo, beats.data()));
+                                          &full.rhythmInfo, full.rhythm.data(), &full.beatInfo, full.beats.data()));
             std::string warnings;
             EXPECT_EQ("", DcmdumpComplaints(path)) << variant.name;
             EXPECT_EQ("", DciodvfyErrors(path, &warnings)) << variant.name;

@@ -19,13 +19,6 @@ extern char** environ;
 
 namespace formattest {
 
-namespace {
-template <size_t N>
-void put(char (&field)[N], const char* text) {
-    std::snprintf(field, N, "%s", text);
-}
-}  // namespace
-
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "formats-test-XXXXXX").string();
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -64,24 +57,24 @@ GenerateData FullRecord() {
     data.low_pressure = 78;
     data.high_pressure_unit = 1;
     data.high_pressure = 132;
-    put(data.patient_id, "P-000123");
-    put(data.patient_name, "花子");
-    put(data.patient_last_name, "山田");
-    put(data.patient_second_last_name, "やまだ");
-    put(data.hospital_name, "中央病院");
-    put(data.department, "循環器内科");
-    put(data.hospitalization_number, "H-77");
-    put(data.outpatient_number, "O-88");
-    put(data.check_doctor, "佐藤");
+    PutText(data.patient_id, "P-000123");
+    PutText(data.patient_name, "花子");
+    PutText(data.patient_last_name, "山田");
+    PutText(data.patient_second_last_name, "やまだ");
+    PutText(data.hospital_name, "中央病院");
+    PutText(data.department, "循環器内科");
+    PutText(data.hospitalization_number, "H-77");
+    PutText(data.outpatient_number, "O-88");
+    PutText(data.check_doctor, "佐藤");
     data.check_date = {2024, 3, 5, 9, 5, 7};
-    put(data.audit_doctor, "鈴木");
+    PutText(data.audit_doctor, "鈴木");
     data.audit_date = {2024, 3, 5, 14, 7, 9};
     data.analysis_lib_version = 316;
     data.acquisition_device_version = 0x2a1;
-    put(data.device_id, "SN4711");
-    put(data.program_version, "3.16.0.0");
-    put(data.product_model, "TV-12");
-    put(data.manufacturer_name, "vestmoran");
+    PutText(data.device_id, "SN4711");
+    PutText(data.program_version, "3.16.0.0");
+    PutText(data.product_model, "TV-12");
+    PutText(data.manufacturer_name, "vestmoran");
     data.highpass_filter = 14;
     data.lowpass_filter = 11;
     data.AC_filter = 0;
@@ -108,7 +101,7 @@ GenerateData FullRecord() {
     const char* texts[5] = {"正常範囲内", "洞調律", "左軸偏位", "時計回り回転", "ST & T <変化>"};
     for (int i = 0; i < 5; ++i) {
         data.analysis_diagnosis[i].code = codes[i];
-        put(data.analysis_diagnosis[i].text, texts[i]);
+        PutText(data.analysis_diagnosis[i].text, texts[i]);
     }
     const int minnesota[3] = {111, 212, 931};
     for (int i = 0; i < 3; ++i) {
@@ -173,6 +166,18 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    WriteText(path, std::string(bytes.begin(), bytes.end()));
+}
+
+uint16_t U16(const std::vector<uint8_t>& bytes, size_t at) {
+    return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+uint32_t U32(const std::vector<uint8_t>& bytes, size_t at) {
+    return U16(bytes, at) | uint32_t{U16(bytes, at + 2)} << 16;
 }
 
 int RunProgram(const std::vector<std::string>& arguments, std::string* output) {

@@ -17,13 +17,7 @@ using namespace formattest;
 
 namespace {
 
-struct Hl7Record {
-    GenerateData data = FullRecord();
-    std::vector<int16_t> rhythm = SyntheticRhythm(500, 10);
-    std::vector<int16_t> beats = SyntheticBeats(600);
-    DataStoreInfo rhythmInfo{0, 5000 * 12, 0};
-    DataStoreInfo beatInfo{0, 600 * 12, 1};
-
+struct Hl7Record : RecordWithSamples {
     bool write(const std::string& path) {
         return CreateStandardFDA(path.c_str(), false, GenerateType::PC, data, &rhythmInfo, rhythm.data(), &beatInfo,
                                  beats.data());

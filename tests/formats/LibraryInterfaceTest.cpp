@@ -14,15 +14,11 @@ TEST(FormatLibrary, VersionIsOneHundred) { EXPECT_EQ(100, GetFileFormatLibVersio
 
 TEST(FormatLibrary, EveryWriterEmptiesBothSpikeLists) {
     TempDir dir;
-    GenerateData data = FullRecord();
-    std::vector<int16_t> rhythm = SyntheticRhythm(500, 10);
-    std::vector<int16_t> beats = SyntheticBeats(600);
-    DataStoreInfo rhythmInfo{0, 60000, 0};
-    DataStoreInfo beatInfo{0, 7200, 1};
-    rhythm[12 * 3] = rhythm[12 * 30] = rhythm[12 * 300] = 32767;
-    beats[5] = 32767;
-    ASSERT_TRUE(CreateStandardXML(dir.file("a.xml").c_str(), GenerateType::PC, data, &rhythmInfo, rhythm.data(),
-                                  &beatInfo, beats.data(), true));
+    RecordWithSamples paced;
+    paced.rhythm[12 * 3] = paced.rhythm[12 * 30] = paced.rhythm[12 * 300] = 32767;
+    paced.beats[5] = 32767;
+    ASSERT_TRUE(CreateStandardXML(dir.file("a.xml").c_str(), GenerateType::PC, paced.data, &paced.rhythmInfo,
+                                  paced.rhythm.data(), &paced.beatInfo, paced.beats.data(), true));
     int32_t count = 0;
     const PacemakerInfo* spikes = GetPacemakerInfo(count, false);
     ASSERT_EQ(3, count);
@@ -37,7 +33,7 @@ TEST(FormatLibrary, EveryWriterEmptiesBothSpikeLists) {
 
     // A writer that finds no spike leaves both lists empty.
     const std::vector<int16_t> clean = SyntheticRhythm(500, 10);
-    ASSERT_TRUE(CreateStandardZRV(dir.file("b.zrv").c_str(), false, GenerateType::PC, data, &rhythmInfo,
+    ASSERT_TRUE(CreateStandardZRV(dir.file("b.zrv").c_str(), false, GenerateType::PC, paced.data, &paced.rhythmInfo,
                                   clean.data()));
     EXPECT_EQ(nullptr, GetPacemakerInfo(count, false));
     EXPECT_EQ(0, count);

@@ -15,34 +15,14 @@ using namespace formattest;
 
 namespace {
 
-constexpr int kRate = 500;
-constexpr int kSamples = 5000;
-constexpr int kBeatLength = 600;
-
-struct ScpRecord {
-    GenerateData data = FullRecord();
-    std::vector<int16_t> rhythm = SyntheticRhythm(kRate, 10);
-    std::vector<int16_t> beats = SyntheticBeats(kBeatLength);
-    DataStoreInfo rhythmInfo{0, kSamples * kMaxLeads, 0};
-    DataStoreInfo beatInfo{0, kBeatLength * kMaxLeads, 1};
-
+struct ScpRecord : RecordWithSamples {
     bool write(const std::string& path, bool useGb18030 = false) {
         return CreateStandardSCP(path.c_str(), useGb18030, GenerateType::PC, data, &rhythmInfo, rhythm.data(),
                                  &beatInfo, beats.data());
     }
 };
 
-struct ReadBack {
-    GenerateData data = EmptyRecord();
-    std::vector<int16_t> rhythm = std::vector<int16_t>(kSamples * kMaxLeads, -1);
-    std::vector<int16_t> beats = std::vector<int16_t>(kBeatLength * kMaxLeads, -1);
-    DataStoreInfo rhythmInfo{0, kSamples * kMaxLeads, 0};
-    DataStoreInfo beatInfo{0, kBeatLength * kMaxLeads, 1};
-
-    bool parse(const std::string& path) {
-        return ParseStandardSCP(path.c_str(), data, &rhythmInfo, rhythm.data(), &beatInfo, beats.data());
-    }
-};
+using ReadBack = RecordReadBack<ParseStandardSCP>;
 
 // CRC-CCITT (0x1021, start 0xFFFF), bit by bit: an independent check of the library's table.
 uint16_t ScpCrc(const uint8_t* data, size_t length) {
@@ -54,9 +34,6 @@ uint16_t ScpCrc(const uint8_t* data, size_t length) {
     return crc;
 }
 
-uint16_t le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
-uint32_t le32(const std::vector<uint8_t>& b, size_t at) { return le16(b, at) | static_cast<uint32_t>(le16(b, at + 2)) << 16; }
-
 // Start and length of a section, from the pointer table of section 0.
 struct SectionPlace {
     size_t start;
@@ -64,7 +41,7 @@ struct SectionPlace {
 };
 SectionPlace Section(const std::vector<uint8_t>& file, int id) {
     const size_t entry = 6 + 16 + 10 * id;
-    return SectionPlace{le32(file, entry + 6) - 1, le32(file, entry + 2)};
+    return SectionPlace{U32(file, entry + 6) - 1, U32(file, entry + 2)};
 }
 
 // Recomputes a section's CRC and the file's after a test changed bytes.
@@ -76,10 +53,6 @@ void Reseal(std::vector<uint8_t>& file, int id) {
     const uint16_t fileCrc = ScpCrc(file.data() + 2, file.size() - 2);
     file[0] = static_cast<uint8_t>(fileCrc);
     file[1] = static_cast<uint8_t>(fileCrc >> 8);
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    WriteText(path, std::string(bytes.begin(), bytes.end()));
 }
 
 // The bits of a lead's coded data as a string of '0' and '1'.
@@ -94,8 +67,8 @@ std::string BitsOf(const std::vector<uint8_t>& file, size_t at, size_t bytes) {
 SectionPlace LeadData(const std::vector<uint8_t>& file, int section, int k) {
     const SectionPlace place = Section(file, section);
     size_t at = place.start + 16 + 22;
-    for (int i = 0; i < k; ++i) at += le16(file, place.start + 16 + 6 + 2 * i);
-    return SectionPlace{at, le16(file, place.start + 16 + 6 + 2 * k)};
+    for (int i = 0; i < k; ++i) at += U16(file, place.start + 16 + 6 + 2 * i);
+    return SectionPlace{at, U16(file, place.start + 16 + 6 + 2 * k)};
 }
 
 // What an SCP-ECG file gives back of a record, as the format defines it.
@@ -223,8 +196,8 @@ TEST(ScpEcg, FileLayoutSectionsAndChecksums) {
     ASSERT_TRUE(written.write(path, true));
     const std::vector<uint8_t> file = ReadBytes(path);
 
-    EXPECT_EQ(le32(file, 2), file.size());
-    EXPECT_EQ(le16(file, 0), ScpCrc(file.data() + 2, file.size() - 2));
+    EXPECT_EQ(U32(file, 2), file.size());
+    EXPECT_EQ(U16(file, 0), ScpCrc(file.data() + 2, file.size() - 2));
     EXPECT_EQ(0, std::memcmp(file.data() + 16, "SCPECG", 6));
     const SectionPlace zero = Section(file, 0);
     EXPECT_EQ(6u, zero.start);
@@ -234,25 +207,25 @@ TEST(ScpEcg, FileLayoutSectionsAndChecksums) {
     for (int id : {1, 2, 3, 4, 5, 6, 7, 8, 10}) {
         const SectionPlace place = Section(file, id);
         EXPECT_EQ(expectedStart, place.start) << "section " << id;
-        EXPECT_EQ(id, le16(file, place.start + 2));
-        EXPECT_EQ(place.length, le32(file, place.start + 4));
+        EXPECT_EQ(id, U16(file, place.start + 2));
+        EXPECT_EQ(place.length, U32(file, place.start + 4));
         EXPECT_EQ(13, file[place.start + 8]);
         EXPECT_EQ(13, file[place.start + 9]);
-        EXPECT_EQ(le16(file, place.start), ScpCrc(file.data() + place.start + 2, place.length - 2)) << "section " << id;
+        EXPECT_EQ(U16(file, place.start), ScpCrc(file.data() + place.start + 2, place.length - 2)) << "section " << id;
         expectedStart += place.length;
     }
     EXPECT_EQ(file.size(), expectedStart);
     for (int id : {9, 11}) EXPECT_EQ(0u, Section(file, id).length) << "section " << id;
 
     EXPECT_EQ(18u, Section(file, 2).length);
-    EXPECT_EQ(19999, le16(file, Section(file, 2).start + 16));
+    EXPECT_EQ(19999, U16(file, Section(file, 2).start + 16));
     EXPECT_EQ(90u, Section(file, 3).length);
     EXPECT_EQ(22u, Section(file, 4).length);
-    EXPECT_EQ(1200, le16(file, Section(file, 4).start + 16)) << "600 samples at 2 ms";
+    EXPECT_EQ(1200, U16(file, Section(file, 4).start + 16)) << "600 samples at 2 ms";
     EXPECT_EQ(1268u, Section(file, 10).length);
     const SectionPlace rhythm = Section(file, 6);
-    EXPECT_EQ(5000, le16(file, rhythm.start + 16));
-    EXPECT_EQ(2000, le16(file, rhythm.start + 18));
+    EXPECT_EQ(5000, U16(file, rhythm.start + 16));
+    EXPECT_EQ(2000, U16(file, rhythm.start + 18));
     EXPECT_EQ(2, file[rhythm.start + 20]);
 
     // Language byte of the acquiring device: 39 with GB18030, else 220.
@@ -261,7 +234,7 @@ TEST(ScpEcg, FileLayoutSectionsAndChecksums) {
     const std::vector<uint8_t> utf8 = ReadBytes(path);
     const SectionPlace patient = Section(file, 1);
     size_t at = patient.start + 16;
-    while (file[at] != 14) at += 3 + le16(file, at + 1);
+    while (file[at] != 14) at += 3 + U16(file, at + 1);
     EXPECT_EQ(39, file[at + 3 + 16]);
     EXPECT_EQ(220, utf8[at + 3 + 16]);
     EXPECT_EQ(1, file[at + 3 + 18]) << "mains 50 Hz";
@@ -275,8 +248,8 @@ TEST(ScpEcg, EmptySecondLastNameIsATagOfLengthOne) {
     ASSERT_TRUE(written.write(path));
     const std::vector<uint8_t> file = ReadBytes(path);
     size_t at = Section(file, 1).start + 16;
-    while (file[at] != 3) at += 3 + le16(file, at + 1);
-    EXPECT_EQ(1, le16(file, at + 1));
+    while (file[at] != 3) at += 3 + U16(file, at + 1);
+    EXPECT_EQ(1, U16(file, at + 1));
     EXPECT_EQ(0, file[at + 3]);
     EXPECT_EQ(4, file[at + 4]) << "the age tag follows";
 }
@@ -321,9 +294,9 @@ TEST(ScpEcg, SpikesOfLeadIAreListedWrittenAndReadBack) {
     const SectionPlace place = Section(file, 7);
     EXPECT_EQ(16u + 2 + 4 + 16 + 2 * (4 + 6) + 9, place.length);
     EXPECT_EQ(2, file[place.start + 17]);
-    EXPECT_EQ(200, le16(file, place.start + 38)) << "time in ms";
-    EXPECT_EQ(1200, le16(file, place.start + 42));
-    EXPECT_EQ(1, le16(file, place.start + 46 + 2)) << "trigger index";
+    EXPECT_EQ(200, U16(file, place.start + 38)) << "time in ms";
+    EXPECT_EQ(1200, U16(file, place.start + 42));
+    EXPECT_EQ(1, U16(file, place.start + 46 + 2)) << "trigger index";
 
     // A writer that finds no spike leaves both lists empty.
     ScpRecord plain;
@@ -581,8 +554,8 @@ TEST(ScpEcg, RecordWithoutARateIsWrittenAtFiveHundred) {
     const std::string path = dir.file("record.scp");
     ASSERT_TRUE(written.write(path));
     const std::vector<uint8_t> file = ReadBytes(path);
-    EXPECT_EQ(2000, le16(file, Section(file, 6).start + 18));
-    EXPECT_EQ(1200, le16(file, Section(file, 4).start + 16));
+    EXPECT_EQ(2000, U16(file, Section(file, 6).start + 18));
+    EXPECT_EQ(1200, U16(file, Section(file, 4).start + 16));
 }
 
 TEST(ScpEcg, LeadTooLongForItsLengthFieldWritesNoFile) {

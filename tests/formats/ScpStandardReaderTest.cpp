@@ -22,14 +22,13 @@ namespace {
 // samples are checked on a record whose texts it can take.
 GenerateData AsciiTextRecord() {
     GenerateData data = FullRecord();
-    auto set = [](auto& field, const char* text) { std::snprintf(field, sizeof field, "%s", text); };
-    set(data.patient_name, "Hanako");
-    set(data.patient_last_name, "Yamada");
-    set(data.patient_second_last_name, "Yamada");
-    set(data.hospital_name, "Central Hospital");
-    set(data.department, "Cardiology");
-    set(data.check_doctor, "Sato");
-    set(data.audit_doctor, "Suzuki");
+    PutText(data.patient_name, "Hanako");
+    PutText(data.patient_last_name, "Yamada");
+    PutText(data.patient_second_last_name, "Yamada");
+    PutText(data.hospital_name, "Central Hospital");
+    PutText(data.department, "Cardiology");
+    PutText(data.check_doctor, "Sato");
+    PutText(data.audit_doctor, "Suzuki");
     for (AnalysisDiagnosis& statement : data.analysis_diagnosis)
         if (statement.code != -1) std::snprintf(statement.text, sizeof statement.text, "statement %d", statement.code);
     return data;

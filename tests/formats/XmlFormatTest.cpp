@@ -15,13 +15,7 @@ using namespace formattest;
 
 namespace {
 
-struct WrittenXml {
-    GenerateData data = FullRecord();
-    std::vector<int16_t> rhythm = SyntheticRhythm(500, 10);
-    std::vector<int16_t> beats = SyntheticBeats(600);
-    DataStoreInfo rhythmInfo{0, static_cast<int32_t>(5000 * 12), 0};
-    DataStoreInfo beatInfo{0, static_cast<int32_t>(600 * 12), 1};
-
+struct WrittenXml : RecordWithSamples {
     bool write(const std::string& path, bool qtcBazett = true) {
         return CreateStandardXML(path.c_str(), GenerateType::PC, data, &rhythmInfo, rhythm.data(), &beatInfo,
                                  beats.data(), qtcBazett);

@@ -42,7 +42,7 @@ protected:
     AnalysisDiagnosis statement(int code, const char* text) {
         AnalysisDiagnosis entry{};
         entry.code = code;
-        std::snprintf(entry.text, sizeof entry.text, "%s", text);
+        PutText(entry.text, text);
         return entry;
     }
 

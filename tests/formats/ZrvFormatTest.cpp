@@ -16,8 +16,6 @@ namespace {
 
 constexpr int kRecorded[8] = {0, 1, 6, 7, 8, 9, 10, 11};
 
-uint16_t U16(const std::vector<uint8_t>& bytes, size_t at) { return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8); }
-uint32_t U32(const std::vector<uint8_t>& bytes, size_t at) { return U16(bytes, at) | uint32_t{U16(bytes, at + 2)} << 16; }
 std::string Text(const std::vector<uint8_t>& bytes, size_t at, size_t width) {
     return std::string(bytes.begin() + at, bytes.begin() + at + width);
 }
@@ -332,7 +330,7 @@ TEST(Zrv, TruncatedAndBrokenFilesAreReadOnlyAsFarAsTheyGo) {
     bytes[138] = 'P';
     bytes[992] = bytes[993] = 0;
     const std::string marked = dir.file("marked.zrv");
-    WriteText(marked, std::string(bytes.begin(), bytes.end()));
+    WriteBytes(marked, bytes);
     ReadZrv noSide(60000);
     ASSERT_TRUE(noSide.read(marked));
     int32_t count = -1;
