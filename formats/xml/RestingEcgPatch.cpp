@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,14 +56,10 @@ bool replaceFile(const char* path, mxml_node_t* tree) {
 // Loads, edits and saves back; false when the file cannot be read, does not
 // parse, or cannot be rewritten.
 bool patchDocument(const char* path, const std::function<void(mxml_node_t*)>& edit) {
-    if (path == nullptr) return false;
-    std::FILE* file = std::fopen(path, "r");
-    if (file == nullptr) return false;
-    Document document(LoadOpaque(file));
-    std::fclose(file);
-    if (document.get() == nullptr) return false;
-    edit(document.get());
-    return replaceFile(path, document.get());
+    const std::optional<Document> document = LoadOpaqueFile(path);
+    if (!document || document->get() == nullptr) return false;
+    edit(document->get());
+    return replaceFile(path, document->get());
 }
 
 template <size_t N>

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "formats/FormatApi.h"
 #include "formats/common/PacemakerLists.h"
@@ -122,17 +123,19 @@ void readStatement(mxml_node_t* element, AnalysisDiagnosis& entry) {
     if (const char* text = TextOf(element)) CopyTextField(entry.text, text);
 }
 
+// A list whose first element is named `first` and the others `next`; at most
+// kStatementCount entries are taken.
+void readStatementList(mxml_node_t* group, const char* first, const char* next, AnalysisDiagnosis* list) {
+    mxml_node_t* element = Find(group, first);
+    for (int i = 0; element != nullptr && i < kStatementCount; ++i) {
+        readStatement(element, list[i]);
+        element = FindNext(element, group, next);
+    }
+}
+
 void readStatements(mxml_node_t* group, GenerateData& data) {
-    mxml_node_t* element = Find(group, "classify");
-    for (int i = 0; element != nullptr && i < kStatementCount; ++i) {
-        readStatement(element, data.analysis_diagnosis[i]);
-        element = FindNext(element, group, "conclusion");
-    }
-    element = Find(group, "minnesota");
-    for (int i = 0; element != nullptr && i < kStatementCount; ++i) {
-        readStatement(element, data.minnesota[i]);
-        element = FindNext(element, group, "minnesota");
-    }
+    readStatementList(group, "classify", "conclusion", data.analysis_diagnosis);
+    readStatementList(group, "minnesota", "minnesota", data.minnesota);
 }
 
 void readSpikes(mxml_node_t* block, SpikeList which, int32_t msPerSample) {
@@ -246,12 +249,9 @@ void readBeats(mxml_node_t* block, GenerateData& data, DataStoreInfo* info, int1
 bool ParseStandardXML(const char* path, GenerateData& data, DataStoreInfo* rhythmInfo, int16_t* rhythm,
                       DataStoreInfo* beatInfo, int16_t* beats) {
     try {
-        if (path == nullptr) return false;
-        std::FILE* file = std::fopen(path, "r");
-        if (file == nullptr) return false;
-        Document document(LoadOpaque(file));
-        std::fclose(file);
-        mxml_node_t* tree = document.get();
+        const std::optional<Document> document = LoadOpaqueFile(path);
+        if (!document) return false;
+        mxml_node_t* tree = document->get();
         if (tree == nullptr) return true;
         if (mxml_node_t* group = Find(tree, "patient_information")) readPatient(group, data);
         if (mxml_node_t* group = Find(tree, "hospital_information")) readHospital(group, data);

@@ -22,6 +22,15 @@ mxml_node_t* LoadOpaque(std::FILE* file) {
     return holder;
 }
 
+std::optional<Document> LoadOpaqueFile(const char* path) {
+    if (path == nullptr) return std::nullopt;
+    std::FILE* file = std::fopen(path, "r");
+    if (file == nullptr) return std::nullopt;
+    Document document(LoadOpaque(file));
+    std::fclose(file);
+    return document;
+}
+
 bool Save(mxml_node_t* tree, std::FILE* file) {
     if (mxmlSaveFile(tree, file, MXML_NO_CALLBACK) != 0) return false;
     return std::fflush(file) == 0 && std::ferror(file) == 0;

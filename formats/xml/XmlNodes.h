@@ -4,7 +4,10 @@
 #include <mxml.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace xmlnodes {
 
@@ -13,6 +16,7 @@ class Document {
 public:
     Document() = default;
     explicit Document(mxml_node_t* tree) : tree_(tree) {}
+    Document(Document&& other) noexcept : tree_(std::exchange(other.tree_, nullptr)) {}
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
     ~Document() { if (tree_ != nullptr) mxmlDelete(tree_); }
@@ -26,6 +30,9 @@ private:
 // a holder node that owns it; null when the text does not parse. Parse errors
 // are not printed.
 mxml_node_t* LoadOpaque(std::FILE* file);
+// LoadOpaque of the file at path; nullopt when it cannot be opened, an empty
+// document when it does not parse.
+std::optional<Document> LoadOpaqueFile(const char* path);
 // Saves a built tree to an open file; false when the write failed.
 bool Save(mxml_node_t* tree, std::FILE* file);
 // Saves what LoadOpaque loaded (the holder's children).
