@@ -12,7 +12,10 @@ std::vector<PacemakerInfo>& PacemakerList(SpikeList which) {
     return which == SpikeList::Beats ? beatSpikes : rhythmSpikes;
 }
 
-void ClearPacemakerList(SpikeList which) { PacemakerList(which).clear(); }
+void ClearPacemakerLists() {
+    rhythmSpikes.clear();
+    beatSpikes.clear();
+}
 
 void AddWrittenSpike(SpikeList which, int32_t position) {
     std::vector<PacemakerInfo>& list = PacemakerList(which);

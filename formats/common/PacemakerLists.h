@@ -10,7 +10,8 @@
 enum class SpikeList { Rhythm, Beats };
 
 std::vector<PacemakerInfo>& PacemakerList(SpikeList which);
-void ClearPacemakerList(SpikeList which);
+// Empties both lists; every writer starts so.
+void ClearPacemakerLists();
 // Adds a writer's spike: position and index (the list length after adding);
 // the other fields stay 0.
 void AddWrittenSpike(SpikeList which, int32_t position);

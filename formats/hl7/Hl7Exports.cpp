@@ -11,8 +11,7 @@ bool CreateStandardFDA(const char* path, bool /*useGb18030*/, GenerateType /*typ
                        const int16_t* beats) {
     try {
         // This writer finds no spikes: the lists say so until the next call.
-        ClearPacemakerList(SpikeList::Rhythm);
-        ClearPacemakerList(SpikeList::Beats);
+        ClearPacemakerLists();
         AnnotatedEcgWriter writer(data, rhythmInfo, rhythm, beatInfo, beats);
         mxml_node_t* document = writer.build();
         std::FILE* file = path != nullptr ? std::fopen(path, "w") : nullptr;

@@ -12,8 +12,7 @@ bool CreateStandardSCP(const char* path, bool useGb18030, GenerateType type, con
                        const DataStoreInfo* rhythmInfo, const int16_t* rhythm, const DataStoreInfo* beatInfo,
                        const int16_t* beats) {
     try {
-        ClearPacemakerList(SpikeList::Rhythm);
-        ClearPacemakerList(SpikeList::Beats);
+        ClearPacemakerLists();
         std::vector<uint8_t> file;
         ScpWriter writer(useGb18030, type, data);
         if (!writer.build(rhythmInfo, rhythm, beatInfo, beats, file)) return false;

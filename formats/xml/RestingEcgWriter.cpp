@@ -271,8 +271,7 @@ bool CreateStandardXML(const char* path, GenerateType type, GenerateData& data, 
                        const int16_t* rhythm, const DataStoreInfo* beatInfo, const int16_t* beats,
                        bool qtcBazett) {
     try {
-        ClearPacemakerList(SpikeList::Rhythm);
-        ClearPacemakerList(SpikeList::Beats);
+        ClearPacemakerLists();
         if (path == nullptr) return false;
         Writer writer(path, type, data, qtcBazett);
         if (writer.tree() == nullptr || !writer.build(rhythmInfo, rhythm, beatInfo, beats)) return false;
