@@ -291,4 +291,16 @@ void ExpectSameRecord(const GenerateData& expected, const GenerateData& actual) 
     }
 }
 
+void ExpectZrvLeads(const std::vector<int16_t>& written, const std::vector<int16_t>& read, int samples) {
+    for (int t = 0; t < samples; ++t) {
+        const int16_t* in = &written[t * 12];
+        const int16_t* out = &read[t * 12];
+        for (int lead : {0, 1, 6, 7, 8, 9, 10, 11}) ASSERT_EQ(in[lead], out[lead]) << t << " " << lead;
+        ASSERT_EQ(in[1] - in[0], out[2]);
+        ASSERT_EQ(-(in[0] + in[1]) / 2, out[3]);
+        ASSERT_EQ(in[0] - in[1] / 2, out[4]);
+        ASSERT_EQ(in[1] - in[0] / 2, out[5]);
+    }
+}
+
 }  // namespace formattest

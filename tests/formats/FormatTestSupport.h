@@ -97,4 +97,8 @@ size_t CountOf(const std::string& text, const std::string& needle);
 // Field-by-field comparison with readable failures (in FormatTestSupport.cpp).
 namespace formattest {
 void ExpectSameRecord(const GenerateData& expected, const GenerateData& actual);
+
+// The first `samples` frames of a ZRV read-back: I, II and V1-V6 as written;
+// III, aVR, aVL and aVF derived from I and II. Stops at the first mismatch.
+void ExpectZrvLeads(const std::vector<int16_t>& written, const std::vector<int16_t>& read, int samples);
 }  // namespace formattest

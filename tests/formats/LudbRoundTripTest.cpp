@@ -55,15 +55,7 @@ TEST_F(LudbRoundTrip, ZrvKeepsTheRecordedLeadsAndDerivesTheOthers) {
     DataStoreInfo readInfo = info;
     ASSERT_TRUE(ParseStandardZRV(path.c_str(), read, &readInfo, back.data()));
     ASSERT_EQ(record.samples(), read.waveform.rhythm_length);
-    for (int t = 0; t < record.samples(); ++t) {
-        const int16_t* in = &samples[t * 12];
-        const int16_t* out = &back[t * 12];
-        for (int lead : {0, 1, 6, 7, 8, 9, 10, 11}) ASSERT_EQ(in[lead], out[lead]) << t << " " << lead;
-        ASSERT_EQ(in[1] - in[0], out[2]);
-        ASSERT_EQ(-(in[0] + in[1]) / 2, out[3]);
-        ASSERT_EQ(in[0] - in[1] / 2, out[4]);
-        ASSERT_EQ(in[1] - in[0] / 2, out[5]);
-    }
+    ExpectZrvLeads(samples, back, record.samples());
 }
 
 }  // namespace

@@ -19,24 +19,16 @@ namespace {
 class XmlPatch : public ::testing::Test {
 protected:
     void SetUp() override {
-        data = FullRecord();
-        rhythm = SyntheticRhythm(500, 10);
-        beats = SyntheticBeats(600);
         path = dir.file("record.xml");
-        DataStoreInfo rhythmInfo{0, 60000, 0};
-        DataStoreInfo beatInfo{0, 7200, 1};
-        ASSERT_TRUE(CreateStandardXML(path.c_str(), GenerateType::PC, data, &rhythmInfo, rhythm.data(), &beatInfo,
-                                      beats.data(), true));
+        ASSERT_TRUE(CreateStandardXML(path.c_str(), GenerateType::PC, written.data, &written.rhythmInfo,
+                                      written.rhythm.data(), &written.beatInfo, written.beats.data(), true));
     }
 
     GenerateData readBack() {
-        GenerateData read = EmptyRecord();
-        std::vector<int16_t> r(60000), b(7200);
-        DataStoreInfo rhythmInfo{0, 60000, 0};
-        DataStoreInfo beatInfo{0, 7200, 1};
-        EXPECT_TRUE(ParseStandardXML(path.c_str(), read, &rhythmInfo, r.data(), &beatInfo, b.data()));
-        EXPECT_EQ(rhythm, r) << "samples survive the patch";
-        return read;
+        RecordReadBack<ParseStandardXML> read;
+        EXPECT_TRUE(read.parse(path));
+        EXPECT_EQ(written.rhythm, read.rhythm) << "samples survive the patch";
+        return read.data;
     }
 
     AnalysisDiagnosis statement(int code, const char* text) {
@@ -47,8 +39,7 @@ protected:
     }
 
     TempDir dir;
-    GenerateData data;
-    std::vector<int16_t> rhythm, beats;
+    RecordWithSamples written;
     std::string path;
 };
 
@@ -135,7 +126,7 @@ TEST_F(XmlPatch, ResultsWithMoreStatementsAppendConclusions) {
 }
 
 TEST_F(XmlPatch, ResultsRewriteMeasurementsAndTheGlobalWavePositionAsGiven) {
-    AnalysisMeasurements m = data.analysis_measurements;
+    AnalysisMeasurements m = written.data.analysis_measurements;
     m.p_exist = false;
     m.heart_rate = 55;
     m.sv3 = -1234;

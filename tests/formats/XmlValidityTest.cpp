@@ -18,18 +18,16 @@ const std::string kSchema = std::string(FORMATS_TEST_DIR) + "/resting_ecg.xsd";
 
 bool HaveXmllint() { return RunProgram({"xmllint", "--version"}) == 0; }
 
-std::string WriteRecord(const TempDir& dir, GenerateData data, bool withSpikes, bool qtcBazett) {
-    std::vector<int16_t> rhythm = SyntheticRhythm(500, 10);
-    std::vector<int16_t> beats = SyntheticBeats(600);
+std::string WriteRecord(const TempDir& dir, const GenerateData& data, bool withSpikes, bool qtcBazett) {
+    RecordWithSamples record;
+    record.data = data;
     if (withSpikes) {
-        rhythm[12 * 321] = 32767;
-        beats[12] = 32767;
+        record.rhythm[12 * 321] = 32767;
+        record.beats[12] = 32767;
     }
-    DataStoreInfo rhythmInfo{0, static_cast<int32_t>(rhythm.size()), 0};
-    DataStoreInfo beatInfo{0, static_cast<int32_t>(beats.size()), 1};
     const std::string path = dir.file(withSpikes ? "spikes.xml" : "plain.xml");
-    EXPECT_TRUE(CreateStandardXML(path.c_str(), GenerateType::PC, data, &rhythmInfo, rhythm.data(), &beatInfo,
-                                  beats.data(), qtcBazett));
+    EXPECT_TRUE(CreateStandardXML(path.c_str(), GenerateType::PC, record.data, &record.rhythmInfo,
+                                  record.rhythm.data(), &record.beatInfo, record.beats.data(), qtcBazett));
     return path;
 }
 

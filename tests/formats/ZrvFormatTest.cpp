@@ -234,16 +234,7 @@ TEST(Zrv, RoundTripGivesBackWhatTheFormatCarries) {
     expected.waveform.sample_rate = 500;
     ExpectSameRecord(expected, read.data);
 
-    // I, II and V1-V6 come back as written; III, aVR, aVL and aVF are derived from I and II.
-    for (int t = 0; t < 5000; ++t) {
-        const int16_t* in = &written.rhythm[t * 12];
-        const int16_t* out = &read.rhythm[t * 12];
-        for (int lead : kRecorded) ASSERT_EQ(in[lead], out[lead]) << t << " " << lead;
-        ASSERT_EQ(in[1] - in[0], out[2]);
-        ASSERT_EQ(-(in[0] + in[1]) / 2, out[3]);
-        ASSERT_EQ(in[0] - in[1] / 2, out[4]);
-        ASSERT_EQ(in[1] - in[0] / 2, out[5]);
-    }
+    ExpectZrvLeads(written.rhythm, read.rhythm, 5000);
 }
 
 TEST(Zrv, ReadingAtTwiceTheFilesRateMakesTwoSamplesPerRecord) {
