@@ -1,14 +1,20 @@
 // Whole recordings over every link kind and amplifier type.
 #include "tests/acquisition/LinkRig.h"
 
+#include "analysis/LiveQrsDetect.h"
 #include "app/storage/recordfile/RecordFile.h"
 #include "platform/paths/Paths.h"
 #include "tests/common/LudbRecord.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <ostream>
+#include <utility>
+#include <vector>
 
 namespace acqtest {
 namespace {
@@ -77,28 +83,109 @@ INSTANTIATE_TEST_SUITE_P(EveryTypeAndLink, TenSecondRecording,
                                          RecordingCase{Link::Bluetooth, 174}),
                          CaseName);
 
-class RealRecord : public testing::TestWithParam<int> {};
+struct RealRecordCase {
+  int record;
+  int seconds;
+};
 
-TEST_P(RealRecord, StreamsThroughTheTerminalAsDerivedAndFiltered) {
+void PrintTo(const RealRecordCase& param, std::ostream* out) {
+  *out << "record " << param.record << ", " << param.seconds << " s";
+}
+
+class RealRecord : public testing::TestWithParam<RealRecordCase> {};
+
+constexpr int kLearningInstants = 3 * 500;  // the live detector's learning phase
+
+// The live rates as the acquisition shows them, from a detector fed the
+// given instants (those without a pacemaker marker) from its reset.
+struct LiveRates {
+  std::vector<std::pair<int, int>> rates;  // stored instant, rate of 1 or more
+  int shown = 0;
+  std::array<uint16_t, kHeartRateHistorySize> history{};
+};
+
+LiveRates DetectorOn(const std::vector<Instant12>& stored) {
+  CRTQrsDetect detector(500);
+  detector.reset();
+  LiveRates live;
+  for (size_t i = 0; i < stored.size(); ++i) {
+    Instant12 values = stored[i];
+    if (std::find(values.begin(), values.end(), 32767) != values.end()) continue;
+    const int rate = detector.HRMonitor(values.data(), 12);
+    if (rate >= 1) {
+      live.rates.emplace_back(static_cast<int>(i), rate);
+      live.shown = rate;
+      std::rotate(live.history.begin(), live.history.begin() + 1, live.history.end());
+      live.history.back() = static_cast<uint16_t>(std::min(rate, 150));
+    } else if (rate == 0) {
+      live.shown = 0;
+    }
+  }
+  return live;
+}
+
+TEST_P(RealRecord, StreamsAsDerivedAndFilteredAndShowsTheRecordsOwnRate) {
   if (!ludb::available()) GTEST_SKIP() << ludb::kMissingMessage;
+  const auto [number, seconds] = GetParam();
+  const auto record = ludb::loadRecord(number);
+  ASSERT_TRUE(record.has_value());
   auto options = OptionsFor(173, ampsim::Protocol::Serial, false);
-  options.ludbRecord = GetParam();
+  options.ludbRecord = number;
   LinkRig rig(Link::UsbSerial, options);
+  rig.env.autoRecordLength = seconds;
   ASSERT_TRUE(rig.Ready());
   ASSERT_TRUE(rig.Start());
   ASSERT_TRUE(rig.owner.WaitForStop());
-  const int rate = CurrentHeartRate.load();
+  const int shown = CurrentHeartRate.load();
+  const auto history = rig.sample().HeartRateHistory();
   EXPECT_EQ(rig.sample().StopAndSave(), 1);
+  const int instants = 500 * seconds;
   const auto stored = StoredLeads(tavrin::paths::TemporaryRecordFile());
-  const auto expected = ExpectedStoredLeads(rig.reference(), 173, false, 14, 12, 2, 1, 5000);
-  ASSERT_EQ(stored.size(), 5000u);
+  const auto expected = ExpectedStoredLeads(rig.reference(), 173, false, 14, 12, 2, 1, instants);
+  ASSERT_EQ(stored.size(), static_cast<size_t>(instants));
   for (size_t i = 0; i < stored.size(); ++i) ASSERT_EQ(stored[i], expected[i]) << "first difference at instant " << i;
-  // The live rate of a real record is the last beat-to-beat rate (and the
-  // record loops after 10 s): shown for the reader, not judged here.
-  RecordProperty("live_rate", rate);
+
+  // The detector sees exactly the stored instants, from its reset at the open.
+  const LiveRates live = DetectorOn(stored);
+  EXPECT_EQ(history, live.history);
+  EXPECT_EQ(shown, live.shown);
+
+  // Past the learning phase (the first 3 s stored; rates of double-counted
+  // waves may come before it) every rate, the one shown at the end included,
+  // is one of the record's own beat-to-beat rates, and their median is its
+  // marked rate. The last beat-to-beat rate alone follows the record's
+  // sinus arrhythmia and need not be the marked rate.
+  const auto beats = ludb::globalBeats(*record);
+  const std::optional<double> marked = ludb::markedRateBpm(*record);
+  ASSERT_TRUE(marked.has_value());
+  double slowest = 1000, fastest = 0;
+  for (size_t i = 1; i < beats.size(); ++i) {
+    const double rate = 60.0 * 500 / (beats[i].peak - beats[i - 1].peak);
+    slowest = std::min(slowest, rate);
+    fastest = std::max(fastest, rate);
+  }
+  std::vector<int> settled;
+  for (const auto& [at, rate] : live.rates)
+    if (at >= kLearningInstants) settled.push_back(rate);
+  ASSERT_GE(settled.size(), 4u);
+  for (int rate : settled) {
+    EXPECT_GE(rate, slowest - 2) << "marked beat-to-beat rates " << slowest << " to " << fastest;
+    EXPECT_LE(rate, fastest + 2) << "marked beat-to-beat rates " << slowest << " to " << fastest;
+  }
+  EXPECT_EQ(shown, settled.back());
+  std::sort(settled.begin(), settled.end());
+  EXPECT_NEAR(settled[settled.size() / 2], *marked, 2.0);
+  RecordProperty("live_rate", shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ludb, RealRecord, testing::Values(1, 2, 25));
+INSTANTIATE_TEST_SUITE_P(Ludb, RealRecord,
+                         testing::Values(RealRecordCase{1, 10}, RealRecordCase{2, 10}, RealRecordCase{3, 10},
+                                         RealRecordCase{10, 10}, RealRecordCase{25, 10}, RealRecordCase{1, 30},
+                                         RealRecordCase{25, 30}),
+                         [](const testing::TestParamInfo<RealRecordCase>& info) {
+                           return "Record" + std::to_string(info.param.record) + "For" +
+                                  std::to_string(info.param.seconds) + "Seconds";
+                         });
 
 }  // namespace
 }  // namespace acqtest

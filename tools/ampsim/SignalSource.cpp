@@ -17,6 +17,17 @@ bool SignalSource::Load(const SimulatorOptions& options, std::string& error) {
     }
     for (int lead = 0; lead < 12; ++lead) leads_[lead] = record->leads[lead];
     rateBpm_ = ludb::markedRateBpm(*record).value_or(0.0);
+    // Cut a quarter of the last RR interval before the last marked beat and
+    // rejoin as far before the first: the interval across the join is then
+    // the record's last one, and the cut lies in the quiet end of a cycle.
+    const auto beats = ludb::globalBeats(*record);
+    if (beats.size() >= 2) {
+      const int first = beats.front().peak;
+      const int last = beats.back().peak;
+      const int lead = std::min(first, (last - beats[beats.size() - 2].peak) / 4);
+      loopStart_ = first - lead;
+      loopEnd_ = last - lead;
+    }
   } else {
     testecg::EcgSpec spec;
     spec.sampleRate = 500;
@@ -36,23 +47,32 @@ bool SignalSource::Load(const SimulatorOptions& options, std::string& error) {
     for (int lead = 0; lead < 12; ++lead) leads_[lead] = ecg.leads[lead];
     rateBpm_ = ecg.meanRateBpm;
   }
-  length_ = static_cast<int64_t>(leads_[0].size());
-  if (length_ == 0) {
+  const auto length = static_cast<int64_t>(leads_[0].size());
+  if (length == 0) {
     error = "empty signal";
     return false;
+  }
+  if (loopEnd_ <= loopStart_ || loopEnd_ > length) {
+    loopStart_ = 0;
+    loopEnd_ = length;
   }
   return true;
 }
 
+int64_t SignalSource::Position(int64_t index) const {
+  if (index < loopEnd_) return index;
+  return loopStart_ + (index - loopEnd_) % (loopEnd_ - loopStart_);
+}
+
 Instant SignalSource::At(int64_t index) const {
   Instant instant;
-  const int64_t at = index % length_;
+  const int64_t at = Position(index);
   for (int lead = 0; lead < 12; ++lead) instant.leads[lead] = leads_[lead][at];
   // The generator marks a pacemaker spike as 32767 in lead I; the amplifier
   // reports it as a status and measures the neighbouring value.
   if (instant.leads[0] == testecg::kPaceMarker) {
     instant.pacemakerSpike = true;
-    instant.leads[0] = leads_[0][at > 0 ? at - 1 : length_ - 1];
+    instant.leads[0] = leads_[0][Position(index > 0 ? index - 1 : loopEnd_ - 1)];
     if (instant.leads[0] == testecg::kPaceMarker) instant.leads[0] = 0;
   }
   return instant;
