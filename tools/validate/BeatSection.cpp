@@ -5,31 +5,13 @@
 #include <optional>
 
 #include "tools/validate/BeatSection.h"
+#include "tools/validate/MarkedWaves.h"
 
 namespace validate {
 
 namespace {
 
 constexpr int kMatchWindowMs = 150;
-
-bool inside(int position, const ludb::Span& span) { return span.first <= position && position <= span.last; }
-
-// The marked T wave of the beat whose QRS peak is `peak`: the first T peak after it and before
-// the next QRS peak.
-const ludb::GlobalWave* tWaveOf(const std::vector<ludb::GlobalWave>& tWaves, int peak, int nextPeak) {
-  for (const ludb::GlobalWave& t : tWaves)
-    if (t.peak > peak && t.peak < nextPeak) return &t;
-  return nullptr;
-}
-
-// The marked P wave of the beat whose QRS peak is `peak`: the last P peak before it and after
-// the previous QRS peak.
-const ludb::GlobalWave* pWaveOf(const std::vector<ludb::GlobalWave>& pWaves, int previousPeak, int peak) {
-  const ludb::GlobalWave* found = nullptr;
-  for (const ludb::GlobalWave& p : pWaves)
-    if (p.peak > previousPeak && p.peak < peak) found = &p;
-  return found;
-}
 
 }  // namespace
 
@@ -42,13 +24,9 @@ std::string BeatSection::addRecord(const AnalysedRecord& analysed) {
   if (!span) return "no marks";
   if (!analysed.beatsOk) ++failedRecords_;
 
-  std::vector<ludb::GlobalWave> marks;
-  for (const ludb::GlobalWave& w : ludb::globalBeats(record))
-    if (inside(w.peak, *span)) marks.push_back(w);
+  const std::vector<ludb::GlobalWave> marks = wavesInside(ludb::globalBeats(record), *span);
   const std::vector<ludb::GlobalWave> tWaves = ludb::globalWaves(record, ludb::Wave::T);
-  std::vector<ludb::GlobalWave> pWaves;
-  for (const ludb::GlobalWave& w : ludb::globalWaves(record, ludb::Wave::P))
-    if (inside(w.peak, *span)) pWaves.push_back(w);
+  const std::vector<ludb::GlobalWave> pWaves = wavesInside(ludb::globalWaves(record, ludb::Wave::P), *span);
 
   // Detected beats inside the span (their detected positions; the beat list is parallel).
   std::vector<size_t> detections;

@@ -1,6 +1,7 @@
 // Global measurements against the cardiologists' marks. The reference of a record is the median
 // over its marked beats (global onsets are the earliest and offsets the latest lead marks).
 #include "tools/validate/MeasureSection.h"
+#include "tools/validate/MarkedWaves.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,8 +22,6 @@ std::optional<double> median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
-bool inside(int position, const ludb::Span& span) { return span.first <= position && position <= span.last; }
-
 // Per-beat intervals of the marked waves, in ms: the P wave of a beat is the last one after the
 // previous QRS peak, its T wave the first one before the next QRS peak.
 Reference referenceOf(const ludb::Record& record) {
@@ -30,9 +29,7 @@ Reference referenceOf(const ludb::Record& record) {
   const std::optional<ludb::Span> span = ludb::markedSpan(record);
   if (!span) return out;
   const double msPerPoint = 1000.0 / record.sampleRate;
-  std::vector<ludb::GlobalWave> beats;
-  for (const ludb::GlobalWave& w : ludb::globalBeats(record))
-    if (inside(w.peak, *span)) beats.push_back(w);
+  const std::vector<ludb::GlobalWave> beats = wavesInside(ludb::globalBeats(record), *span);
   const std::vector<ludb::GlobalWave> pWaves = ludb::globalWaves(record, ludb::Wave::P);
   const std::vector<ludb::GlobalWave> tWaves = ludb::globalWaves(record, ludb::Wave::T);
   std::vector<double> pr, qrs, qt, pDuration;
@@ -42,18 +39,13 @@ Reference referenceOf(const ludb::Record& record) {
     qrs.push_back((*beat.offset - *beat.onset) * msPerPoint);
     const int previousPeak = b > 0 ? beats[b - 1].peak : beat.peak - record.sampleRate;
     const int nextPeak = b + 1 < beats.size() ? beats[b + 1].peak : beat.peak + record.sampleRate;
-    const ludb::GlobalWave* p = nullptr;
-    for (const ludb::GlobalWave& w : pWaves)
-      if (w.peak > previousPeak && w.peak < beat.peak) p = &w;
+    const ludb::GlobalWave* p = pWaveOf(pWaves, previousPeak, beat.peak);
     if (p && p->onset && p->offset) {
       pr.push_back((*beat.onset - *p->onset) * msPerPoint);
       pDuration.push_back((*p->offset - *p->onset) * msPerPoint);
     }
-    for (const ludb::GlobalWave& w : tWaves) {
-      if (w.peak <= beat.peak || w.peak >= nextPeak) continue;
-      if (w.offset) qt.push_back((*w.offset - *beat.onset) * msPerPoint);
-      break;
-    }
+    const ludb::GlobalWave* t = tWaveOf(tWaves, beat.peak, nextPeak);
+    if (t && t->offset) qt.push_back((*t->offset - *beat.onset) * msPerPoint);
   }
   out.pr = median(pr);
   out.qrs = median(qrs);

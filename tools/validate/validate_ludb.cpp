@@ -27,6 +27,16 @@ void loadInto(CData& d, const ludb::Record& record) {
   }
 }
 
+// A record object with the record's age and sex, axes on and diagnosis as asked, loaded with
+// loadInto.
+void loadWithPatient(CEcgData& d, const ludb::Record& record, bool diag) {
+  const int age = std::atoi(record.age.c_str());
+  d.init(ludb::kLeadCount, static_cast<uint32_t>(record.sampleRate),
+         static_cast<uint32_t>(record.samples() / record.sampleRate), static_cast<uint32_t>(age), record.sex == "M",
+         true, diag);
+  loadInto(d, record);
+}
+
 int usage() {
   std::fprintf(stderr, "usage: validate_ludb [--data DIR] [--baseline FILE] [--update-baseline]\n");
   return 1;
@@ -83,25 +93,16 @@ int main(int argc, char** argv) {
     }
     CEcgData measured;
     if (needMeasured) {
-      const int age = std::atoi(record->age.c_str());
-      measured.init(ludb::kLeadCount, static_cast<uint32_t>(record->sampleRate),
-                    static_cast<uint32_t>(record->samples() / record->sampleRate), static_cast<uint32_t>(age),
-                    record->sex == "M", true, false);
-      loadInto(measured, *record);
+      loadWithPatient(measured, *record, false);
       measured.detectPacemaker();
       analysed.measuredOk = measured.detectBeats() && brennix::measure::measureRecord(measured);
       analysed.measured = &measured;
     }
-    // Sections that read the whole analysis (Needs::Full) get it here: a CEcgData initialised
-    // with the record's age and sex, loaded with loadInto, its analysis_all result in
+    // Sections that read the whole analysis (Needs::Full) get its analysis_all result in
     // analysed.fullResult and the object in analysed.full.
     CEcgData full;
     if (needFull) {
-      const int age = std::atoi(record->age.c_str());
-      full.init(ludb::kLeadCount, static_cast<uint32_t>(record->sampleRate),
-                static_cast<uint32_t>(record->samples() / record->sampleRate), static_cast<uint32_t>(age),
-                record->sex == "M", true, true);
-      loadInto(full, *record);
+      loadWithPatient(full, *record, true);
       analysed.fullResult = full.analysis_all();
       analysed.full = &full;
     }
