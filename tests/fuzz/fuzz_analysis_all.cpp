@@ -6,58 +6,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <vector>
 
 #include "analysis/EcgData.h"
 #include "tests/common/SyntheticEcg.h"
+#include "tests/fuzz/AnalysisFuzzSupport.h"
 
 namespace {
 
-struct Reader {
-  const uint8_t* data;
-  size_t size;
-  size_t at = 0;
-  uint8_t byte() { return at < size ? data[at++] : 0; }
-  uint16_t word() { return static_cast<uint16_t>(byte() | (byte() << 8)); }
-};
+using analysisfuzz::Reader;
 
 constexpr int16_t kMarker = 0x7FFF;
-
-void fillRaw(CEcgData& record, const uint8_t* bytes, size_t count) {
-  if (count < 2) return;
-  const size_t values = count / 2;
-  for (size_t p = 0; p < record.lenInPoint; ++p)
-    for (size_t lead = 0; lead < 12; ++lead) {
-      int16_t v;
-      std::memcpy(&v, bytes + 2 * ((p * 12 + lead) % values), 2);
-      record.leadData[lead][p] = v;
-    }
-}
 
 void fillSynthetic(CEcgData& record, Reader& in) {
   testecg::EcgSpec spec;
   spec.sampleRate = record.sampleRate;
   spec.seconds = record.recordSeconds;
-  spec.heartRateBpm = 30 + in.byte() % 200;
-  const uint8_t kind = in.byte();
-  spec.rhythm = kind % 3 == 0   ? testecg::Rhythm::Sinus
-                : kind % 3 == 1 ? testecg::Rhythm::AtrialFibrillation
-                                : testecg::Rhythm::Paced;
-  spec.avBlock = static_cast<testecg::AvBlock>((kind / 3) % 3);
-  spec.atrialPacing = kind & 0x80;
-  for (int i = in.byte() % 4; i > 0; --i) spec.ventricularPrematureBeats.push_back(in.byte() % 32);
-  for (int i = in.byte() % 4; i > 0; --i) spec.supraventricularPrematureBeats.push_back(in.byte() % 32);
+  analysisfuzz::readRhythm(spec, in);
   spec.qrsAxisDeg = static_cast<int>(in.byte()) * 360 / 256 - 180;
   spec.noiseUvRms = in.byte() % 64;
   spec.baselineWanderUv = in.byte() * 4.0;
   spec.qrsAmplitudeUv = 100 + in.word() % 4000;
   spec.flatLeadMask = in.word() & 0x0FFF;
   spec.seed = in.byte();
-  const testecg::SyntheticEcg ecg = testecg::generate(spec);
-  for (size_t lead = 0; lead < 12; ++lead)
-    for (size_t p = 0; p < record.lenInPoint && p < ecg.leads[lead].size(); ++p)
-      record.leadData[lead][p] = ecg.leads[lead][p];
+  analysisfuzz::copyLeads(record, testecg::generate(spec));
 }
 
 }  // namespace
@@ -83,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (flags & 1)
     fillSynthetic(record, in);
   else
-    fillRaw(record, data + in.at, size - in.at);
+    analysisfuzz::tileRaw(record, data + in.at, size - in.at);
 
   // Pacemaker markers in lead I: a regular train and a few placed by the input.
   if (flags & 2) {
@@ -92,14 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (int i = in.byte() % 8; i > 0; --i) record.leadData[0][in.word() % record.lenInPoint] = kMarker;
   // Whatever input is left overwrites a stretch of samples of the synthetic record.
-  if (flags & 1) {
-    const size_t total = static_cast<size_t>(record.lenInPoint) * 12;
-    const size_t start = in.word() * 37u % total;
-    for (size_t i = in.at; i + 1 < size; i += 2) {
-      const size_t k = (start + (i - in.at) / 2) % total;
-      std::memcpy(&record.leadData[k % 12][k / 12], data + i, 2);
-    }
-  }
+  if (flags & 1) analysisfuzz::overwriteWithRest(record, in);
 
   const int result = record.analysis_all();
   if (result != 0 && result != 1) std::abort();
