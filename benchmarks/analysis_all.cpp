@@ -4,22 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include "analysis/EcgData.h"
-#include "tests/common/SyntheticEcg.h"
+#include "benchmarks/analysis_support.h"
 
 namespace {
-
-CEcgData recordOf(const testecg::EcgSpec& spec) {
-  const testecg::SyntheticEcg ecg = testecg::generate(spec);
-  CEcgData d;
-  d.init(12, static_cast<uint32_t>(spec.sampleRate), static_cast<uint32_t>(spec.seconds), 50, true, true, true);
-  for (int lead = 0; lead < 12; ++lead) d.leadData[lead] = ecg.leads[lead];
-  return d;
-}
 
 void runAnalysis(benchmark::State& state, const testecg::EcgSpec& spec) {
   const AnalyParamEx params{1, 50, 320};
   SetAnalysisParamEx(&params);
-  const CEcgData prepared = recordOf(spec);
+  const CEcgData prepared = analysisbench::recordOf(spec);
   size_t statements = 0, beats = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -37,14 +29,7 @@ void runAnalysis(benchmark::State& state, const testecg::EcgSpec& spec) {
 }
 
 void sinusWithEctopy(benchmark::State& state) {
-  testecg::EcgSpec spec;
-  spec.seconds = static_cast<double>(state.range(0));
-  spec.heartRateBpm = 75;
-  spec.ventricularPrematureBeats = {5, 40, 200};
-  spec.supraventricularPrematureBeats = {12, 100};
-  spec.noiseUvRms = 15;
-  spec.baselineWanderUv = 200;
-  runAnalysis(state, spec);
+  runAnalysis(state, analysisbench::sinusWithEctopySpec(static_cast<double>(state.range(0))));
 }
 
 void paced(benchmark::State& state) {

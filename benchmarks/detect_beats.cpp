@@ -3,31 +3,16 @@
 #include <benchmark/benchmark.h>
 
 #include "analysis/EcgData.h"
-#include "tests/common/SyntheticEcg.h"
+#include "benchmarks/analysis_support.h"
 
 namespace {
 
-CData recordOf(int seconds) {
-  testecg::EcgSpec spec;
-  spec.seconds = seconds;
-  spec.heartRateBpm = 75;
-  spec.ventricularPrematureBeats = {5, 40, 200};
-  spec.supraventricularPrematureBeats = {12, 100};
-  spec.noiseUvRms = 15;
-  spec.baselineWanderUv = 200;
-  const testecg::SyntheticEcg ecg = testecg::generate(spec);
-  CData d;
-  d.init(12, 500, static_cast<uint32_t>(seconds));
-  for (int lead = 0; lead < 12; ++lead) d.leadData[lead] = ecg.leads[lead];
-  return d;
-}
-
 void detectBeats(benchmark::State& state) {
-  const CData prepared = recordOf(static_cast<int>(state.range(0)));
+  const CEcgData prepared = analysisbench::sinusWithEctopyRecord(state.range(0));
   size_t beats = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    CData d = prepared;
+    CEcgData d = prepared;
     state.ResumeTiming();
     d.detectPacemaker();
     benchmark::DoNotOptimize(d.detectBeats());

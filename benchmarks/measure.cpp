@@ -6,28 +6,13 @@
 
 #include "analysis/EcgData.h"
 #include "analysis/measure/MeasurementSequence.h"
-#include "tests/common/SyntheticEcg.h"
+#include "benchmarks/analysis_support.h"
 
 namespace {
 
-CEcgData recordOf(int seconds) {
-  testecg::EcgSpec spec;
-  spec.seconds = seconds;
-  spec.heartRateBpm = 75;
-  spec.ventricularPrematureBeats = {5, 40, 200};
-  spec.supraventricularPrematureBeats = {12, 100};
-  spec.noiseUvRms = 15;
-  spec.baselineWanderUv = 200;
-  const testecg::SyntheticEcg ecg = testecg::generate(spec);
-  CEcgData d;
-  d.init(12, 500, static_cast<uint32_t>(seconds), 50, true, true, true);
-  for (int lead = 0; lead < 12; ++lead) d.leadData[lead] = ecg.leads[lead];
-  return d;
-}
-
 // Dominant beats, wave marks and measurements on a record whose beat list is complete.
 void measurementStages(benchmark::State& state) {
-  CEcgData prepared = recordOf(static_cast<int>(state.range(0)));
+  CEcgData prepared = analysisbench::sinusWithEctopyRecord(state.range(0));
   prepared.detectPacemaker();
   if (!prepared.detectBeats()) {
     state.SkipWithError("beat analysis found no beats");
@@ -43,7 +28,7 @@ void measurementStages(benchmark::State& state) {
 }
 
 void wholeRecordAnalysis(benchmark::State& state) {
-  const CEcgData prepared = recordOf(static_cast<int>(state.range(0)));
+  const CEcgData prepared = analysisbench::sinusWithEctopyRecord(state.range(0));
   size_t statements = 0, codes = 0;
   for (auto _ : state) {
     state.PauseTiming();
