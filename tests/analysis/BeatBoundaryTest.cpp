@@ -45,12 +45,7 @@ void qrstProfile(CData& d, const std::vector<uint32_t>& qs) {
     for (int64_t p = q + 141; p < end; ++p)
       d.spaceSpeed[p] = static_cast<int32_t>(300 - 50 * (p - q - 140) / (end - q - 140));
   }
-  d.beatInfo.clear();
-  for (uint32_t q : qs) {
-    tagBEATINFO b;
-    b.qrsOnset = q;
-    d.beatInfo.push_back(b);
-  }
+  beattest::setBeatOnsets(d, qs);
 }
 
 // QT is at most 550 ms x sqrt(RR in s): 275 points at RR 1 s, 220 at RR 0.64 s (500/s).

@@ -5,16 +5,8 @@
 
 namespace {
 
+using beattest::setBeatOnsets;
 using beattest::zeroRecord;
-
-void setOnsets(CData& d, const std::vector<uint32_t>& onsets) {
-  d.beatInfo.clear();
-  for (uint32_t o : onsets) {
-    tagBEATINFO b;
-    b.qrsOnset = o;
-    d.beatInfo.push_back(b);
-  }
-}
 
 // A one-sample bump of 10 gives second differences 10, 20, 10: a noise sum of 40 that the QRS
 // amplitude then scales: 40 x 1000 / divisor.
@@ -25,7 +17,7 @@ TEST(BeatNoise, QrsAmplitudeChoosesTheDivisor) {
   };
   for (const Case c : {Case{250, 100}, Case{1500, 40}, Case{80, 500}, Case{700, 57}, Case{0, 0}}) {
     CData d = zeroRecord();
-    setOnsets(d, {1000, 1500, 2000});
+    setBeatOnsets(d, {1000, 1500, 2000});
     d.leadData[4][1500] = c.amplitude;
     if (c.amplitude != 0) d.leadData[4][1300] = 10;
     d.calcHFNoiseModify();
@@ -38,7 +30,7 @@ TEST(BeatNoise, QrsAmplitudeChoosesTheDivisor) {
 
 TEST(BeatNoise, NoiseInsideTheQrsZoneDoesNotCount) {
   CData d = zeroRecord();
-  setOnsets(d, {1000, 1500, 2000});
+  setBeatOnsets(d, {1000, 1500, 2000});
   d.leadData[4][1500] = 700;
   d.leadData[4][1520] = 10;  // inside the QRS: skipped
   d.calcHFNoiseModify();
@@ -68,7 +60,7 @@ TEST(BeatNoise, ThreeModerateOrOneLoudInnerBeatMakeALeadNoisy) {
 
 TEST(BeatRR, IntervalsAverageAndNormalReference) {
   CData d = zeroRecord();
-  setOnsets(d, {100, 500, 910, 1300, 1700, 2101});
+  setBeatOnsets(d, {100, 500, 910, 1300, 1700, 2101});
   d.calcRRInterval();
   EXPECT_EQ(d.beatInfo[0].rrInterval, 400u);  // the first takes the second's value
   EXPECT_EQ(d.beatInfo[2].rrInterval, 410u);
@@ -84,7 +76,7 @@ TEST(BeatRR, IntervalsAverageAndNormalReference) {
 
 TEST(BeatRR, DeviationOfNormalToNormalIntervals) {
   CData d = zeroRecord();
-  setOnsets(d, {0, 400, 800, 1100, 1600, 2000});
+  setBeatOnsets(d, {0, 400, 800, 1100, 1600, 2000});
   d.calcRRInterval();
   d.beatInfo[3].rhythmClass = 1;  // drops the intervals into and out of beat 3
   d.calcDeviationRRIntervalModify();
@@ -104,9 +96,9 @@ TEST(BeatRR, DeviationOfNormalToNormalIntervals) {
 TEST(BeatRR, RegularityTests) {
   CData d = zeroRecord();
   EXPECT_EQ(d.isRRConstant(), 0);
-  setOnsets(d, {0, 800, 1620, 2520});  // 800, 820, 900: spread 100 < 120
+  setBeatOnsets(d, {0, 800, 1620, 2520});  // 800, 820, 900: spread 100 < 120
   EXPECT_EQ(d.isRRConstant(), 1);
-  setOnsets(d, {0, 400, 1200, 1500, 2400});  // 400, 800, 300, 900
+  setBeatOnsets(d, {0, 400, 1200, 1500, 2400});  // 400, 800, 300, 900
   EXPECT_EQ(d.isRRConstant(), -1);
   d.beatInfo[2].rhythmClass = 2;  // only 0 and 1 count: 400 and 900 cannot pair across it
   d.beatInfo[3].rhythmClass = 2;

@@ -101,19 +101,10 @@ TEST(BeatSpline, NaturalSplineThroughThreeKnots) {
   EXPECT_TRUE(spline.points().empty());
 }
 
-void setBeats(CData& d, const std::vector<uint32_t>& onsets) {
-  d.beatInfo.clear();
-  for (uint32_t o : onsets) {
-    tagBEATINFO b;
-    b.qrsOnset = o;
-    d.beatInfo.push_back(b);
-  }
-}
-
 TEST(BeatBaseline, ThreeBeatsKeepTheBaseline) {
   CData d = beattest::zeroRecord();
   for (auto& s : d.leadData[1]) s = 250;
-  setBeats(d, {1000, 2000, 3000});
+  beattest::setBeatOnsets(d, {1000, 2000, 3000});
   d.cubicSplineFilter();
   EXPECT_EQ(d.leadData[1][10], 250);
 }
@@ -121,7 +112,7 @@ TEST(BeatBaseline, ThreeBeatsKeepTheBaseline) {
 TEST(BeatBaseline, EqualValuesAtTheOnsetsShiftTheLeadByThatConstant) {
   CData d = beattest::zeroRecord();
   for (uint32_t j = 0; j < d.lenInPoint; ++j) d.leadData[2][j] = static_cast<int16_t>(j % 7 == 0 ? 400 : 150);
-  setBeats(d, {700, 1400, 2100, 2800, 3500});
+  beattest::setBeatOnsets(d, {700, 1400, 2100, 2800, 3500});
   d.cubicSplineFilter();
   // Every onset is a multiple of 7, where the lead holds 400.
   EXPECT_EQ(d.leadData[2][3], -250);
@@ -134,7 +125,7 @@ TEST(BeatBaseline, EqualValuesAtTheOnsetsShiftTheLeadByThatConstant) {
 TEST(BeatBaseline, LinearWanderIsRemovedAndKnotsBecomeZero) {
   CData d = beattest::zeroRecord();
   for (uint32_t j = 0; j < d.lenInPoint; ++j) d.leadData[6][j] = static_cast<int16_t>(j / 5);
-  setBeats(d, {500, 1500, 2500, 3500});
+  beattest::setBeatOnsets(d, {500, 1500, 2500, 3500});
   d.cubicSplineFilter();
   EXPECT_EQ(d.leadData[6][0], -100);      // before the first onset: minus the value there
   EXPECT_EQ(d.leadData[6][500], 0);

@@ -1,6 +1,6 @@
 #pragma once
-// Record objects for the beat analysis tests: a sized 12-lead record of zeros, and a hand-made
-// smoothed derivative with biphasic "complexes" in every detection lead.
+// Record objects for the beat analysis tests: a sized 12-lead record of zeros, beat lists of QRS
+// onsets, and a hand-made smoothed derivative with biphasic "complexes" in every detection lead.
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +31,16 @@ inline void addComplex(CData& d, uint32_t recordLead, uint32_t center, int16_t a
 
 inline void addComplexAllDetectionLeads(CData& d, uint32_t center, int16_t amplitude) {
   for (uint32_t k = 0; k < 8; ++k) addComplex(d, recordLeadOf(k), center, amplitude);
+}
+
+// Replaces the beat list with beats that have only their QRS onsets set.
+inline void setBeatOnsets(CData& d, const std::vector<uint32_t>& onsets) {
+  d.beatInfo.clear();
+  for (uint32_t onset : onsets) {
+    tagBEATINFO beat;
+    beat.qrsOnset = onset;
+    d.beatInfo.push_back(beat);
+  }
 }
 
 inline std::vector<uint32_t> beatOnsets(const CData& d) {
