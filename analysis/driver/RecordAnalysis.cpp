@@ -10,10 +10,17 @@
 
 namespace {
 
-// Statements and Minnesota codes of an unpaced record when diagnosis is enabled; nothing
-// otherwise. The paced branch is the caller's, since the two entry points mark the beat apart.
-void produceUnpacedCodes(CEcgData& record) {
-  if (record.diagEnabled) brennix::interpretation::produceStatementsAndCodes(record);
+// The codes of a measured record: the paced codes, with the kind of pacing read from the markers
+// the caller has put into lead 0's averaged beat, or statements and Minnesota codes when
+// diagnosis is enabled.
+void produceCodes(CEcgData& record) {
+  if (record.hasPacemaker) {
+    _PACE_TYPE type = PACE_UNCLASSIFIED;
+    record.pacemakerClassify(type);
+    brennix::interpretation::appendPacedCodes(record, type);
+  } else if (record.diagEnabled) {
+    brennix::interpretation::produceStatementsAndCodes(record);
+  }
 }
 
 }  // namespace
@@ -27,14 +34,8 @@ int CEcgData::analysis_all() {
     if (!detectBeats()) return 0;
     if (!brennix::measure::measureRecord(*this)) return 0;
 
-    if (hasPacemaker) {
-      addPacemakerToDMData();
-      _PACE_TYPE type = PACE_UNCLASSIFIED;
-      pacemakerClassify(type);
-      brennix::interpretation::appendPacedCodes(*this, type);
-    } else {
-      produceUnpacedCodes(*this);
-    }
+    if (hasPacemaker) addPacemakerToDMData();
+    produceCodes(*this);
     return 1;
   } catch (const std::exception&) {
     return 0;
@@ -60,15 +61,9 @@ int CEcgData::analysis_after_location(bool relocate) {
       brennix::measure::measureOnMarks(*this);
     }
 
-    if (hasPacemaker) {
-      // setDMData kept lead 0's beat with its markers in paceData.
-      if (!leads.empty()) leads.front().samples = paceData;
-      _PACE_TYPE type = PACE_UNCLASSIFIED;
-      pacemakerClassify(type);
-      brennix::interpretation::appendPacedCodes(*this, type);
-    } else {
-      produceUnpacedCodes(*this);
-    }
+    // setDMData kept lead 0's beat with its markers in paceData.
+    if (hasPacemaker && !leads.empty()) leads.front().samples = paceData;
+    produceCodes(*this);
     return 1;
   } catch (const std::exception&) {
     return 0;

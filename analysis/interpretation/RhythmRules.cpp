@@ -23,6 +23,17 @@ bool junctionalPattern(const tagDOMINANTBEATINFO& beat, uint32_t prLimitPoints)
     return true;
 }
 
+// The rhythm statement by rate: 1120 above the age's tachycardia limit, 1130 below the bradycardia
+// limit, 1100 between.
+int32_t rateStatement(uint32_t rate, uint32_t tachyLimit, uint32_t bradyLimit)
+{
+    if (rate > tachyLimit)
+        return 1120;
+    if (rate < bradyLimit)
+        return 1130;
+    return 1100;
+}
+
 }  // namespace
 
 void CEcgDiag::arrhythmia()
@@ -93,18 +104,13 @@ bool CEcgDiag::sinusRhythm()
         }
     }
     const uint32_t spread = rrMax - rrMin;
-    const uint32_t rate = dominantBeat.heartRate;
 
     if (rrIrregularity > 0.4f)
         addResult(rhythmResults, 1103);
     else if (spread > points(240))
         addResult(rhythmResults, 1102);
-    else if (rate > tachyLimit)
-        addResult(rhythmResults, 1120);
-    else if (rate < bradyLimit)
-        addResult(rhythmResults, 1130);
     else
-        addResult(rhythmResults, 1100);
+        addResult(rhythmResults, rateStatement(dominantBeat.heartRate, tachyLimit, bradyLimit));
     return true;
 }
 
@@ -136,13 +142,7 @@ bool CEcgDiag::supraventricularRhythm()
 {
     if (dominantBeat.qrsDuration > getQRSDurationThres(120))
         return false;
-    const uint32_t rate = dominantBeat.heartRate;
-    if (rate > tachyLimit)
-        addResult(rhythmResults, 1120);
-    else if (rate < bradyLimit)
-        addResult(rhythmResults, 1130);
-    else
-        addResult(rhythmResults, 1100);
+    addResult(rhythmResults, rateStatement(dominantBeat.heartRate, tachyLimit, bradyLimit));
     return true;
 }
 
