@@ -1,21 +1,14 @@
 // The paced-record stages: pacemaker markers placed into the averaged beats, and the kind of
 // pacing read back from lead 0's averaged beat.
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "analysis/EcgData.h"
+#include "analysis/measure/MeasureMath.h"
 
 namespace {
 
 constexpr int16_t kMarker = 0x7FFF;
-
-// The element at index n / 2 after partial ordering (the upper middle value for even n).
-uint32_t medianOf(std::vector<uint32_t> values) {
-  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-  std::nth_element(values.begin(), middle, values.end());
-  return *middle;
-}
 
 }  // namespace
 
@@ -41,9 +34,9 @@ void CEcgData::addPacemakerToDMData() {
       }
     }
   }
-  for (const std::vector<uint32_t>* positions : {&later, &earlier}) {
+  for (std::vector<uint32_t>* positions : {&later, &earlier}) {
     if (positions->size() < 3) continue;
-    const uint32_t p = medianOf(*positions);
+    const uint32_t p = brennix::measure::medianOf(*positions);
     for (tagDMLEADINFO& record : leads)
       if (p < record.samples.size()) record.samples[p] = kMarker;
   }

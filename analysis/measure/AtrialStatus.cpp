@@ -13,11 +13,6 @@ using brennix::measure::medianOf;
 
 namespace {
 
-// Integer part of 60000 / (msPerPoint x interval): a rate in beats per minute.
-uint32_t rateOf(uint32_t msPerPoint, uint32_t interval) {
-  return static_cast<uint32_t>(60000.0 / (static_cast<double>(msPerPoint) * interval));
-}
-
 // Number of P waves p with from <= p <= to in an ascending list.
 uint32_t countBetween(const std::vector<uint32_t>& positions, uint32_t from, uint32_t to) {
   if (from > to) return 0;
@@ -90,7 +85,7 @@ bool CEcgData::detectAVBlock() {
   const uint32_t meanPP = static_cast<uint32_t>(ppSum / ppList.size());
   // Coinciding beats or P waves give no rate to judge.
   if (meanRR == 0 || meanPP == 0) return false;
-  const uint32_t ventricularRate = rateOf(msPerPoint, meanRR);
+  const uint32_t ventricularRate = RRIntervalToHeartRate(meanRR);
 
   const uint32_t pCount = static_cast<uint32_t>(pWavePos.size());
   if (pCount < pTemplateBeats / 2) return false;
@@ -118,9 +113,8 @@ bool CEcgData::detectAVBlock() {
     }
   }
 
-  std::vector<int32_t> sortedRR = rrList;
-  std::sort(sortedRR.begin(), sortedRR.end());
-  const double medRR = sortedRR[sortedRR.size() / 2];
+  std::vector<int32_t> orderedRR = rrList;
+  const double medRR = medianOf(orderedRR);
 
   // P waves between the end of the previous QRS and this beat's onset.
   std::vector<uint32_t> pBefore(n);
@@ -143,7 +137,7 @@ bool CEcgData::detectAVBlock() {
     return false;
   }
 
-  if (rateOf(msPerPoint, meanPP) > 120 || !isIntervalUniform(ppList, 0.4)) return false;
+  if (RRIntervalToHeartRate(meanPP) > 120 || !isIntervalUniform(ppList, 0.4)) return false;
   std::vector<uint32_t> pr(n, 0);
   bool anyPr = false;
   for (size_t b = 0; b < n; ++b) {

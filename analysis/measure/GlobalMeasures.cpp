@@ -96,8 +96,7 @@ void CEcgData::calcComplexPara() {
   qrsDuration = qrsOffset - qrsOnset;
   qtInterval = tOffset - qrsOnset;
 
-  const uint64_t t = msPerPoint;
-  heartRate = avrRRInterval == 0 ? 1 : static_cast<uint32_t>(60000 / (uint64_t{avrRRInterval} * t));
+  heartRate = RRIntervalToHeartRate(avrRRInterval);
 
   // A rate of 0 (an average RR above a minute) has no QTc.
   qtcInterval = 0;

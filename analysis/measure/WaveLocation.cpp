@@ -36,8 +36,7 @@ void CEcgData::locateDmAvrWavePos() {
       if (run >= n / 3) m = toPOnset[run / 2];
     }
     pOnset = m < q0 ? q0 - m : 0;
-    std::sort(toPOffset.begin(), toPOffset.end());
-    const uint32_t mB = toPOffset[n / 2];
+    const uint32_t mB = medianOf(toPOffset);
     pOffset = mB < q0 ? q0 - mB : 0;
   } else {
     const uint32_t before = static_cast<uint32_t>(timeToPoints(150));
@@ -51,10 +50,8 @@ void CEcgData::locateDmAvrWavePos() {
   }
 
   if (n > 0) {
-    std::sort(qrsWidths.begin(), qrsWidths.end());
-    std::sort(qtSpans.begin(), qtSpans.end());
-    qrsOffset = q0 + qrsWidths[n / 2];
-    tOffset = q0 + qtSpans[n / 2];
+    qrsOffset = q0 + medianOf(qrsWidths);
+    tOffset = q0 + medianOf(qtSpans);
   }
 
   // A mark past the averaged beat would be read as a sample position by every later stage.
