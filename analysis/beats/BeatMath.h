@@ -51,6 +51,23 @@ uint32_t argMin(const std::vector<T>& v, int64_t lo, int64_t hi) {
   return static_cast<uint32_t>(best);
 }
 
+// Mean of a non-empty list of whole numbers, truncated toward zero, and the standard deviation of
+// the values around that truncated mean, as the regularity tests compare them.
+struct MeanAndDeviation {
+  int64_t mean;
+  double sd;
+};
+
+template <typename T>
+MeanAndDeviation meanAndDeviation(const std::vector<T>& values) {
+  int64_t sum = 0;
+  for (T v : values) sum += v;
+  const int64_t mean = sum / static_cast<int64_t>(values.size());
+  double squares = 0;
+  for (T v : values) squares += static_cast<double>(v - mean) * static_cast<double>(v - mean);
+  return {mean, std::sqrt(squares / static_cast<double>(values.size()))};
+}
+
 // a and b equal or apart by at most fraction x the smaller (compared in floating point).
 inline bool withinFraction(int64_t a, int64_t b, double fraction) {
   if (a == b) return true;

@@ -1,8 +1,6 @@
 // Per-beat high-frequency noise, noisy leads, RR intervals and the record's RR statistics.
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
-#include <numeric>
 
 #include "analysis/EcgData.h"
 #include "analysis/beats/BeatMath.h"
@@ -157,21 +155,14 @@ int CData::isRRConstant() {
   if (d.size() <= 1) return 1;
   std::sort(d.begin(), d.end());
   if (0.15 * static_cast<double>(d.front()) > static_cast<double>(d.back() - d.front())) return 1;
-  const int64_t mean = std::accumulate(d.begin(), d.end(), int64_t{0}) / static_cast<int64_t>(d.size());
-  double squares = 0;
-  for (int64_t v : d) squares += static_cast<double>(v - mean) * static_cast<double>(v - mean);
-  const double sd = std::sqrt(squares / static_cast<double>(d.size()));
-  return 0.15 * static_cast<double>(mean) > sd ? 1 : -1;
+  const brennix::beats::MeanAndDeviation spread = brennix::beats::meanAndDeviation(d);
+  return 0.15 * static_cast<double>(spread.mean) > spread.sd ? 1 : -1;
 }
 
 bool CData::isIntervalUniform(const std::vector<int32_t>& intervals, double factor) {
   if (intervals.empty()) return false;
-  const int64_t count = static_cast<int64_t>(intervals.size());
-  const int64_t mean = std::accumulate(intervals.begin(), intervals.end(), int64_t{0}) / count;
-  double squares = 0;
-  for (int32_t v : intervals) squares += static_cast<double>(v - mean) * static_cast<double>(v - mean);
-  const double sd = std::sqrt(squares / static_cast<double>(count));
-  return static_cast<double>(mean) * factor > sd;
+  const brennix::beats::MeanAndDeviation spread = brennix::beats::meanAndDeviation(intervals);
+  return static_cast<double>(spread.mean) * factor > spread.sd;
 }
 
 uint32_t CData::RRIntervalToHeartRate(uint32_t rr) {

@@ -276,12 +276,8 @@ bool CData::getPWavePos() {
       std::vector<int64_t> D;
       for (size_t i = 1; i < m; ++i) D.push_back(static_cast<int64_t>(list[i].pos) - list[i - 1].pos);
       if (D.size() < 3) continue;
-      int64_t sum = 0;
-      for (int64_t v : D) sum += v;
-      const int64_t mean = sum / static_cast<int64_t>(D.size());
-      double squares = 0;
-      for (int64_t v : D) squares += static_cast<double>(v - mean) * static_cast<double>(v - mean);
-      if (std::sqrt(squares / static_cast<double>(D.size())) < 0.25 * static_cast<double>(mean))
+      const brennix::beats::MeanAndDeviation spread = brennix::beats::meanAndDeviation(D);
+      if (spread.sd < 0.25 * static_cast<double>(spread.mean))
         continue;  // a regular P rhythm stays as it is
     }
     fillGaps(*this, list, c);

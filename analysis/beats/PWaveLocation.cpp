@@ -1,6 +1,5 @@
 // P onset and offset of every normal beat, and whether the slow P detector should run.
 #include <algorithm>
-#include <cmath>
 
 #include "analysis/EcgData.h"
 #include "analysis/beats/BeatMath.h"
@@ -66,13 +65,8 @@ int CData::isPRConstant() {
   for (int64_t v : values)
     if (v >= 0 && m >= 0 && brennix::beats::withinFraction(v, m, 0.1)) ++close;
   if (close > count / 2) return 1;
-  int64_t sum = 0;
-  for (int64_t v : values) sum += v;
-  const int64_t mean = sum / static_cast<int64_t>(count);
-  double squares = 0;
-  for (int64_t v : values) squares += static_cast<double>(v - mean) * static_cast<double>(v - mean);
-  const double sd = std::sqrt(squares / static_cast<double>(count));
-  return sd < 0.15 * static_cast<double>(mean) ? 1 : -1;
+  const brennix::beats::MeanAndDeviation spread = brennix::beats::meanAndDeviation(values);
+  return spread.sd < 0.15 * static_cast<double>(spread.mean) ? 1 : -1;
 }
 
 bool CData::isSVBlockDetect() {
