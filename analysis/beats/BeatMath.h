@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "analysis/EcgData.h"
+
 namespace brennix::beats {
 
 // Detection lead k (0..7) reads record lead I, II, V1..V6.
@@ -66,6 +68,15 @@ MeanAndDeviation meanAndDeviation(const std::vector<T>& values) {
   double squares = 0;
   for (T v : values) squares += static_cast<double>(v - mean) * static_cast<double>(v - mean);
   return {mean, std::sqrt(squares / static_cast<double>(values.size()))};
+}
+
+// The record's mean RR in points: every beat's rrInterval summed over the beat count; 0 without
+// beats.
+inline int64_t meanRRInterval(const std::vector<tagBEATINFO>& beats) {
+  if (beats.empty()) return 0;
+  int64_t sum = 0;
+  for (const tagBEATINFO& b : beats) sum += b.rrInterval;
+  return sum / static_cast<int64_t>(beats.size());
 }
 
 // a and b equal or apart by at most fraction x the smaller (compared in floating point).

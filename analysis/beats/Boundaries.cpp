@@ -77,8 +77,9 @@ void locateQrs(CData& d, tagBEATINFO& beat, int64_t lower, int64_t upper) {
   }
 }
 
-// Second pass for one beat: T end after the QRS offset, capped at 550 ms x sqrt(RR in s).
-void locateTEnd(CData& d, tagBEATINFO& beat, int64_t upper) {
+// Second pass for one beat: T end after the QRS offset, capped at 550 ms x sqrt(RR in s). The
+// record's mean RR (points) chooses the threshold.
+void locateTEnd(CData& d, tagBEATINFO& beat, int64_t upper, int64_t meanRR) {
   const std::vector<int32_t>& sv = d.spaceSpeed;
   const int64_t size = static_cast<int64_t>(sv.size());
   const int64_t u = std::min<int64_t>(upper, size - 1);
@@ -99,9 +100,6 @@ void locateTEnd(CData& d, tagBEATINFO& beat, int64_t upper) {
   }
   const int64_t peakEnd = A + (u - A) / 2;
   const int64_t tp = peakEnd - A < 2 ? A : argMax(sv, A, peakEnd);
-  int64_t rrSum = 0;
-  for (const tagBEATINFO& b : d.beatInfo) rrSum += b.rrInterval;
-  const int64_t meanRR = rrSum / static_cast<int64_t>(d.beatInfo.size());
   const int32_t threshold = meanRR > d.timeToPoints(500) ? sv[tp] / 4 : sv[tp] / 2;
   uint32_t tEnd = 0;
   d.searchPosUnderThreshold1(static_cast<uint32_t>(tp), static_cast<uint32_t>(u),
@@ -126,8 +124,9 @@ void CData::locateQRSTPos() {
     locateQrs(*this, beatInfo[j], lower, upper);
   }
   calcRRInterval();
+  const int64_t meanRR = brennix::beats::meanRRInterval(beatInfo);
   for (size_t j = 0; j < count; ++j) {
     const int64_t upper = j + 1 < count ? beatInfo[j + 1].qrsOnset : lenInPoint - 1;
-    locateTEnd(*this, beatInfo[j], upper);
+    locateTEnd(*this, beatInfo[j], upper, meanRR);
   }
 }

@@ -56,14 +56,6 @@ uint32_t clampTo(int64_t v, int64_t lo, int64_t hi) {
   return static_cast<uint32_t>(v < 0 ? 0 : v);
 }
 
-// The record's mean RR in points (sum of every beat's rrInterval over the beat count).
-int64_t meanRR(const std::vector<tagBEATINFO>& beats) {
-  if (beats.empty()) return 0;
-  int64_t sum = 0;
-  for (const tagBEATINFO& b : beats) sum += b.rrInterval;
-  return sum / static_cast<int64_t>(beats.size());
-}
-
 }  // namespace
 
 void CData::searchPosUnderThreshold(uint32_t lo, uint32_t hi, uint32_t n, int16_t threshold,
@@ -76,7 +68,7 @@ void CData::searchPosUnderThreshold(uint32_t lo, uint32_t hi, uint32_t n, int16_
 void CData::searchPosUnderThreshold1(uint32_t lo, uint32_t hi, uint32_t n, int16_t threshold,
                                     bool forward, uint32_t& result) {
   const RunWalk walk = walkBelow(spaceSpeed, lo, hi, n, threshold, forward);
-  if (walk.firstStart >= 0 && meanRR(beatInfo) < timeToPoints(600)) {
+  if (walk.firstStart >= 0 && brennix::beats::meanRRInterval(beatInfo) < timeToPoints(600)) {
     result = static_cast<uint32_t>(walk.firstStart);
     return;
   }
