@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "analysis/AnalysisGlobals.h"
+#include "analysis/interpretation/PrematureCounts.h"
 
 namespace {
 
@@ -69,19 +70,11 @@ void CEcgDiag::init()
         rrIrregularity = static_cast<float>(static_cast<double>(ecgData.rrDeviation) /
                                             static_cast<double>(ecgData.avrRRInterval));
 
-    ventricularCount = 0;
-    otherEctopicCount = 0;
-    supraventricularCount = 0;
-    if (beatList.size() >= 3) {
-        for (std::size_t i = 1; i + 1 < beatList.size(); ++i) {
-            switch (beatList[i].rhythmClass) {
-            case 1: ++supraventricularCount; break;
-            case 2: ++ventricularCount; break;
-            case 3: ++otherEctopicCount; break;
-            default: break;
-            }
-        }
-    }
+    const brennix::interpretation::PrematureCounts premature =
+        brennix::interpretation::countPrematureBeats(beatList);
+    ventricularCount = premature.ventricular;
+    otherEctopicCount = premature.otherEctopic;
+    supraventricularCount = premature.supraventricular;
 
     int32_t brady = 0;
     int32_t tachy = 0;

@@ -1,7 +1,7 @@
 #pragma once
-// Read-outs of one lead's dominant-beat record shared by the statement rules and the Minnesota
-// criteria. Amplitudes stay signed 16-bit: sums and differences of amplitudes are formed in
-// 16-bit arithmetic, as the rules' thresholds were set on that arithmetic.
+// Read-outs of one lead's dominant-beat record shared by the statement rules. Amplitudes stay
+// signed 16-bit: sums and differences of amplitudes are formed in 16-bit arithmetic, as the
+// rules' thresholds were set on that arithmetic.
 #include <algorithm>
 #include <cstdint>
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "analysis/interpretation/PrematureCounts.h"
 #include "analysis/minnesota/LeadView.h"
 
 using namespace brennix::minnesota;
@@ -21,14 +22,10 @@ CMinnesotaCode::CMinnesotaCode(const tagDOMINANTBEATINFO& dominantBeat_, const s
       otherEctopicCount(0),
       intervalCount(static_cast<int32_t>(beats_.size()) - 1)
 {
-    for (std::size_t i = 1; i + 1 < beats.size(); ++i) {
-        switch (beats[i].rhythmClass) {
-        case 1: ++supraventricularCount; break;
-        case 2: ++ventricularCount; break;
-        case 3: ++otherEctopicCount; break;
-        default: break;
-        }
-    }
+    const brennix::interpretation::PrematureCounts premature = brennix::interpretation::countPrematureBeats(beats);
+    ventricularCount = premature.ventricular;
+    supraventricularCount = premature.supraventricular;
+    otherEctopicCount = premature.otherEctopic;
 }
 
 CMinnesotaCode::~CMinnesotaCode() = default;
