@@ -10,6 +10,9 @@
 
 namespace brennix::beats {
 
+// The sample value that marks a pacemaker spike, in lead I of a record and in an averaged beat.
+constexpr int16_t kPacemakerMarker = 0x7FFF;
+
 // Detection lead k (0..7) reads record lead I, II, V1..V6.
 inline uint32_t detectionLeadToRecordLead(uint32_t k) { return k < 2 ? k : k + 4; }
 

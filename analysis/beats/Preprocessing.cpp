@@ -7,17 +7,17 @@
 #include "analysis/beats/CubicSpline.h"
 #include "analysis/beats/RecordShape.h"
 
+using brennix::beats::kPacemakerMarker;
 using brennix::beats::truncToInt64;
 
 void CData::detectPacemaker() {
   paceData.assign(lenInPoint, 0);
   hasPacemaker = false;
   if (!brennix::beats::leadsMatchLength(*this) || lenInPoint < 3) return;
-  constexpr int16_t kMarker = 0x7FFF;
   uint32_t spikes = 0;
   for (uint32_t j = 1; j + 1 < lenInPoint; ++j) {
-    if (leadData[0][j] != kMarker) continue;
-    paceData[j] = kMarker;
+    if (leadData[0][j] != kPacemakerMarker) continue;
+    paceData[j] = kPacemakerMarker;
     ++spikes;
     for (uint32_t lead = 0; lead < totalLeads; ++lead) {
       std::vector<int16_t>& x = leadData[lead];

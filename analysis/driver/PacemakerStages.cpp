@@ -4,13 +4,10 @@
 #include <vector>
 
 #include "analysis/EcgData.h"
+#include "analysis/beats/BeatMath.h"
 #include "analysis/measure/MeasureMath.h"
 
-namespace {
-
-constexpr int16_t kMarker = 0x7FFF;
-
-}  // namespace
+using brennix::beats::kPacemakerMarker;
 
 void CEcgData::addPacemakerToDMData() {
   const int64_t w = timeToPoints(30);
@@ -23,7 +20,7 @@ void CEcgData::addPacemakerToDMData() {
       const int64_t point = static_cast<int64_t>(beat.qrsOnset) + w - 1 - k;
       if (point <= 0) break;
       // A beat at the record's end looks past it: nothing is marked there.
-      if (point >= static_cast<int64_t>(paceData.size()) || paceData[point] != kMarker) continue;
+      if (point >= static_cast<int64_t>(paceData.size()) || paceData[point] != kPacemakerMarker) continue;
       const uint32_t position = static_cast<uint32_t>(reach - k);
       if (!firstFound) {
         later.push_back(position);
@@ -38,7 +35,7 @@ void CEcgData::addPacemakerToDMData() {
     if (positions->size() < 3) continue;
     const uint32_t p = brennix::measure::medianOf(*positions);
     for (tagDMLEADINFO& record : leads)
-      if (p < record.samples.size()) record.samples[p] = kMarker;
+      if (p < record.samples.size()) record.samples[p] = kPacemakerMarker;
   }
 }
 
@@ -48,7 +45,7 @@ void CEcgData::pacemakerClassify(_PACE_TYPE& type) {
   std::vector<uint32_t> markers;
   const std::vector<int16_t>& beat = leads.front().samples;
   for (uint32_t i = 0; i < beat.size(); ++i)
-    if (beat[i] == kMarker) markers.push_back(i);
+    if (beat[i] == kPacemakerMarker) markers.push_back(i);
 
   const uint64_t pMiddle = (static_cast<uint64_t>(pOnset) + pOffset) / 2;
   const uint64_t qrsMiddle = (static_cast<uint64_t>(qrsOnset) + qrsOffset) / 2;

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "analysis/EcgData.h"
+#include "analysis/beats/BeatMath.h"
 #include "analysis/measure/MeasureMath.h"
 
+using brennix::beats::kPacemakerMarker;
 using brennix::measure::isNormalBeat;
 using brennix::measure::medianOf;
 
@@ -103,7 +105,7 @@ void CEcgData::setDMData(uint32_t lead, const std::vector<int16_t>& beat) {
   samples.clear();
   samples.reserve(beat.size());
   for (int16_t value : beat) {
-    if (value != 0x7FFF) {
+    if (value != kPacemakerMarker) {
       samples.push_back(value);
       continue;
     }
@@ -113,7 +115,8 @@ void CEcgData::setDMData(uint32_t lead, const std::vector<int16_t>& beat) {
       continue;
     }
     // A marker before any measured value takes the first measured value that follows it.
-    const auto firstMeasured = std::find_if(beat.begin(), beat.end(), [](int16_t v) { return v != 0x7FFF; });
+    const auto firstMeasured =
+        std::find_if(beat.begin(), beat.end(), [](int16_t v) { return v != kPacemakerMarker; });
     samples.push_back(firstMeasured == beat.end() ? 0 : *firstMeasured);
   }
 }
