@@ -16,6 +16,7 @@ namespace {
 using drivertest::AnalysisSettings;
 using drivertest::contains;
 using drivertest::recordOf;
+using drivertest::sinusSpec;
 
 bool isJudgement(int32_t code) { return code == 9110 || code == 9120 || code == 9130 || code == 9140; }
 
@@ -62,38 +63,31 @@ struct SyntheticCase {
   int32_t expectedStatement;
 };
 
-testecg::EcgSpec spec(double bpm, int rate = 500) {
-  testecg::EcgSpec s;
-  s.heartRateBpm = bpm;
-  s.sampleRate = rate;
-  return s;
-}
-
 std::vector<SyntheticCase> syntheticCases() {
   std::vector<SyntheticCase> cases;
-  cases.push_back({"Sinus250", spec(75, 250), 1100});
-  cases.push_back({"Sinus500", spec(75, 500), 1100});
-  cases.push_back({"Sinus1000", spec(75, 1000), 1100});
-  cases.push_back({"Bradycardia", spec(45), 1130});
-  testecg::EcgSpec tachy = spec(120);
+  cases.push_back({"Sinus250", sinusSpec(75, 250), 1100});
+  cases.push_back({"Sinus500", sinusSpec(75, 500), 1100});
+  cases.push_back({"Sinus1000", sinusSpec(75, 1000), 1100});
+  cases.push_back({"Bradycardia", sinusSpec(45), 1130});
+  testecg::EcgSpec tachy = sinusSpec(120);
   tachy.prMs = 140;
   tachy.qtMs = 300;
   cases.push_back({"Tachycardia", tachy, 1120});
-  testecg::EcgSpec premature = spec(75);
+  testecg::EcgSpec premature = sinusSpec(75);
   premature.ventricularPrematureBeats = {4};
   cases.push_back({"VentricularPremature", premature, 1570});
-  testecg::EcgSpec avBlock = spec(75);
+  testecg::EcgSpec avBlock = sinusSpec(75);
   avBlock.avBlock = testecg::AvBlock::FirstDegree;
   cases.push_back({"FirstDegreeAvBlock", avBlock, 2231});
-  testecg::EcgSpec leftAxis = spec(75);
+  testecg::EcgSpec leftAxis = sinusSpec(75);
   leftAxis.qrsAxisDeg = -50;
   cases.push_back({"LeftAxisDeviation", leftAxis, 7200});
-  testecg::EcgSpec noisy = spec(75);
+  testecg::EcgSpec noisy = sinusSpec(75);
   noisy.noiseUvRms = 30;
   noisy.baselineWanderUv = 300;
   noisy.mainsUv = 50;
   cases.push_back({"NoiseWanderAndHum", noisy, 1100});
-  testecg::EcgSpec longRecord = spec(80);
+  testecg::EcgSpec longRecord = sinusSpec(80);
   longRecord.seconds = 60;
   cases.push_back({"Minute", longRecord, 1100});
   return cases;

@@ -15,6 +15,7 @@ using drivertest::contains;
 using drivertest::kMarker;
 using drivertest::pacedSpec;
 using drivertest::recordOf;
+using drivertest::sinusSpec;
 using brennix::interpretation::StatementList;
 
 StatementList listOf(int32_t code) {
@@ -22,12 +23,6 @@ StatementList listOf(int32_t code) {
     if (entry.code == code) return entry.list;
   ADD_FAILURE() << "unknown statement code " << code;
   return StatementList::Miscellaneous;
-}
-
-testecg::EcgSpec sinusSpec(double bpm = 75) {
-  testecg::EcgSpec spec;
-  spec.heartRateBpm = bpm;
-  return spec;
 }
 
 TEST(RecordAnalysis, UnpacedRecordGetsJudgementStatementsAndMinnesotaCodes) {

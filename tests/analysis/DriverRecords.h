@@ -7,11 +7,12 @@
 
 #include "analysis/AnalysisGlobals.h"
 #include "analysis/EcgData.h"
+#include "tests/analysis/MeasureTestRecords.h"
 #include "tests/common/SyntheticEcg.h"
 
 namespace drivertest {
 
-constexpr int16_t kMarker = 0x7FFF;
+constexpr int16_t kMarker = testecg::kPaceMarker;
 
 // The workstation's parameters (Bazett, bradycardia below 50 bpm, short QTc below 320 ms) and an
 // analysis mode, for the lifetime of the scope.
@@ -37,17 +38,18 @@ class AnalysisSettings {
 
 // A 12-lead object holding the synthetic record, statements enabled unless `diag` is false.
 inline CEcgData recordOf(const testecg::SyntheticEcg& ecg, bool diag = true) {
-  CEcgData d;
-  d.init(12, static_cast<uint32_t>(ecg.sampleRate), static_cast<uint32_t>(ecg.samples() / ecg.sampleRate), 50, true,
-         true, diag);
-  for (int lead = 0; lead < 12; ++lead) {
-    d.leadData[lead] = ecg.leads[lead];
-    d.leadData[lead].resize(d.lenInPoint, 0);
-  }
-  return d;
+  return measuretest::loadSynthetic(ecg, /*axis=*/true, diag);
 }
 
 inline CEcgData recordOf(const testecg::EcgSpec& spec, bool diag = true) { return recordOf(testecg::generate(spec), diag); }
+
+// Sinus rhythm at the given rate.
+inline testecg::EcgSpec sinusSpec(double bpm = 75, int sampleRate = 500) {
+  testecg::EcgSpec spec;
+  spec.heartRateBpm = bpm;
+  spec.sampleRate = sampleRate;
+  return spec;
+}
 
 // A paced record: a ventricular spike before each wide QRS, and an atrial one before each P when
 // `atrial` is set.

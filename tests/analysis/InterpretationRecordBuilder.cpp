@@ -231,6 +231,14 @@ std::vector<int32_t> minnesotaOf(RecordBuilder& builder)
     return coding.getCodes();
 }
 
+std::vector<int> beatsWith(std::initializer_list<std::pair<int, int>> ectopic, int count)
+{
+    std::vector<int> classes(count, 0);
+    for (auto [index, beatClass] : ectopic)
+        classes[index] = beatClass;
+    return classes;
+}
+
 std::string codesText(const std::vector<int32_t>& codes)
 {
     std::ostringstream text;

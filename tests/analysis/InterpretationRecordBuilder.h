@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/EcgData.h"
@@ -73,6 +74,9 @@ private:
 std::vector<int32_t> statementsOf(RecordBuilder& builder);
 // The Minnesota codes after the coding run.
 std::vector<int32_t> minnesotaOf(RecordBuilder& builder);
+
+// Rhythm classes of `count` beats, all normal except the given (beat index, class) pairs.
+std::vector<int> beatsWith(std::initializer_list<std::pair<int, int>> ectopic, int count = 12);
 
 std::string codesText(const std::vector<int32_t>& codes);
 bool containsCode(const std::vector<int32_t>& codes, int32_t code);

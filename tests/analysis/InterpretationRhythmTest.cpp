@@ -8,14 +8,6 @@ namespace interpretation_test {
 
 namespace {
 using B = RecordBuilder;
-// Twelve beats, all normal except the given ones.
-std::vector<int> beatsWith(std::initializer_list<std::pair<int, int>> ectopic, int count = 12)
-{
-    std::vector<int> classes(count, 0);
-    for (auto [index, beatClass] : ectopic)
-        classes[index] = beatClass;
-    return classes;
-}
 }  // namespace
 
 std::vector<StatementCase> rhythmCases()

@@ -44,11 +44,11 @@ inline void addTriangle(std::vector<int16_t>& s, uint32_t from, uint32_t width, 
   }
 }
 
-// Loads a synthetic record into a 12-lead object ready for the analysis.
-inline CEcgData loadSynthetic(const testecg::SyntheticEcg& ecg, bool axis = true) {
+// Loads a synthetic record into a 12-lead object ready for the analysis (age 50, male).
+inline CEcgData loadSynthetic(const testecg::SyntheticEcg& ecg, bool axis = true, bool diag = false) {
   CEcgData d;
   d.init(12, static_cast<uint32_t>(ecg.sampleRate), static_cast<uint32_t>(ecg.samples() / ecg.sampleRate), 50,
-         true, axis, false);
+         true, axis, diag);
   for (int lead = 0; lead < 12; ++lead) {
     d.leadData[lead] = ecg.leads[lead];
     d.leadData[lead].resize(d.lenInPoint, 0);

@@ -30,13 +30,6 @@ void setQrsDurationOnly(B& b, uint32_t ms)
 {
     b.with([ms](CEcgData& r) { r.qrsDuration = ms / 2; });
 }
-std::vector<int> beatsWith(std::initializer_list<std::pair<int, int>> ectopic, int count = 12)
-{
-    std::vector<int> classes(count, 0);
-    for (auto [index, beatClass] : ectopic)
-        classes[index] = beatClass;
-    return classes;
-}
 
 std::vector<MinnesotaCase> minnesotaCases()
 {
