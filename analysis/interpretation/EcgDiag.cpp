@@ -26,6 +26,12 @@ bool contains(const int32_t (&table)[N], int32_t code)
     return std::find(std::begin(table), std::end(table), code) != std::end(table);
 }
 
+bool containsAny(const std::vector<int32_t>& list, std::initializer_list<int32_t> codes)
+{
+    return std::any_of(codes.begin(), codes.end(),
+                       [&](int32_t code) { return std::find(list.begin(), list.end(), code) != list.end(); });
+}
+
 // What the reduced form keeps of the conduction and miscellaneous lists.
 constexpr int32_t kReducedConduction[] = {2210, 2231, 2232, 2233, 2234, 2235};
 constexpr int32_t kReducedMiscellaneous[] = {8101, 8304, 8305, 101};
@@ -156,16 +162,10 @@ void CEcgDiag::addJudgement(int32_t level)
 
 bool CEcgDiag::anyConduction(std::initializer_list<int32_t> codes) const
 {
-    for (int32_t code : codes)
-        if (findResultExist(conductionResults, code))
-            return true;
-    return false;
+    return containsAny(conductionResults, codes);
 }
 
 bool CEcgDiag::anyHypertrophy(std::initializer_list<int32_t> codes) const
 {
-    for (int32_t code : codes)
-        if (findResultExist(hypertrophyResults, code))
-            return true;
-    return false;
+    return containsAny(hypertrophyResults, codes);
 }
