@@ -81,7 +81,6 @@ std::string BeatSection::addRecord(const AnalysedRecord& analysed) {
   pMarked_ += static_cast<long>(pWaves.size());
   pFound_ += pFound;
   pMatched_ += pMatched;
-  if (analysed.beatsOk && !d.pWavePos.empty()) ++slowDetectorRecords_;
 
   char line[512];
   std::snprintf(line, sizeof line,

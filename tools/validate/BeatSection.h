@@ -17,7 +17,6 @@ class BeatSection : public ValidationSection {
   long truePositives_ = 0, falseNegatives_ = 0, falsePositives_ = 0;
   ErrorStats onset_, offset_, tEnd_, pOnset_;
   long pMarked_ = 0, pFound_ = 0, pMatched_ = 0;
-  long slowDetectorRecords_ = 0;
 };
 
 }  // namespace validate
