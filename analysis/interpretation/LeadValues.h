@@ -1,5 +1,6 @@
 #pragma once
-// Read-outs of one lead's dominant-beat record shared by the statement rules. Amplitudes stay
+// The indices of the twelve standard leads, shared by the statement rules and the Minnesota
+// criteria, and the statement rules' read-outs of one lead's dominant-beat record. Amplitudes stay
 // signed 16-bit: sums and differences of amplitudes are formed in 16-bit arithmetic, as the
 // rules' thresholds were set on that arithmetic.
 #include <algorithm>

@@ -6,10 +6,11 @@
 #include <cstdlib>
 
 #include "analysis/EcgRecords.h"
+#include "analysis/interpretation/LeadValues.h"
 
 namespace brennix::minnesota {
 
-enum LeadIndex : unsigned { I = 0, II, III, aVR, aVL, aVF, V1, V2, V3, V4, V5, V6, kLeadCount };
+using enum leadvalues::LeadIndex;
 
 struct LeadView {
     int q, r, s, rPrime, sPrime;  // amplitudes
