@@ -24,11 +24,12 @@
 #include <QToolBar>
 #include <QToolButton>
 
-CTavrinDlg::CTavrinDlg(QWidget* parent, std::unique_ptr<acquisition::AcquisitionEnvironment> environment)
+CTavrinDlg::CTavrinDlg(QWidget* parent, std::unique_ptr<acquisition::AcquisitionEnvironment> environment,
+                       tavrin::usb::UsbBridge* usbBridge)
     : QDialog(parent),
       acquisitionEnvironment(environment ? std::move(environment)
                                          : std::make_unique<acquisition::ProgramAcquisitionEnvironment>()),
-      sample(*acquisitionEnvironment),
+      sample(*acquisitionEnvironment, usbBridge ? *usbBridge : tavrin::usb::SystemUsbBridge()),
       owner_(std::make_unique<acquisition::QtAcquisitionOwner>(this)) {
   m_colorScheme = 0;
   m_textColor = Rgb(128, 255, 255);

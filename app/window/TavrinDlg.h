@@ -53,9 +53,11 @@ class CTavrinDlg : public QDialog {
   Q_OBJECT
  public:
   // environment: the settings and sound the acquisition reads (the program's
-  // settings store when none is given).
+  // settings store when none is given); usbBridge: the USB bridge library
+  // (the system's when none is given).
   explicit CTavrinDlg(QWidget* parent = nullptr,
-                      std::unique_ptr<acquisition::AcquisitionEnvironment> environment = nullptr);
+                      std::unique_ptr<acquisition::AcquisitionEnvironment> environment = nullptr,
+                      tavrin::usb::UsbBridge* usbBridge = nullptr);
   ~CTavrinDlg() override;
 
   // The window's set-up before it runs: shows it maximised, makes the
