@@ -90,11 +90,7 @@ std::vector<StatementCase> axisAndMiscellaneousCases()
 
 namespace {
 using namespace interpretation_test;
-class AxisAndMiscellaneousStatements : public ::testing::TestWithParam<StatementCase> {
-protected:
-    void SetUp() override { useWorkstationSettings(); }
-    void TearDown() override { restoreLibraryDefaults(); }
-};
+class AxisAndMiscellaneousStatements : public StatementTable {};
 TEST_P(AxisAndMiscellaneousStatements, ProduceExactlyTheExpectedStatements)
 {
     EXPECT_EQ(codesText(runCase(GetParam())), codesText(GetParam().expected));

@@ -2,6 +2,8 @@
 // Tables of hand-made records and the exact statement output each must produce. Every table is
 // run by its own parameterised test; the coverage test runs them all to check that every code the
 // library lists is produced by at least one record.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -30,6 +32,14 @@ std::vector<StatementCase> atrialCases();
 
 // Runs one case on a fresh normal record under the workstation's settings.
 std::vector<int32_t> runCase(const StatementCase& testCase);
+
+// The fixture of a statement table: each case runs under the workstation's settings, and the
+// library's defaults are put back afterwards. Every table names its own suite after it.
+class StatementTable : public ::testing::TestWithParam<StatementCase> {
+protected:
+    void SetUp() override { useWorkstationSettings(); }
+    void TearDown() override { restoreLibraryDefaults(); }
+};
 
 struct CaseName {
     template <class ParamInfo>

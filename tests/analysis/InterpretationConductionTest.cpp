@@ -135,11 +135,7 @@ std::vector<StatementCase> conductionCases()
 
 namespace {
 using namespace interpretation_test;
-class ConductionStatements : public ::testing::TestWithParam<StatementCase> {
-protected:
-    void SetUp() override { useWorkstationSettings(); }
-    void TearDown() override { restoreLibraryDefaults(); }
-};
+class ConductionStatements : public StatementTable {};
 TEST_P(ConductionStatements, ProduceExactlyTheExpectedStatements)
 {
     EXPECT_EQ(codesText(runCase(GetParam())), codesText(GetParam().expected));

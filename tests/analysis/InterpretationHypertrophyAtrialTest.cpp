@@ -99,11 +99,7 @@ std::vector<StatementCase> atrialCases()
 
 namespace {
 using namespace interpretation_test;
-class HypertrophyAndAtrialStatements : public ::testing::TestWithParam<StatementCase> {
-protected:
-    void SetUp() override { useWorkstationSettings(); }
-    void TearDown() override { restoreLibraryDefaults(); }
-};
+class HypertrophyAndAtrialStatements : public StatementTable {};
 TEST_P(HypertrophyAndAtrialStatements, ProduceExactlyTheExpectedStatements)
 {
     EXPECT_EQ(codesText(runCase(GetParam())), codesText(GetParam().expected));

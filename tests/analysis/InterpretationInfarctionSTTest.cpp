@@ -202,11 +202,7 @@ std::vector<StatementCase> sttCases()
 
 namespace {
 using namespace interpretation_test;
-class InfarctionAndSTStatements : public ::testing::TestWithParam<StatementCase> {
-protected:
-    void SetUp() override { useWorkstationSettings(); }
-    void TearDown() override { restoreLibraryDefaults(); }
-};
+class InfarctionAndSTStatements : public StatementTable {};
 TEST_P(InfarctionAndSTStatements, ProduceExactlyTheExpectedStatements)
 {
     EXPECT_EQ(codesText(runCase(GetParam())), codesText(GetParam().expected));

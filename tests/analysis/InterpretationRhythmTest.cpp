@@ -128,11 +128,7 @@ std::vector<StatementCase> rhythmCases()
 
 namespace {
 using namespace interpretation_test;
-class RhythmStatements : public ::testing::TestWithParam<StatementCase> {
-protected:
-    void SetUp() override { useWorkstationSettings(); }
-    void TearDown() override { restoreLibraryDefaults(); }
-};
+class RhythmStatements : public StatementTable {};
 TEST_P(RhythmStatements, ProduceExactlyTheExpectedStatements)
 {
     EXPECT_EQ(codesText(runCase(GetParam())), codesText(GetParam().expected));
