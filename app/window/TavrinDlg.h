@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -79,6 +80,8 @@ class CTavrinDlg : public QDialog {
   void OnLeadMenu(int id);
   void EscReset();
   void ShowConnectFailed();
+  // A message box over the window, or showMessage when it is set.
+  void ShowMessage(const QString& text);
   void OnDeviceSearchStatus(intptr_t status, intptr_t port);
   void OnNoticeUpdate(intptr_t kind, intptr_t mask);
   void OnTimer(int timer);
@@ -109,6 +112,9 @@ class CTavrinDlg : public QDialog {
   bool PreparePageLeads();
   void BuildExportFileName(QString& out, bool basicOnly);
   void ChangeFilters(int32_t lowPass, int32_t highPass, int32_t notch);
+
+  // Where the window's messages go instead of a message box (tests).
+  std::function<void(const QString&)> showMessage;
 
   // The image that stands for the client area of the window.
   const QImage& Screen() const { return screen_; }

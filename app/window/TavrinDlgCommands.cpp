@@ -136,8 +136,13 @@ void CTavrinDlg::OnStartRecording() {
   Redraw();
 }
 
-void CTavrinDlg::ShowConnectFailed() {
-  QMessageBox::warning(this, QStringLiteral("Tavrin"), LoadString(sample.LinkKind() == 1 ? 103 : 102));
+void CTavrinDlg::ShowConnectFailed() { ShowMessage(LoadString(sample.LinkKind() == 1 ? 103 : 102)); }
+
+void CTavrinDlg::ShowMessage(const QString& text) {
+  if (showMessage)
+    showMessage(text);
+  else
+    QMessageBox::warning(this, QStringLiteral("Tavrin"), text);
 }
 
 void CTavrinDlg::OnStopRecording() {

@@ -213,6 +213,23 @@ TEST_F(RecordingRoad, ClosingTheWindowDuringARecordingStopsItFirst) {
   EXPECT_GE(contents.header.seconds, 2);
 }
 
+TEST_F(RecordingRoad, StartDuringARecordingRestartsItFromZeroWithTheSamePatient) {
+  Simulator simulator({"--type", "82", "--speed", "4"});
+  CTavrinDlg window;
+  ASSERT_TRUE(window.OnInitDialog());
+  ASSERT_TRUE(RecordUntilReview(window, [&] {
+    ProcessEventsUntil([&] { return window.sample.IsIdle() || window.sample.SecondsRecorded() >= 5; });
+    ASSERT_FALSE(window.sample.IsIdle());
+    window.record.m_patientName = QStringLiteral("山田 太郎");
+    PressKey(window, Qt::Key_F1);
+    EXPECT_LT(window.sample.SecondsRecorded(), 5);
+    EXPECT_FALSE(window.sample.IsIdle());
+  }));
+  EXPECT_EQ(window.reviewSeconds, 10);
+  EXPECT_EQ(window.record.m_patientName, QStringLiteral("山田 太郎"));
+  EXPECT_EQ(std::filesystem::file_size(TempRecord()), 1234U + 48 * 500 + 10 * 500 * 24);
+}
+
 class LiveLayouts : public RecordingRoad, public ::testing::WithParamInterface<int> {};
 
 TEST_P(LiveLayouts, SweepDrawsEveryLeadBoxAndTheReviewRedrawsIt) {
