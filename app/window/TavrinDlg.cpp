@@ -9,6 +9,7 @@
 #include "app/acquisition/qt/QtAcquisitionOwner.h"
 #include "app/window/CommandIds.h"
 #include "app/window/MsgDlg.h"
+#include "app/window/PopupMenus.h"
 #include "app/window/WindowMessages.h"
 #include "platform/paths/Paths.h"
 
@@ -233,6 +234,18 @@ void CTavrinDlg::mouseDoubleClickEvent(QMouseEvent* event) {
     return;
   }
   QDialog::mouseDoubleClickEvent(event);
+}
+
+void CTavrinDlg::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::RightButton || !initialised_ || !sample.IsIdle()) {
+    QDialog::mousePressEvent(event);
+    return;
+  }
+  // The screen shows the last full redraw again, without tool marks.
+  CopyToScreen(windowImage, m_clientRect.topLeft());
+  QMenu* menu = BuildImportMenu(this, m_toolMode);
+  if (QAction* chosen = menu->exec(event->globalPosition().toPoint())) OnCommand(chosen->data().toInt());
+  delete menu;
 }
 
 void CTavrinDlg::done(int result) {
