@@ -15,6 +15,12 @@ bool lowAtrialPAxis(int32_t axis)
     return axis >= -119 && axis <= -61;
 }
 
+// Where a right axis begins for the patient's age, in degrees.
+int32_t rightAxisLimit(unsigned ageYears)
+{
+    return ageYears > 14 ? 110 : 120;
+}
+
 }  // namespace
 
 bool CEcgDiag::WPWSyndrome()
@@ -83,9 +89,9 @@ bool CEcgDiag::rightBundleBranchBlock()
     const bool completeB = qrsDuration > getQRSDurationThres(105) && v1Positive && wideS60 >= 3 &&
                            narrowR >= 4 && (v1.r.duration > getRDL60() || v1.rPrime.duration > getRDL60());
     if (completeA || completeB) {
-        const int32_t axisLimit = ageYears() > 14 ? 110 : 120;
         const bool tallRightR = v1.r.amplitude > 1500 || v1.rPrime.amplitude > 1500;
-        addResult(conductionResults, tallRightR && dominantBeat.qrsAxis > axisLimit ? 24501 : 2450);
+        const bool rightAxis = dominantBeat.qrsAxis > rightAxisLimit(ageYears());
+        addResult(conductionResults, tallRightR && rightAxis ? 24501 : 2450);
         return true;
     }
 
@@ -179,8 +185,7 @@ bool CEcgDiag::leftFascicularBlock()
 
     // Posterior fascicle: qR in the inferior leads with a right axis beyond the age's limit, up to
     // 180 degrees (further round is no longer a right axis).
-    const int32_t rightAxisLimit = ageYears() > 14 ? 110 : 120;
-    if (axis > rightAxisLimit && axis <= 180 && qR(III) && qR(aVF)) {
+    if (axis > rightAxisLimit(ageYears()) && axis <= 180 && qR(III) && qR(aVF)) {
         addResult(conductionResults, 2730);
         recorded = true;
     }
