@@ -82,6 +82,13 @@ inline int64_t meanRRInterval(const std::vector<tagBEATINFO>& beats) {
   return sum / static_cast<int64_t>(beats.size());
 }
 
+// The RR deviation relative to the average RR; without an average, 1 when the intervals spread
+// at all and 0 when not.
+inline double rrSpreadRatio(uint32_t averageRR, uint32_t deviation) {
+  if (averageRR == 0) return deviation > 0 ? 1.0 : 0.0;
+  return static_cast<double>(deviation) / averageRR;
+}
+
 // a and b equal or apart by at most fraction x the smaller (compared in floating point).
 inline bool withinFraction(int64_t a, int64_t b, double fraction) {
   if (a == b) return true;

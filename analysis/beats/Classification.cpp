@@ -228,10 +228,7 @@ void CData::sortNormalBeatsModify() {
     if (beat.rrInterval < 0.75 * reference && beatInfo[i - 1].morphClass == 0) beat.rhythmClass = 1;
   }
   calcDeviationRRIntervalModify();
-  const bool spread = avrRRInterval == 0
-                          ? rrDeviation > 0
-                          : static_cast<double>(rrDeviation) / avrRRInterval > 0.07;
-  if (spread) {
+  if (brennix::beats::rrSpreadRatio(avrRRInterval, rrDeviation) > 0.07) {
     for (tagBEATINFO& beat : beatInfo)
       if (beat.morphClass == 0) beat.rhythmClass = 0;
     calcDeviationRRIntervalModify();

@@ -115,13 +115,8 @@ void CData::calcNormalRRInterval() {
       }
     }
   }
-  if (used > 0) {
-    normalRR = static_cast<uint32_t>(sum / used);
-    return;
-  }
-  sum = 0;
-  for (const tagBEATINFO& beat : beatInfo) sum += beat.rrInterval;
-  normalRR = count == 0 ? 0 : static_cast<uint32_t>(sum / count);
+  normalRR = used > 0 ? static_cast<uint32_t>(sum / used)
+                      : static_cast<uint32_t>(brennix::beats::meanRRInterval(beatInfo));
 }
 
 void CData::calcDeviationRRIntervalModify() {

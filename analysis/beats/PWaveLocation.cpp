@@ -88,9 +88,7 @@ bool CData::isSVBlockDetect() {
     }
   }
   if (groups >= 4) return false;
-  const double ratio = avrRRInterval == 0 ? (rrDeviation > 0 ? 1.0 : 0.0)
-                                          : static_cast<double>(rrDeviation) / avrRRInterval;
-  if (ratio >= 0.165) return false;
+  if (brennix::beats::rrSpreadRatio(avrRRInterval, rrDeviation) >= 0.165) return false;
   const int pr = isPRConstant();
   const int rrRegular = isRRConstant();
   prConstant = pr != -1;
