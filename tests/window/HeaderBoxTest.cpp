@@ -1,0 +1,75 @@
+// The header strip's heart-rate and record-time boxes.
+#include "app/window/TavrinDlg.h"
+
+#include "app/settings/DeviceSettings.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HeaderBoxes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetFillPatientInformationFirstSetting(0);
+    ASSERT_TRUE(window.OnInitDialog());
+  }
+  QImage Strip() {
+    QImage image(1000, window.m_statusRect.height(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    window.DrawHeartRateBox(painter, 0, 0);
+    window.DrawRecordTimeBox(painter, 0, 0);
+    return image;
+  }
+  CTavrinDlg window;
+};
+
+struct Extent {
+  int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+};
+Extent ExtentOf(const QImage& image, const QRect& area, QRgb colour) {
+  Extent extent;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (image.pixel(x, y) == colour) {
+        extent.left = std::min(extent.left, x);
+        extent.right = std::max(extent.right, x);
+        extent.top = std::min(extent.top, y);
+        extent.bottom = std::max(extent.bottom, y);
+      }
+  return extent;
+}
+
+TEST_F(HeaderBoxes, RateAboveZeroShowsDigitsEndingAtSeventyElseDashes) {
+  const QRect digits(680, 0, 70, 65);  // the rate's characters end at x = 70 of the box
+  CurrentHeartRate.store(123);
+  const Extent rate = ExtentOf(Strip(), digits, qRgb(0, 255, 0));
+  ASSERT_GE(rate.right, 0);
+  EXPECT_LT(rate.right, 680 + 70);
+  EXPECT_GE(rate.right, 680 + 60);
+  EXPECT_LT(rate.left, 680 + 30) << "three characters, 20 pixels apart";
+  EXPECT_GT(rate.bottom - rate.top, 25) << "digits are tall";
+  CurrentHeartRate.store(0);
+  const Extent dashes = ExtentOf(Strip(), digits, qRgb(0, 255, 0));
+  ASSERT_GE(dashes.right, 0);
+  EXPECT_LT(dashes.bottom - dashes.top, 12) << "dashes are flat";
+  CurrentHeartRate.store(-1);
+  const Extent none = ExtentOf(Strip(), digits, qRgb(0, 255, 0));
+  EXPECT_EQ(none.bottom - none.top, dashes.bottom - dashes.top);
+}
+
+TEST_F(HeaderBoxes, RecordTimeShowsFourDigitsBelowNineThousandNineHundredNinetyNine) {
+  const QRect digits(820 + 80, 0, 52, 65);
+  const QRgb glyph = qRgb(128, 255, 255);
+  window.reviewSeconds = 42;
+  const Extent shown = ExtentOf(Strip(), digits, glyph);
+  EXPECT_GE(shown.left, 820 + 80);
+  EXPECT_LE(shown.right, 820 + 131);
+  EXPECT_GT(shown.right - shown.left, 30) << "four glyphs";
+  window.reviewSeconds = 9999;
+  EXPECT_EQ(ExtentOf(Strip(), digits, glyph).right, -1) << "the caption without digits";
+}
+
+}  // namespace
