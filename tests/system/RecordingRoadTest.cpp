@@ -5,6 +5,7 @@
 
 #include "app/settings/Settings.h"
 #include "app/storage/recordfile/RecordFile.h"
+#include "app/window/MsgDlg.h"
 #include "platform/paths/Paths.h"
 
 #include <QScrollBar>
@@ -228,6 +229,46 @@ TEST_F(RecordingRoad, StartDuringARecordingRestartsItFromZeroWithTheSamePatient)
   EXPECT_EQ(window.reviewSeconds, 10);
   EXPECT_EQ(window.record.m_patientName, QStringLiteral("山田 太郎"));
   EXPECT_EQ(std::filesystem::file_size(TempRecord()), 1234U + 48 * 500 + 10 * 500 * 24);
+}
+
+// Pixels of the marker bar: a red ramp on the default background's green and blue.
+int MarkerPixels(const QImage& image, const QRect& area) {
+  int count = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QRgb pixel = image.pixel(x, y);
+      count += qRed(pixel) >= 155 && qGreen(pixel) == 60 && qBlue(pixel) == 60;
+    }
+  return count;
+}
+
+TEST_F(RecordingRoad, PacemakerSpikesShowAsMarkerBarsLiveAndInReview) {
+  Simulator simulator({"--type", "82", "--speed", "4", "--paced"});
+  CTavrinDlg window;
+  ASSERT_TRUE(window.OnInitDialog());
+  QImage live;
+  ASSERT_TRUE(RecordUntilReview(window, [&] {
+    ProcessEventsUntil([&] { return window.sample.IsIdle() || window.sample.SecondsRecorded() >= 6; });
+    live = window.Screen().copy();
+  }));
+  EXPECT_GT(MarkerPixels(live, window.m_waveRect), 50);
+  EXPECT_GT(MarkerPixels(window.Screen(), window.m_waveRect), 50);
+}
+
+TEST_F(RecordingRoad, ElectrodesOffAreNamedInTheNoticeWhileRecording) {
+  SetLeadsOffTipSetting(1);
+  Simulator simulator({"--type", "82", "--speed", "4", "--electrodes-off", "C3"});
+  CTavrinDlg window;
+  ASSERT_TRUE(window.OnInitDialog());
+  QString notice;
+  ASSERT_TRUE(RecordUntilReview(window, [&] {
+    ProcessEventsUntil([&] {
+      notice = window.noticeWindow->Text();
+      return window.sample.IsIdle() || notice.startsWith(QStringLiteral("C3"));
+    });
+  }));
+  EXPECT_EQ(notice, QStringLiteral("C3 電極外れ"));
+  EXPECT_FALSE(window.noticeWindow->isVisible()) << "the stop hides the notice";
 }
 
 class LiveLayouts : public RecordingRoad, public ::testing::WithParamInterface<int> {};
