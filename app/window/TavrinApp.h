@@ -17,6 +17,7 @@
 class CProgressModual;
 class CTavrinDlg;
 class QLocalServer;
+class QWidget;
 
 struct StartupOptions {
   // The analysis library whose version is checked; empty: the one loaded.
@@ -58,7 +59,7 @@ class CTavrinApp {
   CProgressModual* Worker() const { return worker_; }
   bool Failed() const { return failed_; }
   // The window the single-instance channel brings to the front (may be null).
-  void SetMainWindow(CTavrinDlg* window) { mainWindow_ = window; }
+  void SetMainWindow(QWidget* window) { mainWindow_ = window; }
 
  private:
   void ShowMessage(const QString& text) const;
@@ -69,7 +70,7 @@ class CTavrinApp {
   int fontId_ = -1;
   bool cloudStarted_ = false;
   CProgressModual* worker_ = nullptr;
-  CTavrinDlg* mainWindow_ = nullptr;
+  QWidget* mainWindow_ = nullptr;
 };
 
 // The application's one batch-transfer worker; null before start-up made it.

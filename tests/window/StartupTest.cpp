@@ -4,9 +4,10 @@
 
 #include "app/review/StringTable.h"
 #include "app/settings/FolderSettings.h"
-#include "tests/paths/TempProfile.h"
+#include "tests/system/HeadlessProgram.h"
 
 #include <QLocalServer>
+#include <QWidget>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,24 @@ TEST(Startup, SecondInstanceAsksTheFirstAndEndsWithoutMessage) {
   EXPECT_EQ(app.Worker(), nullptr);
   EXPECT_TRUE(NetDsnPath().isEmpty() || std::filesystem::exists(NetDsnPath().toStdString()))
       << "nothing of the database was touched";
+}
+
+TEST(Startup, RunningInstanceComesToTheFrontWhenStartedAgain) {
+  StartupRun run;
+  CTavrinApp first;
+  ASSERT_TRUE(first.Start(run.Options()));
+  QWidget window;  // stands for the running instance's main window
+  window.hide();
+  first.SetMainWindow(&window);
+  {
+    CTavrinApp second;
+    EXPECT_FALSE(second.Start(run.Options()));
+    EXPECT_FALSE(second.Failed());
+  }
+  EXPECT_TRUE(ProcessEventsUntil([&window] { return window.isVisible(); }, std::chrono::milliseconds(10000)));
+  EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+  EXPECT_TRUE(run.messages.isEmpty());
+  first.SetMainWindow(nullptr);
 }
 
 TEST(Startup, AnalysisLibraryWithoutVersionIsRefused) {
