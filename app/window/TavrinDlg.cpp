@@ -115,6 +115,7 @@ bool CTavrinDlg::OnInitDialog() {
 
   noticeWindow = new CMsgDlg(this);
   noticeWindow->CentreOverOwner();
+  laidOutSize_ = size();
   initialised_ = true;
   Redraw();
   return true;
@@ -156,14 +157,26 @@ void CTavrinDlg::LayoutControls() {
 
 void CTavrinDlg::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
-  // The drawing is laid out once; the screen image only follows the window.
-  if (screen_.size() != size() && !size().isEmpty()) {
-    QImage grown(size(), QImage::Format_RGB32);
-    grown.fill(kColor3dFace);
-    QPainter painter(&grown);
+  if (size().isEmpty()) return;
+  if (screen_.size() != size()) {
+    QImage resized(size(), QImage::Format_RGB32);
+    resized.fill(kColor3dFace);
+    QPainter painter(&resized);
     painter.drawImage(0, 0, screen_);
-    screen_ = grown;
+    screen_ = resized;
   }
+  // A window manager may give the maximised window less than the screen
+  // (its frame): the drawing follows the client area it really has.
+  if (!initialised_ || size() == laidOutSize_) return;
+  laidOutSize_ = size();
+  LayoutControls();
+  LayoutWaveArea();
+  if (gridBuffer.size() != m_waveRect.size()) {
+    buffersReady = false;
+    PrepareSweepBuffers();
+  }
+  lensImage = QImage(m_clientRect.size(), QImage::Format_RGB32);
+  Redraw();
 }
 
 void CTavrinDlg::paintEvent(QPaintEvent*) {

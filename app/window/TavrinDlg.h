@@ -186,4 +186,5 @@ class CTavrinDlg : public QDialog {
   QTimer timer2_;
   std::unique_ptr<acquisition::AcquisitionOwner> owner_;
   bool initialised_ = false;
+  QSize laidOutSize_;
 };

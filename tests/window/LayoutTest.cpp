@@ -4,6 +4,8 @@
 #include "app/settings/Settings.h"
 #include "app/storage/recordfile/LeadSet.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -120,6 +122,27 @@ TEST_F(Layout, ColumnsOfThreeByFourFollowTheLeadGroups) {
     EXPECT_EQ(box.left, window.m_waveRect.left() + (box.lead / 3) * quarter) << box.lead;
   }
   for (int c = 0; c < 4; ++c) EXPECT_EQ(window.sweepX[c], window.m_waveRect.left() + c * quarter + 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowGeometry, SmallerClientAreaThanTheScreenIsLaidOutAgain) {
+  SetDisplayModeSetting(1);
+  CTavrinDlg window;
+  ASSERT_TRUE(window.OnInitDialog());
+  window.setWindowState(Qt::WindowNoState);
+  window.resize(1000, 700);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.Screen().size(), QSize(1000, 700));
+  EXPECT_LE(window.m_clientRect.bottom(), 699);
+  EXPECT_TRUE(window.m_clientRect.contains(window.m_waveRect));
+  EXPECT_TRUE(window.m_clientRect.contains(window.m_statusRect));
+  EXPECT_EQ(window.m_waveRect.width() % 50, 0);
+  EXPECT_EQ(window.gridBuffer.size(), window.m_waveRect.size());
+  EXPECT_EQ(window.windowImage.size(), window.m_clientRect.size());
+  for (const LeadBox& box : window.m_leadBoxes) EXPECT_LE(box.bottom, window.m_waveRect.bottom() + 1);
 }
 
 }  // namespace
