@@ -152,11 +152,11 @@ void DrawReportPanelInto(QPainter& painter, const QRect& panelRect, const CECGIn
       while (start < text.size()) {
         const qsizetype blank = text.indexOf(QLatin1Char(' '), start);
         const bool last = blank < 0;
-        const QString piece = text.mid(start, last ? -1 : blank - start);
+        const QString statement = text.mid(start, last ? -1 : blank - start);
         start = last ? text.size() : blank + 1;
-        if (piece.isEmpty()) continue;
+        if (statement.isEmpty()) continue;
         if (limited && used >= 220) continue;
-        const int height = DrawPanelTextBlock(last ? piece : BeforeBracket(piece), area(), painter);
+        const int height = DrawPanelTextBlock(last ? statement : BeforeBracket(statement), area(), painter);
         y += height;
         used += height;
       }
