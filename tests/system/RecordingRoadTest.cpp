@@ -176,6 +176,17 @@ TEST_F(RecordingRoad, LinkLossStopsTheRecordingAndKeepsWhatWasRecorded) {
   RecordFileContents contents;
   ASSERT_EQ(ReadRecordFile(TempRecord(), contents), RecordFileError::None);
   EXPECT_EQ(contents.header.seconds, seconds);
+
+  // Scrolling the review: to the start, then a page (the seconds on screen) on.
+  const int page = (window.m_waveRect.width() * 10) / (5 * 250);
+  window.scrollBar->triggerAction(QAbstractSlider::SliderToMinimum);
+  EXPECT_EQ(window.scrollBar->value(), 0);
+  const QImage start = window.Screen().copy();
+  window.scrollBar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(window.scrollBar->value(), std::min(page, seconds));
+  EXPECT_NE(window.Screen(), start) << "the review shows the later window";
+  window.scrollBar->triggerAction(QAbstractSlider::SliderToMaximum);
+  EXPECT_EQ(window.scrollBar->value(), seconds);
 }
 
 TEST_F(RecordingRoad, RecordingShorterThanTenSecondsIsReviewedWithoutAnalysis) {

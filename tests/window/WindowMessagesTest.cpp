@@ -8,6 +8,7 @@
 #include "tests/system/HeadlessProgram.h"
 
 #include <QCoreApplication>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,24 @@ TEST_F(WindowMessages, StartWithoutAnAmplifierSearchesThePortsThenReportsTheFail
   EXPECT_TRUE(messages[0].startsWith(QStringLiteral("コンピュータと心電アンプの接続に失敗しました")));
   EXPECT_TRUE(window.sample.IsIdle());
   EXPECT_FALSE(window.noticeWindow->isVisible());
+}
+
+TEST_F(WindowMessages, DoubleClickOnTheBorderTogglesTheMeasurementPanel) {
+  const int fullWidth = window.m_waveRect.width();
+  auto doubleClickAt = [this](int x) {
+    const QPointF at(x, window.m_clientRect.center().y());
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, window.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &click);
+  };
+  doubleClickAt(window.m_clientRect.right() - 2);  // the drawing area's right edge while hidden
+  EXPECT_EQ(window.panelHidden, 0);
+  EXPECT_EQ(window.m_waveRect.width(), fullWidth - 200);
+  doubleClickAt(window.m_resultsRect.left() + 3);
+  EXPECT_EQ(window.panelHidden, 1);
+  EXPECT_EQ(window.m_waveRect.width(), fullWidth);
+  doubleClickAt(window.m_clientRect.center().x());  // elsewhere: nothing
+  EXPECT_EQ(window.panelHidden, 1);
 }
 
 }  // namespace
