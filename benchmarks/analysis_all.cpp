@@ -8,10 +8,10 @@
 
 namespace {
 
-void runAnalysis(benchmark::State& state, const testecg::EcgSpec& spec) {
+void runAnalysis(benchmark::State& state, const testecg::EcgSpec& signalSpec) {
   const AnalyParamEx params{1, 50, 320};
   SetAnalysisParamEx(&params);
-  const CEcgData prepared = analysisbench::recordOf(spec);
+  const CEcgData prepared = analysisbench::recordOf(signalSpec);
   size_t statements = 0, beats = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -33,12 +33,12 @@ void sinusWithEctopy(benchmark::State& state) {
 }
 
 void paced(benchmark::State& state) {
-  testecg::EcgSpec spec;
-  spec.seconds = static_cast<double>(state.range(0));
-  spec.rhythm = testecg::Rhythm::Paced;
-  spec.atrialPacing = true;
-  spec.heartRateBpm = 70;
-  runAnalysis(state, spec);
+  testecg::EcgSpec signalSpec;
+  signalSpec.seconds = static_cast<double>(state.range(0));
+  signalSpec.rhythm = testecg::Rhythm::Paced;
+  signalSpec.atrialPacing = true;
+  signalSpec.heartRateBpm = 70;
+  runAnalysis(state, signalSpec);
 }
 
 BENCHMARK(sinusWithEctopy)->Arg(10)->Arg(300)->Unit(benchmark::kMillisecond);

@@ -24,9 +24,9 @@ struct Record {
     DataStoreInfo beatInfo{0, 0, 1};
 
     Record() {
-        testecg::EcgSpec spec;
-        spec.noiseUvRms = 15;
-        rhythm = testecg::generate(spec).interleaved();
+        testecg::EcgSpec signalSpec;
+        signalSpec.noiseUvRms = 15;
+        rhythm = testecg::generate(signalSpec).interleaved();
         beats.assign(600 * 12, 0);
         std::mt19937 random(3);
         for (auto& v : beats) v = static_cast<int16_t>(static_cast<int>(random() % 4000) - 2000);

@@ -13,13 +13,13 @@ namespace {
 
 const std::vector<int16_t>& stream() {
   static const std::vector<int16_t> samples = [] {
-    testecg::EcgSpec spec;
-    spec.seconds = 20;
-    spec.heartRateBpm = 75;
-    spec.noiseUvRms = 20;
-    spec.baselineWanderUv = 200;
-    spec.mainsUv = 50;
-    return testecg::generate(spec).interleaved();
+    testecg::EcgSpec signalSpec;
+    signalSpec.seconds = 20;
+    signalSpec.heartRateBpm = 75;
+    signalSpec.noiseUvRms = 20;
+    signalSpec.baselineWanderUv = 200;
+    signalSpec.mainsUv = 50;
+    return testecg::generate(signalSpec).interleaved();
   }();
   return samples;
 }

@@ -30,8 +30,8 @@ TEST(BeatSequence, RecordsOutsideTheAnalysisRangeAreRefused) {
 }
 
 TEST(BeatSequence, ASuccessfulRunEmptiesItsWorkVectorsAndKeepsItsResults) {
-  testecg::EcgSpec spec = beattest::regularSpec(75);
-  const beattest::SyntheticRun run = beattest::analyse(spec);
+  testecg::EcgSpec signalSpec = beattest::regularSpec(75);
+  const beattest::SyntheticRun run = beattest::analyse(signalSpec);
   ASSERT_TRUE(run.ok);
   EXPECT_TRUE(run.data.diffData.empty());
   EXPECT_TRUE(run.data.spaceSpeed.empty());

@@ -21,11 +21,11 @@ class BeatSyntheticArtefact : public testing::TestWithParam<ArtefactCase> {};
 
 TEST_P(BeatSyntheticArtefact, EveryBeatFoundAndBaselineRemoved) {
   const ArtefactCase c = GetParam();
-  testecg::EcgSpec spec = regularSpec(80);
-  spec.noiseUvRms = c.noiseUv;
-  spec.baselineWanderUv = c.wanderUv;
-  spec.mainsUv = c.mainsUv;
-  const beattest::SyntheticRun run = analyse(spec);
+  testecg::EcgSpec signalSpec = regularSpec(80);
+  signalSpec.noiseUvRms = c.noiseUv;
+  signalSpec.baselineWanderUv = c.wanderUv;
+  signalSpec.mainsUv = c.mainsUv;
+  const beattest::SyntheticRun run = analyse(signalSpec);
   ASSERT_TRUE(run.ok);
   EXPECT_EQ(run.missed, 0);
   EXPECT_EQ(beattest::falseDetections(run), 0);
@@ -46,22 +46,22 @@ INSTANTIATE_TEST_SUITE_P(Artefacts, BeatSyntheticArtefact,
 // A lead whose QRS is nearly flat divides its noise by that small amplitude and reads noisy even
 // when clean, so the axis here keeps every lead's QRS above 100 µV.
 TEST(BeatSyntheticArtefacts, WhiteNoiseMarksLeadsNoisyACleanRecordHasNone) {
-  testecg::EcgSpec spec = regularSpec(70);
-  spec.qrsAxisDeg = 45;
-  const beattest::SyntheticRun clean = analyse(spec);
+  testecg::EcgSpec signalSpec = regularSpec(70);
+  signalSpec.qrsAxisDeg = 45;
+  const beattest::SyntheticRun clean = analyse(signalSpec);
   ASSERT_TRUE(clean.ok);
   EXPECT_EQ(std::count(clean.data.leadNoisy.begin(), clean.data.leadNoisy.end(), true), 0);
-  spec.noiseUvRms = 150;
-  const beattest::SyntheticRun noisy = analyse(spec);
+  signalSpec.noiseUvRms = 150;
+  const beattest::SyntheticRun noisy = analyse(signalSpec);
   ASSERT_TRUE(noisy.ok);
   EXPECT_EQ(noisy.missed, 0);
   EXPECT_EQ(std::count(noisy.data.leadNoisy.begin(), noisy.data.leadNoisy.end(), true), 12);
 }
 
 TEST(BeatSyntheticArtefacts, FlatLeadsLeaveTheOtherDetectionLeadsToVote) {
-  testecg::EcgSpec spec = regularSpec(70);
-  spec.flatLeadMask = (1u << testecg::V1) | (1u << testecg::V2) | (1u << testecg::V3);
-  const beattest::SyntheticRun run = analyse(spec);
+  testecg::EcgSpec signalSpec = regularSpec(70);
+  signalSpec.flatLeadMask = (1u << testecg::V1) | (1u << testecg::V2) | (1u << testecg::V3);
+  const beattest::SyntheticRun run = analyse(signalSpec);
   ASSERT_TRUE(run.ok);
   EXPECT_EQ(run.missed, 0);
   EXPECT_EQ(beattest::falseDetections(run), 0);
@@ -69,10 +69,10 @@ TEST(BeatSyntheticArtefacts, FlatLeadsLeaveTheOtherDetectionLeadsToVote) {
 }
 
 TEST(BeatSyntheticPaced, SpikesAreRemovedAndPacedBeatsDetected) {
-  testecg::EcgSpec spec = regularSpec(70);
-  spec.rhythm = testecg::Rhythm::Paced;
-  spec.atrialPacing = true;
-  const beattest::SyntheticRun run = analyse(spec);
+  testecg::EcgSpec signalSpec = regularSpec(70);
+  signalSpec.rhythm = testecg::Rhythm::Paced;
+  signalSpec.atrialPacing = true;
+  const beattest::SyntheticRun run = analyse(signalSpec);
   EXPECT_TRUE(run.data.hasPacemaker);
   const std::vector<int16_t>& leadI = run.data.leadData[0];
   EXPECT_EQ(std::count(leadI.begin() + 1, leadI.end() - 1, testecg::kPaceMarker), 0);

@@ -20,9 +20,9 @@ std::vector<int> classesOf(const beattest::SyntheticRun& run, testecg::BeatKind 
 }
 
 TEST(BeatSyntheticEctopy, VentricularPrematureBeatsAreClassTwoTheRestNormal) {
-  testecg::EcgSpec spec = regularSpec(70);
-  spec.ventricularPrematureBeats = {3, 7};
-  beattest::SyntheticRun run = analyse(spec);
+  testecg::EcgSpec signalSpec = regularSpec(70);
+  signalSpec.ventricularPrematureBeats = {3, 7};
+  beattest::SyntheticRun run = analyse(signalSpec);
   ASSERT_TRUE(run.ok);
   EXPECT_EQ(run.missed, 0);
   EXPECT_EQ(beattest::falseDetections(run), 0);
@@ -37,9 +37,9 @@ TEST(BeatSyntheticEctopy, VentricularPrematureBeatsAreClassTwoTheRestNormal) {
 }
 
 TEST(BeatSyntheticEctopy, SupraventricularPrematureBeatIsClassOne) {
-  testecg::EcgSpec spec = regularSpec(70);
-  spec.supraventricularPrematureBeats = {5};
-  const beattest::SyntheticRun run = analyse(spec);
+  testecg::EcgSpec signalSpec = regularSpec(70);
+  signalSpec.supraventricularPrematureBeats = {5};
+  const beattest::SyntheticRun run = analyse(signalSpec);
   ASSERT_TRUE(run.ok);
   EXPECT_EQ(run.missed, 0);
   EXPECT_EQ(beattest::falseDetections(run), 0);
@@ -50,10 +50,10 @@ TEST(BeatSyntheticEctopy, SupraventricularPrematureBeatIsClassOne) {
 }
 
 TEST(BeatSyntheticEctopy, AtrialFibrillationIsDetectedWithoutPrematureMarks) {
-  testecg::EcgSpec spec = regularSpec(90);
-  spec.rhythm = testecg::Rhythm::AtrialFibrillation;
-  spec.seed = 7;
-  const beattest::SyntheticRun run = analyse(spec);
+  testecg::EcgSpec signalSpec = regularSpec(90);
+  signalSpec.rhythm = testecg::Rhythm::AtrialFibrillation;
+  signalSpec.seed = 7;
+  const beattest::SyntheticRun run = analyse(signalSpec);
   ASSERT_TRUE(run.ok);
   EXPECT_EQ(run.missed, 0);
   EXPECT_EQ(beattest::falseDetections(run), 0);
@@ -66,11 +66,11 @@ TEST(BeatSyntheticEctopy, AtrialFibrillationIsDetectedWithoutPrematureMarks) {
 }
 
 TEST(BeatSyntheticAvBlock, FirstDegreeBlockGivesLongPrAndEveryPWave) {
-  testecg::EcgSpec spec = regularSpec(60);
-  spec.avBlock = testecg::AvBlock::FirstDegree;
-  spec.prMs = 300;
-  spec.qtMs = 360;
-  const beattest::SyntheticRun run = analyse(spec);
+  testecg::EcgSpec signalSpec = regularSpec(60);
+  signalSpec.avBlock = testecg::AvBlock::FirstDegree;
+  signalSpec.prMs = 300;
+  signalSpec.qtMs = 360;
+  const beattest::SyntheticRun run = analyse(signalSpec);
   ASSERT_TRUE(run.ok);
   EXPECT_EQ(run.missed, 0);
   const auto& beats = run.data.beatInfo;
@@ -95,10 +95,10 @@ TEST(BeatSyntheticAvBlock, FirstDegreeBlockGivesLongPrAndEveryPWave) {
 }
 
 TEST(BeatSyntheticAvBlock, NonConductedPWavesMakeNoBeat) {
-  testecg::EcgSpec spec = regularSpec(75);
-  spec.avBlock = testecg::AvBlock::SecondDegree;
-  spec.conductionRatio = 3;
-  const beattest::SyntheticRun run = analyse(spec);
+  testecg::EcgSpec signalSpec = regularSpec(75);
+  signalSpec.avBlock = testecg::AvBlock::SecondDegree;
+  signalSpec.conductionRatio = 3;
+  const beattest::SyntheticRun run = analyse(signalSpec);
   ASSERT_TRUE(run.ok);
   ASSERT_FALSE(run.ecg.blockedP.empty());
   EXPECT_EQ(run.missed, 0);

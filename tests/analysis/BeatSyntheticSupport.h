@@ -17,11 +17,11 @@ struct SyntheticRun {
   int missed = 0;  // truth beats away from the record ends that no detection matched
 };
 
-inline SyntheticRun analyse(const testecg::EcgSpec& spec) {
+inline SyntheticRun analyse(const testecg::EcgSpec& signalSpec) {
   SyntheticRun run;
-  run.ecg = testecg::generate(spec);
-  const uint32_t seconds = static_cast<uint32_t>(spec.seconds);
-  run.data.init(12, static_cast<uint32_t>(spec.sampleRate), seconds);
+  run.ecg = testecg::generate(signalSpec);
+  const uint32_t seconds = static_cast<uint32_t>(signalSpec.seconds);
+  run.data.init(12, static_cast<uint32_t>(signalSpec.sampleRate), seconds);
   for (int lead = 0; lead < 12; ++lead) {
     std::vector<int16_t> samples = run.ecg.leads[lead];
     samples.resize(run.data.lenInPoint, 0);
@@ -29,7 +29,7 @@ inline SyntheticRun analyse(const testecg::EcgSpec& spec) {
   }
   run.data.detectPacemaker();
   run.ok = run.data.detectBeats();
-  const int msPerPoint = 1000 / spec.sampleRate;
+  const int msPerPoint = 1000 / signalSpec.sampleRate;
   const int window = 150 / msPerPoint;
   const std::vector<testecg::Beat>& truth = run.ecg.beats;
   std::vector<bool> used(truth.size(), false);
@@ -59,14 +59,14 @@ inline int falseDetections(const SyntheticRun& run) {
 
 // PR and QT that fit the RR interval at any rate.
 inline testecg::EcgSpec regularSpec(double bpm, int rate = 500) {
-  testecg::EcgSpec spec;
-  spec.sampleRate = rate;
-  spec.heartRateBpm = bpm;
+  testecg::EcgSpec signalSpec;
+  signalSpec.sampleRate = rate;
+  signalSpec.heartRateBpm = bpm;
   const double rrMs = 60000.0 / bpm;
-  spec.qtMs = std::min(380.0, 0.45 * rrMs + 60.0);
-  spec.prMs = std::min(160.0, 0.3 * rrMs);
-  spec.pMs = std::min(100.0, 0.2 * rrMs);
-  return spec;
+  signalSpec.qtMs = std::min(380.0, 0.45 * rrMs + 60.0);
+  signalSpec.prMs = std::min(160.0, 0.3 * rrMs);
+  signalSpec.pMs = std::min(100.0, 0.2 * rrMs);
+  return signalSpec;
 }
 
 }  // namespace beattest

@@ -59,7 +59,7 @@ TEST(EndToEnd, EveryRealRecordIsAnalysedWithPlausibleResults) {
 
 struct SyntheticCase {
   const char* name;
-  testecg::EcgSpec spec;
+  testecg::EcgSpec signalSpec;
   int32_t expectedStatement;
 };
 
@@ -98,7 +98,7 @@ class SyntheticEndToEnd : public ::testing::TestWithParam<SyntheticCase> {};
 TEST_P(SyntheticEndToEnd, FindsTheRecordsKnownFinding) {
   const SyntheticCase& c = GetParam();
   AnalysisSettings settings(0);
-  const testecg::SyntheticEcg ecg = testecg::generate(c.spec);
+  const testecg::SyntheticEcg ecg = testecg::generate(c.signalSpec);
   CEcgData d = recordOf(ecg);
   ASSERT_EQ(d.analysis_all(), 1);
   EXPECT_FALSE(d.hasPacemaker);
@@ -107,7 +107,7 @@ TEST_P(SyntheticEndToEnd, FindsTheRecordsKnownFinding) {
   EXPECT_TRUE(contains(d.diagResult, c.expectedStatement)) << ::testing::PrintToString(d.diagResult);
   EXPECT_FALSE(d.minnesotaCode.empty());
   EXPECT_NEAR(d.heartRate, ecg.meanRateBpm, std::max(3.0, 0.1 * ecg.meanRateBpm));
-  EXPECT_NEAR(d.qrsDuration * d.msPerPoint, c.spec.qrsMs, 25);
+  EXPECT_NEAR(d.qrsDuration * d.msPerPoint, c.signalSpec.qrsMs, 25);
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, SyntheticEndToEnd, ::testing::ValuesIn(syntheticCases()),

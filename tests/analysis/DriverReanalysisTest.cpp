@@ -14,9 +14,9 @@ using drivertest::kMarker;
 using drivertest::recordOf;
 
 CEcgData analysedSinus() {
-  testecg::EcgSpec spec;
-  spec.heartRateBpm = 72;
-  CEcgData d = recordOf(spec, /*diag=*/false);
+  testecg::EcgSpec signalSpec;
+  signalSpec.heartRateBpm = 72;
+  CEcgData d = recordOf(signalSpec, /*diag=*/false);
   EXPECT_EQ(d.analysis_all(), 1);
   return d;
 }

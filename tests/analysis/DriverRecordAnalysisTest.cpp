@@ -65,17 +65,17 @@ bool hasFullOnlyStatement(const std::vector<int32_t>& codes) {
 
 TEST(RecordAnalysis, ReducedModeGivesTheReducedStatementsAndNoMinnesotaCodes) {
   // A left axis record whose full interpretation includes a hypertrophy statement.
-  testecg::EcgSpec spec = sinusSpec();
-  spec.qrsAxisDeg = -50;
+  testecg::EcgSpec signalSpec = sinusSpec();
+  signalSpec.qrsAxisDeg = -50;
   {
     AnalysisSettings settings(0);
-    CEcgData full = recordOf(spec);
+    CEcgData full = recordOf(signalSpec);
     ASSERT_EQ(full.analysis_all(), 1);
     ASSERT_TRUE(hasFullOnlyStatement(full.diagResult));
     EXPECT_FALSE(full.minnesotaCode.empty());
   }
   AnalysisSettings settings(2);
-  CEcgData reduced = recordOf(spec);
+  CEcgData reduced = recordOf(signalSpec);
   ASSERT_EQ(reduced.analysis_all(), 1);
   EXPECT_FALSE(hasFullOnlyStatement(reduced.diagResult));
   EXPECT_TRUE(contains(reduced.diagResult, 7200));
@@ -183,9 +183,9 @@ class ShortRecord : public ::testing::TestWithParam<double> {};
 
 TEST_P(ShortRecord, WithTooFewBeatsFails) {
   AnalysisSettings settings(0);
-  testecg::EcgSpec spec = sinusSpec();
-  spec.seconds = GetParam();
-  CEcgData d = recordOf(spec);
+  testecg::EcgSpec signalSpec = sinusSpec();
+  signalSpec.seconds = GetParam();
+  CEcgData d = recordOf(signalSpec);
   expectNothingProduced(d);
 }
 
@@ -198,9 +198,9 @@ class UnservedRate : public ::testing::TestWithParam<uint32_t> {};
 TEST_P(UnservedRate, IsRefusedWithoutChangingTheRecord) {
   AnalysisSettings settings(0);
   const uint32_t rate = GetParam();
-  testecg::EcgSpec spec = sinusSpec();
-  spec.sampleRate = 1000;
-  const testecg::SyntheticEcg ecg = testecg::generate(spec);
+  testecg::EcgSpec signalSpec = sinusSpec();
+  signalSpec.sampleRate = 1000;
+  const testecg::SyntheticEcg ecg = testecg::generate(signalSpec);
   CEcgData d;
   ASSERT_TRUE(d.init(12, rate, 10, 50, true, true, true));
   for (int lead = 0; lead < 12; ++lead)

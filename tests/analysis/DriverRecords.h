@@ -41,24 +41,24 @@ inline CEcgData recordOf(const testecg::SyntheticEcg& ecg, bool diag = true) {
   return measuretest::loadSynthetic(ecg, /*axis=*/true, diag);
 }
 
-inline CEcgData recordOf(const testecg::EcgSpec& spec, bool diag = true) { return recordOf(testecg::generate(spec), diag); }
+inline CEcgData recordOf(const testecg::EcgSpec& signalSpec, bool diag = true) { return recordOf(testecg::generate(signalSpec), diag); }
 
 // Sinus rhythm at the given rate.
 inline testecg::EcgSpec sinusSpec(double bpm = 75, int sampleRate = 500) {
-  testecg::EcgSpec spec;
-  spec.heartRateBpm = bpm;
-  spec.sampleRate = sampleRate;
-  return spec;
+  testecg::EcgSpec signalSpec;
+  signalSpec.heartRateBpm = bpm;
+  signalSpec.sampleRate = sampleRate;
+  return signalSpec;
 }
 
 // A paced record: a ventricular spike before each wide QRS, and an atrial one before each P when
 // `atrial` is set.
 inline testecg::EcgSpec pacedSpec(bool atrial = false) {
-  testecg::EcgSpec spec;
-  spec.rhythm = testecg::Rhythm::Paced;
-  spec.heartRateBpm = 70;
-  spec.atrialPacing = atrial;
-  return spec;
+  testecg::EcgSpec signalSpec;
+  signalSpec.rhythm = testecg::Rhythm::Paced;
+  signalSpec.heartRateBpm = 70;
+  signalSpec.atrialPacing = atrial;
+  return signalSpec;
 }
 
 inline bool contains(const std::vector<int32_t>& codes, int32_t code) {

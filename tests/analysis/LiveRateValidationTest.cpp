@@ -77,18 +77,18 @@ std::optional<double> median(std::vector<int> values) {
 TEST(LiveRateValidation, SyntheticStreamsFromFortyToTwoHundredPerMinute) {
   std::printf("%8s %8s %8s %8s %6s\n", "bpm", "truth", "median", "reports", "zeros");
   for (int bpm = 40; bpm <= 200; bpm += 10) {
-    testecg::EcgSpec spec;
-    spec.seconds = 30;
-    spec.heartRateBpm = bpm;
+    testecg::EcgSpec signalSpec;
+    signalSpec.seconds = 30;
+    signalSpec.heartRateBpm = bpm;
     const double rrMs = 60000.0 / bpm;
-    spec.prMs = std::min(160.0, 0.25 * rrMs);
-    spec.pMs = std::min(100.0, 0.6 * spec.prMs);
-    spec.qtMs = std::min(380.0, 0.55 * rrMs);
-    spec.noiseUvRms = 30;
-    spec.baselineWanderUv = 300;
-    spec.baselineWanderHz = 0.3;
-    spec.seed = static_cast<uint32_t>(bpm);
-    const testecg::SyntheticEcg ecg = testecg::generate(spec);
+    signalSpec.prMs = std::min(160.0, 0.25 * rrMs);
+    signalSpec.pMs = std::min(100.0, 0.6 * signalSpec.prMs);
+    signalSpec.qtMs = std::min(380.0, 0.55 * rrMs);
+    signalSpec.noiseUvRms = 30;
+    signalSpec.baselineWanderUv = 300;
+    signalSpec.baselineWanderHz = 0.3;
+    signalSpec.seed = static_cast<uint32_t>(bpm);
+    const testecg::SyntheticEcg ecg = testecg::generate(signalSpec);
     const LiveRun run = playLive(ecg.interleaved(), 1);
     const std::optional<double> measured = median(run.rates);
     std::printf("%8d %8.1f %8.0f %8zu %6d\n", bpm, ecg.meanRateBpm, measured.value_or(-1), run.rates.size(),
@@ -100,13 +100,13 @@ TEST(LiveRateValidation, SyntheticStreamsFromFortyToTwoHundredPerMinute) {
 }
 
 TEST(LiveRateValidation, SyntheticStreamWithEveryFilterCode) {
-  testecg::EcgSpec spec;
-  spec.seconds = 20;
-  spec.heartRateBpm = 72;
-  spec.noiseUvRms = 30;
-  spec.baselineWanderUv = 300;
-  spec.mainsUv = 100;
-  const testecg::SyntheticEcg ecg = testecg::generate(spec);
+  testecg::EcgSpec signalSpec;
+  signalSpec.seconds = 20;
+  signalSpec.heartRateBpm = 72;
+  signalSpec.noiseUvRms = 30;
+  signalSpec.baselineWanderUv = 300;
+  signalSpec.mainsUv = 100;
+  const testecg::SyntheticEcg ecg = testecg::generate(signalSpec);
   for (int highPass : {13, 14, 15, 16, 17, 18, 19}) {
     for (int lowPass : {3, 5, 7, 9, 11, 12}) {
       const LiveRun run = playLive(ecg.interleaved(), 1, highPass, lowPass, 0);

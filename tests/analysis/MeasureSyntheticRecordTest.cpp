@@ -20,8 +20,8 @@ struct Measured {
   int ms(uint32_t points) const { return static_cast<int>(points) * d.msPerPoint; }
 };
 
-Measured measure(const testecg::EcgSpec& spec) {
-  const testecg::SyntheticEcg ecg = testecg::generate(spec);
+Measured measure(const testecg::EcgSpec& signalSpec) {
+  const testecg::SyntheticEcg ecg = testecg::generate(signalSpec);
   Measured m;
   m.trueRate = ecg.meanRateBpm;
   m.d = loadSynthetic(ecg);
@@ -37,17 +37,17 @@ double projection(double axisDegrees, double leadDegrees) {
 TEST(MeasureSyntheticRecord, IntervalsAndRateAtEverySampleRate) {
   for (int sampleRate : {250, 500, 1000}) {
     for (double bpm : {60.0, 75.0}) {
-      testecg::EcgSpec spec;
-      spec.sampleRate = sampleRate;
-      spec.heartRateBpm = bpm;
-      const Measured m = measure(spec);
+      testecg::EcgSpec signalSpec;
+      signalSpec.sampleRate = sampleRate;
+      signalSpec.heartRateBpm = bpm;
+      const Measured m = measure(signalSpec);
       SCOPED_TRACE(testing::Message() << sampleRate << "/s, " << bpm << " bpm");
       ASSERT_TRUE(m.ok);
       EXPECT_EQ(m.d.pStatus, 1);
       EXPECT_NEAR(m.d.heartRate, m.trueRate, 1.0);
-      EXPECT_NEAR(m.ms(m.d.prInterval), spec.prMs, 20);
-      EXPECT_NEAR(m.ms(m.d.qrsDuration), spec.qrsMs, 20);
-      EXPECT_NEAR(m.ms(m.d.qtInterval), spec.qtMs, 20);
+      EXPECT_NEAR(m.ms(m.d.prInterval), signalSpec.prMs, 20);
+      EXPECT_NEAR(m.ms(m.d.qrsDuration), signalSpec.qrsMs, 20);
+      EXPECT_NEAR(m.ms(m.d.qtInterval), signalSpec.qtMs, 20);
       // QTc by Bazett from the integer rate.
       const double rr = 60.0 / m.d.heartRate;
       EXPECT_EQ(m.d.qtcInterval, static_cast<uint32_t>(m.d.qtInterval / std::sqrt(rr)));
@@ -57,12 +57,12 @@ TEST(MeasureSyntheticRecord, IntervalsAndRateAtEverySampleRate) {
 
 TEST(MeasureSyntheticRecord, FrontalAxesOfKnownDipoles) {
   for (double qrsAxis : {-30.0, 0.0, 60.0, 90.0, 120.0}) {
-    testecg::EcgSpec spec;
-    spec.qrsAxisDeg = qrsAxis;
-    spec.pAxisDeg = 55;
-    spec.tAxisDeg = 30;
-    spec.noiseUvRms = 5;  // a perfectly flat lead I (axis 90) exists only on paper
-    const Measured m = measure(spec);
+    testecg::EcgSpec signalSpec;
+    signalSpec.qrsAxisDeg = qrsAxis;
+    signalSpec.pAxisDeg = 55;
+    signalSpec.tAxisDeg = 30;
+    signalSpec.noiseUvRms = 5;  // a perfectly flat lead I (axis 90) exists only on paper
+    const Measured m = measure(signalSpec);
     SCOPED_TRACE(testing::Message() << "QRS axis " << qrsAxis);
     ASSERT_TRUE(m.ok);
     EXPECT_NEAR(m.d.qrsAxis, qrsAxis, 3);
@@ -72,15 +72,15 @@ TEST(MeasureSyntheticRecord, FrontalAxesOfKnownDipoles) {
 }
 
 TEST(MeasureSyntheticRecord, AmplitudesFollowTheDipoleProjections) {
-  testecg::EcgSpec spec;  // QRS axis 60, P 55, T 45
-  const Measured m = measure(spec);
+  testecg::EcgSpec signalSpec;  // QRS axis 60, P 55, T 45
+  const Measured m = measure(signalSpec);
   ASSERT_TRUE(m.ok);
   const tagDMLEADINFO& two = m.d.leads[testecg::II];
   const tagDMLEADINFO& one = m.d.leads[testecg::I];
-  EXPECT_NEAR(two.qrs.r.amplitude, spec.qrsAmplitudeUv, 0.05 * spec.qrsAmplitudeUv);
-  EXPECT_NEAR(one.qrs.r.amplitude, spec.qrsAmplitudeUv * projection(60, 0), 0.05 * spec.qrsAmplitudeUv);
-  EXPECT_NEAR(two.tPosAmplitude, spec.tAmplitudeUv * projection(45, 60), 0.1 * spec.tAmplitudeUv);
-  EXPECT_NEAR(two.pPos.amplitude, spec.pAmplitudeUv * projection(55, 60), 0.2 * spec.pAmplitudeUv);
+  EXPECT_NEAR(two.qrs.r.amplitude, signalSpec.qrsAmplitudeUv, 0.05 * signalSpec.qrsAmplitudeUv);
+  EXPECT_NEAR(one.qrs.r.amplitude, signalSpec.qrsAmplitudeUv * projection(60, 0), 0.05 * signalSpec.qrsAmplitudeUv);
+  EXPECT_NEAR(two.tPosAmplitude, signalSpec.tAmplitudeUv * projection(45, 60), 0.1 * signalSpec.tAmplitudeUv);
+  EXPECT_NEAR(two.pPos.amplitude, signalSpec.pAmplitudeUv * projection(55, 60), 0.2 * signalSpec.pAmplitudeUv);
   EXPECT_STREQ(two.qrs.label, "qRs");
   // aVR looks at the heart from the opposite side: a negative QRS and an inverted T.
   const tagDMLEADINFO& aVR = m.d.leads[testecg::aVR];
@@ -93,19 +93,19 @@ TEST(MeasureSyntheticRecord, AmplitudesFollowTheDipoleProjections) {
 }
 
 TEST(MeasureSyntheticRecord, WideQrsOfBundleBranchWidth) {
-  testecg::EcgSpec spec;
-  spec.qrsMs = 150;
-  const Measured m = measure(spec);
+  testecg::EcgSpec signalSpec;
+  signalSpec.qrsMs = 150;
+  const Measured m = measure(signalSpec);
   ASSERT_TRUE(m.ok);
   EXPECT_GE(m.ms(m.d.qrsDuration), 120);
   EXPECT_NEAR(m.ms(m.d.qrsDuration), 150, 20);
-  EXPECT_NEAR(m.ms(m.d.prInterval), spec.prMs, 20);
+  EXPECT_NEAR(m.ms(m.d.prInterval), signalSpec.prMs, 20);
 }
 
 TEST(MeasureSyntheticRecord, FirstDegreeAvBlockKeepsConstantPrAndMeasuresItsLength) {
-  testecg::EcgSpec spec;
-  spec.avBlock = testecg::AvBlock::FirstDegree;  // PR 280 ms
-  const Measured m = measure(spec);
+  testecg::EcgSpec signalSpec;
+  signalSpec.avBlock = testecg::AvBlock::FirstDegree;  // PR 280 ms
+  const Measured m = measure(signalSpec);
   ASSERT_TRUE(m.ok);
   EXPECT_EQ(m.d.pStatus, 1);
   EXPECT_GT(m.ms(m.d.prInterval), 200);
@@ -119,10 +119,10 @@ TEST(MeasureSyntheticRecord, SecondDegreeBlockGivesItsConductionState) {
   };
   // 3:2 with constant PR: pauses after a blocked P; 2:1: RR twice the PP.
   for (const Case& c : {Case{3, 6}, Case{2, 4}}) {
-    testecg::EcgSpec spec;
-    spec.avBlock = testecg::AvBlock::SecondDegree;
-    spec.conductionRatio = c.ratio;
-    const Measured m = measure(spec);
+    testecg::EcgSpec signalSpec;
+    signalSpec.avBlock = testecg::AvBlock::SecondDegree;
+    signalSpec.conductionRatio = c.ratio;
+    const Measured m = measure(signalSpec);
     ASSERT_TRUE(m.ok);
     EXPECT_EQ(m.d.pStatus, c.status) << c.ratio;
     EXPECT_EQ(m.d.prInterval, 0u);
@@ -132,11 +132,11 @@ TEST(MeasureSyntheticRecord, SecondDegreeBlockGivesItsConductionState) {
 
 TEST(MeasureSyntheticRecord, AtrialFibrillationHasNoPWavesAndAnIrregularRate) {
   for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
-    testecg::EcgSpec spec;
-    spec.rhythm = testecg::Rhythm::AtrialFibrillation;
-    spec.heartRateBpm = 80;
-    spec.seed = seed;
-    const Measured m = measure(spec);
+    testecg::EcgSpec signalSpec;
+    signalSpec.rhythm = testecg::Rhythm::AtrialFibrillation;
+    signalSpec.heartRateBpm = 80;
+    signalSpec.seed = seed;
+    const Measured m = measure(signalSpec);
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     ASSERT_TRUE(m.ok);
     EXPECT_EQ(m.d.pStatus, 2);
@@ -154,9 +154,9 @@ TEST(MeasureSyntheticRecord, AtrialFibrillationHasNoPWavesAndAnIrregularRate) {
 TEST(MeasureSyntheticRecord, PrematureVentricularBeatsStayOutOfTheDominantBeat) {
   testecg::EcgSpec plain;
   const Measured reference = measure(plain);
-  testecg::EcgSpec spec;
-  spec.ventricularPrematureBeats = {3, 6};
-  const Measured m = measure(spec);
+  testecg::EcgSpec signalSpec;
+  signalSpec.ventricularPrematureBeats = {3, 6};
+  const Measured m = measure(signalSpec);
   ASSERT_TRUE(reference.ok);
   ASSERT_TRUE(m.ok);
   EXPECT_NEAR(m.ms(m.d.qrsDuration), reference.ms(reference.d.qrsDuration), 4);
@@ -165,18 +165,18 @@ TEST(MeasureSyntheticRecord, PrematureVentricularBeatsStayOutOfTheDominantBeat) 
 }
 
 TEST(MeasureSyntheticRecord, FlatDetectionLeadDoesNotStopTheMeasurement) {
-  testecg::EcgSpec spec;
-  spec.flatLeadMask = 1u << testecg::I;
-  const Measured m = measure(spec);
+  testecg::EcgSpec signalSpec;
+  signalSpec.flatLeadMask = 1u << testecg::I;
+  const Measured m = measure(signalSpec);
   ASSERT_TRUE(m.ok);
-  EXPECT_NEAR(m.ms(m.d.qrsDuration), spec.qrsMs, 20);
+  EXPECT_NEAR(m.ms(m.d.qrsDuration), signalSpec.qrsMs, 20);
   EXPECT_NEAR(m.d.heartRate, m.trueRate, 1.0);
 }
 
 TEST(MeasureSyntheticRecord, FlatRecordIsNotMeasured) {
-  testecg::EcgSpec spec;
-  spec.flatLeadMask = 0xFFF;
-  Measured m = measure(spec);
+  testecg::EcgSpec signalSpec;
+  signalSpec.flatLeadMask = 0xFFF;
+  Measured m = measure(signalSpec);
   EXPECT_FALSE(m.ok);
   EXPECT_EQ(m.d.heartRate, 0u);
   EXPECT_EQ(m.d.qrsDuration, 0u);

@@ -96,11 +96,11 @@ struct Timing {
   double pSamples, prSamples, qrsSamples, wideSamples, qtSamples;
 };
 
-void drawP(Accumulator& acc, const Timing& tm, const EcgSpec& spec, int onset) {
+void drawP(Accumulator& acc, const Timing& tm, const EcgSpec& signalSpec, int onset) {
   const int length = static_cast<int>(std::lround(tm.pSamples));
   for (int i = std::max(0, onset); i <= std::min(tm.n - 1, onset + length); ++i) {
-    const double v = spec.pAmplitudeUv * hann(i - onset, length);
-    acc.addFrontal(i, v, spec.pAxisDeg);
+    const double v = signalSpec.pAmplitudeUv * hann(i - onset, length);
+    acc.addFrontal(i, v, signalSpec.pAxisDeg);
     for (int k = 0; k < 6; ++k) acc.precordial[k][i] += kPrecordialP[k] * v;
   }
 }
@@ -116,7 +116,7 @@ void drawT(Accumulator& acc, const Timing& tm, double amplitude, double axisDeg,
 }
 
 // Draws the ventricular part of a beat whose QRS starts at `qrsOnset` and fills its truth.
-void drawVentricles(Accumulator& acc, const Timing& tm, const EcgSpec& spec, Beat& beat) {
+void drawVentricles(Accumulator& acc, const Timing& tm, const EcgSpec& signalSpec, Beat& beat) {
   const bool wide = beat.kind == BeatKind::VentricularPremature || beat.kind == BeatKind::Paced;
   const double duration = wide ? tm.wideSamples : tm.qrsSamples;
   const int onset = beat.qrsOnset;
@@ -129,15 +129,15 @@ void drawVentricles(Accumulator& acc, const Timing& tm, const EcgSpec& spec, Bea
   for (int i = std::max(0, onset - margin); i <= std::min(tm.n - 1, beat.qrsOffset + margin); ++i) {
     const double x = (i - onset) / duration;
     if (wide) {
-      const double axis = beat.kind == BeatKind::Paced ? kPacedAxisDeg : spec.qrsAxisDeg + kVentricularAxisTurnDeg;
-      const double v = 1.3 * spec.qrsAmplitudeUv * wideShape(x);
+      const double axis = beat.kind == BeatKind::Paced ? kPacedAxisDeg : signalSpec.qrsAxisDeg + kVentricularAxisTurnDeg;
+      const double v = 1.3 * signalSpec.qrsAmplitudeUv * wideShape(x);
       acc.addFrontal(i, v, axis);
       for (int k = 0; k < 6; ++k) acc.precordial[k][i] += kPrecordialWide[k] * v;
     } else {
       const NarrowQrs parts = narrowParts(x);
-      acc.addFrontal(i, spec.qrsAmplitudeUv * (kFrontalQ * parts.q + parts.r + kFrontalS * parts.s), spec.qrsAxisDeg);
+      acc.addFrontal(i, signalSpec.qrsAmplitudeUv * (kFrontalQ * parts.q + parts.r + kFrontalS * parts.s), signalSpec.qrsAxisDeg);
       for (int k = 0; k < 6; ++k)
-        acc.precordial[k][i] += 0.9 * spec.qrsAmplitudeUv *
+        acc.precordial[k][i] += 0.9 * signalSpec.qrsAmplitudeUv *
                                 (kPrecordialQ[k] * parts.q + kPrecordialR[k] * parts.r + kPrecordialS[k] * parts.s);
     }
   }
@@ -146,12 +146,12 @@ void drawVentricles(Accumulator& acc, const Timing& tm, const EcgSpec& spec, Bea
   const int tStart = std::max(beat.qrsOffset + 1, beat.tEnd - static_cast<int>(std::lround(0.45 * tm.qtSamples)));
   if (wide) {
     const double axis =
-        (beat.kind == BeatKind::Paced ? kPacedAxisDeg : spec.qrsAxisDeg + kVentricularAxisTurnDeg) + 180.0;
+        (beat.kind == BeatKind::Paced ? kPacedAxisDeg : signalSpec.qrsAxisDeg + kVentricularAxisTurnDeg) + 180.0;
     double opposite[6];
     for (int k = 0; k < 6; ++k) opposite[k] = -0.5 * kPrecordialWide[k];
-    drawT(acc, tm, 1.2 * spec.tAmplitudeUv, axis, opposite, tStart, beat.tEnd);
+    drawT(acc, tm, 1.2 * signalSpec.tAmplitudeUv, axis, opposite, tStart, beat.tEnd);
   } else {
-    drawT(acc, tm, spec.tAmplitudeUv, spec.tAxisDeg, kPrecordialT, tStart, beat.tEnd);
+    drawT(acc, tm, signalSpec.tAmplitudeUv, signalSpec.tAxisDeg, kPrecordialT, tStart, beat.tEnd);
   }
 }
 
@@ -160,10 +160,10 @@ bool contains(const std::vector<int>& list, int value) {
 }
 
 // Places the beats in time and draws them; returns the beats and the blocked P waves.
-void placeBeats(Accumulator& acc, const Timing& tm, const EcgSpec& spec, Random& random, SyntheticEcg& ecg) {
-  const double rr = 60.0 * tm.fs / spec.heartRateBpm;
-  const bool fibrillation = spec.rhythm == Rhythm::AtrialFibrillation;
-  const bool paced = spec.rhythm == Rhythm::Paced;
+void placeBeats(Accumulator& acc, const Timing& tm, const EcgSpec& signalSpec, Random& random, SyntheticEcg& ecg) {
+  const double rr = 60.0 * tm.fs / signalSpec.heartRateBpm;
+  const bool fibrillation = signalSpec.rhythm == Rhythm::AtrialFibrillation;
+  const bool paced = signalSpec.rhythm == Rhythm::Paced;
   const int pr = static_cast<int>(std::lround(tm.prSamples));
   const int spikeLead = std::max(1, static_cast<int>(std::lround(0.002 * tm.fs)));
   const int tLength = static_cast<int>(std::lround(tm.qtSamples));
@@ -175,27 +175,27 @@ void placeBeats(Accumulator& acc, const Timing& tm, const EcgSpec& spec, Random&
     Beat beat;
     bool withP = !fibrillation;
     const bool premature = previousQrs >= 0;
-    if (premature && contains(spec.ventricularPrematureBeats, index)) {
+    if (premature && contains(signalSpec.ventricularPrematureBeats, index)) {
       beat.kind = BeatKind::VentricularPremature;
-      beat.qrsOnset = previousQrs + static_cast<int>(std::lround(spec.prematurity * rr));
+      beat.qrsOnset = previousQrs + static_cast<int>(std::lround(signalSpec.prematurity * rr));
       withP = false;
       nextSinus += rr;  // the hidden sinus beat is skipped: full compensatory pause
-    } else if (premature && contains(spec.supraventricularPrematureBeats, index)) {
+    } else if (premature && contains(signalSpec.supraventricularPrematureBeats, index)) {
       beat.kind = BeatKind::SupraventricularPremature;
-      beat.qrsOnset = previousQrs + static_cast<int>(std::lround(spec.prematurity * rr));
+      beat.qrsOnset = previousQrs + static_cast<int>(std::lround(signalSpec.prematurity * rr));
       withP = true;
       nextSinus = beat.qrsOnset + rr;  // the sinus node is reset
     } else {
       beat.kind = paced ? BeatKind::Paced : BeatKind::Normal;
       if (fibrillation && premature) {
-        beat.qrsOnset = previousQrs + static_cast<int>(std::lround(rr * (1.0 + spec.afIrregularity * random.symmetric())));
+        beat.qrsOnset = previousQrs + static_cast<int>(std::lround(rr * (1.0 + signalSpec.afIrregularity * random.symmetric())));
       } else {
         // Second-degree block: every conductionRatio-th sinus P stays without QRS.
-        while (spec.avBlock == AvBlock::SecondDegree && !fibrillation && spec.conductionRatio > 1 &&
-               pWaveIndex % spec.conductionRatio == spec.conductionRatio - 1) {
+        while (signalSpec.avBlock == AvBlock::SecondDegree && !fibrillation && signalSpec.conductionRatio > 1 &&
+               pWaveIndex % signalSpec.conductionRatio == signalSpec.conductionRatio - 1) {
           const int pOnset = static_cast<int>(std::lround(nextSinus)) - pr;
           if (pOnset + static_cast<int>(std::lround(tm.pSamples)) >= tm.n) return;
-          drawP(acc, tm, spec, pOnset);
+          drawP(acc, tm, signalSpec, pOnset);
           ecg.blockedP.push_back({pOnset, pOnset + static_cast<int>(std::lround(tm.pSamples))});
           ++pWaveIndex;
           nextSinus += rr;
@@ -211,11 +211,11 @@ void placeBeats(Accumulator& acc, const Timing& tm, const EcgSpec& spec, Random&
     if (withP) {
       beat.pOnset = beat.qrsOnset - pr;
       beat.pOffset = beat.pOnset + static_cast<int>(std::lround(tm.pSamples));
-      if (paced && spec.atrialPacing) beat.atrialSpike = std::max(0, beat.pOnset - 1);
-      drawP(acc, tm, spec, beat.pOnset);
+      if (paced && signalSpec.atrialPacing) beat.atrialSpike = std::max(0, beat.pOnset - 1);
+      drawP(acc, tm, signalSpec, beat.pOnset);
     }
     if (beat.kind == BeatKind::Paced) beat.ventricularSpike = std::max(0, beat.qrsOnset - spikeLead);
-    drawVentricles(acc, tm, spec, beat);
+    drawVentricles(acc, tm, signalSpec, beat);
     previousQrs = beat.qrsOnset;
     ecg.beats.push_back(beat);
   }
@@ -240,16 +240,16 @@ void addFibrillation(Accumulator& acc, const Timing& tm, Random& random) {
 }
 
 // Independent noise and wander per recorded channel (I, II, V1..V6), a common mains phase.
-void addArtefacts(std::vector<double>& channel, const Timing& tm, const EcgSpec& spec, Random& random) {
+void addArtefacts(std::vector<double>& channel, const Timing& tm, const EcgSpec& signalSpec, Random& random) {
   const double wanderPhase = 2.0 * kPi * random.uniform();
   const double mainsPhase = 0.3 * random.symmetric();
   for (int i = 0; i < tm.n; ++i) {
     const double t = static_cast<double>(i) / tm.fs;
     double v = 0.0;
-    if (spec.noiseUvRms > 0) v += spec.noiseUvRms * random.gaussian();
-    if (spec.baselineWanderUv > 0)
-      v += spec.baselineWanderUv * std::sin(2.0 * kPi * spec.baselineWanderHz * t + wanderPhase);
-    if (spec.mainsUv > 0) v += spec.mainsUv * std::sin(2.0 * kPi * spec.mainsHz * t + mainsPhase);
+    if (signalSpec.noiseUvRms > 0) v += signalSpec.noiseUvRms * random.gaussian();
+    if (signalSpec.baselineWanderUv > 0)
+      v += signalSpec.baselineWanderUv * std::sin(2.0 * kPi * signalSpec.baselineWanderHz * t + wanderPhase);
+    if (signalSpec.mainsUv > 0) v += signalSpec.mainsUv * std::sin(2.0 * kPi * signalSpec.mainsHz * t + mainsPhase);
     channel[i] += v;
   }
 }
@@ -274,24 +274,24 @@ std::vector<int16_t> SyntheticEcg::interleaved() const {
   return out;
 }
 
-SyntheticEcg generate(const EcgSpec& spec) {
+SyntheticEcg generate(const EcgSpec& signalSpec) {
   SyntheticEcg ecg;
-  ecg.sampleRate = spec.sampleRate;
-  const int fs = spec.sampleRate;
-  const int n = fs > 0 && spec.seconds > 0 ? static_cast<int>(std::lround(spec.seconds * fs)) : 0;
-  if (n == 0 || spec.heartRateBpm <= 0) return ecg;
+  ecg.sampleRate = signalSpec.sampleRate;
+  const int fs = signalSpec.sampleRate;
+  const int n = fs > 0 && signalSpec.seconds > 0 ? static_cast<int>(std::lround(signalSpec.seconds * fs)) : 0;
+  if (n == 0 || signalSpec.heartRateBpm <= 0) return ecg;
 
-  const double prMs = spec.avBlock == AvBlock::FirstDegree ? std::max(spec.prMs, kFirstDegreeMinPrMs) : spec.prMs;
-  const Timing timing{fs, n, spec.pMs * fs / 1000.0, prMs * fs / 1000.0, spec.qrsMs * fs / 1000.0,
-                      spec.wideQrsMs * fs / 1000.0, spec.qtMs * fs / 1000.0};
-  Random random(spec.seed);
+  const double prMs = signalSpec.avBlock == AvBlock::FirstDegree ? std::max(signalSpec.prMs, kFirstDegreeMinPrMs) : signalSpec.prMs;
+  const Timing timing{fs, n, signalSpec.pMs * fs / 1000.0, prMs * fs / 1000.0, signalSpec.qrsMs * fs / 1000.0,
+                      signalSpec.wideQrsMs * fs / 1000.0, signalSpec.qtMs * fs / 1000.0};
+  Random random(signalSpec.seed);
   Accumulator acc(n);
-  placeBeats(acc, timing, spec, random, ecg);
-  if (spec.rhythm == Rhythm::AtrialFibrillation) addFibrillation(acc, timing, random);
+  placeBeats(acc, timing, signalSpec, random, ecg);
+  if (signalSpec.rhythm == Rhythm::AtrialFibrillation) addFibrillation(acc, timing, random);
 
-  addArtefacts(acc.limbI, timing, spec, random);
-  addArtefacts(acc.limbII, timing, spec, random);
-  for (auto& lead : acc.precordial) addArtefacts(lead, timing, spec, random);
+  addArtefacts(acc.limbI, timing, signalSpec, random);
+  addArtefacts(acc.limbII, timing, signalSpec, random);
+  for (auto& lead : acc.precordial) addArtefacts(lead, timing, signalSpec, random);
 
   for (auto& lead : ecg.leads) lead.resize(n);
   for (int i = 0; i < n; ++i) {
@@ -306,9 +306,9 @@ SyntheticEcg generate(const EcgSpec& spec) {
     for (int k = 0; k < 6; ++k) ecg.leads[V1 + k][i] = toSample(acc.precordial[k][i]);
   }
   for (int lead = 0; lead < kLeadCount; ++lead)
-    if (spec.flatLeadMask & (1u << lead)) std::fill(ecg.leads[lead].begin(), ecg.leads[lead].end(), 0);
+    if (signalSpec.flatLeadMask & (1u << lead)) std::fill(ecg.leads[lead].begin(), ecg.leads[lead].end(), 0);
 
-  if (!(spec.flatLeadMask & 1u)) {
+  if (!(signalSpec.flatLeadMask & 1u)) {
     for (const Beat& beat : ecg.beats) {
       if (beat.atrialSpike != kNone) ecg.leads[I][beat.atrialSpike] = kPaceMarker;
       if (beat.ventricularSpike != kNone) ecg.leads[I][beat.ventricularSpike] = kPaceMarker;

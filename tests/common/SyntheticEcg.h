@@ -127,6 +127,6 @@ struct SyntheticEcg {
   std::vector<int16_t> interleaved() const;
 };
 
-SyntheticEcg generate(const EcgSpec& spec);
+SyntheticEcg generate(const EcgSpec& signalSpec);
 
 }  // namespace testecg

@@ -130,12 +130,12 @@ GenerateData FullRecord() {
 }
 
 std::vector<int16_t> SyntheticRhythm(int sampleRate, int seconds) {
-    testecg::EcgSpec spec;
-    spec.sampleRate = sampleRate;
-    spec.seconds = seconds;
-    spec.heartRateBpm = 72;
-    spec.noiseUvRms = 20;
-    return testecg::generate(spec).interleaved();
+    testecg::EcgSpec signalSpec;
+    signalSpec.sampleRate = sampleRate;
+    signalSpec.seconds = seconds;
+    signalSpec.heartRateBpm = 72;
+    signalSpec.noiseUvRms = 20;
+    return testecg::generate(signalSpec).interleaved();
 }
 
 std::vector<int16_t> SyntheticBeats(int length) {

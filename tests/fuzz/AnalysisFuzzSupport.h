@@ -34,16 +34,16 @@ inline void tileRaw(CData& record, const uint8_t* bytes, size_t count) {
 }
 
 // Heart rate, rhythm, AV block, atrial pacing and premature beats read from the input.
-inline void readRhythm(testecg::EcgSpec& spec, Reader& in) {
-  spec.heartRateBpm = 30 + in.byte() % 200;
+inline void readRhythm(testecg::EcgSpec& signalSpec, Reader& in) {
+  signalSpec.heartRateBpm = 30 + in.byte() % 200;
   const uint8_t kind = in.byte();
-  spec.rhythm = kind % 3 == 0   ? testecg::Rhythm::Sinus
+  signalSpec.rhythm = kind % 3 == 0   ? testecg::Rhythm::Sinus
                 : kind % 3 == 1 ? testecg::Rhythm::AtrialFibrillation
                                 : testecg::Rhythm::Paced;
-  spec.avBlock = static_cast<testecg::AvBlock>((kind / 3) % 3);
-  spec.atrialPacing = kind & 0x80;
-  for (int i = in.byte() % 4; i > 0; --i) spec.ventricularPrematureBeats.push_back(in.byte() % 32);
-  for (int i = in.byte() % 4; i > 0; --i) spec.supraventricularPrematureBeats.push_back(in.byte() % 32);
+  signalSpec.avBlock = static_cast<testecg::AvBlock>((kind / 3) % 3);
+  signalSpec.atrialPacing = kind & 0x80;
+  for (int i = in.byte() % 4; i > 0; --i) signalSpec.ventricularPrematureBeats.push_back(in.byte() % 32);
+  for (int i = in.byte() % 4; i > 0; --i) signalSpec.supraventricularPrematureBeats.push_back(in.byte() % 32);
 }
 
 // The synthetic leads written into the record, as far as both reach.

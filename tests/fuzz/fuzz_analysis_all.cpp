@@ -18,17 +18,17 @@ using analysisfuzz::Reader;
 constexpr int16_t kMarker = 0x7FFF;
 
 void fillSynthetic(CEcgData& record, Reader& in) {
-  testecg::EcgSpec spec;
-  spec.sampleRate = record.sampleRate;
-  spec.seconds = record.recordSeconds;
-  analysisfuzz::readRhythm(spec, in);
-  spec.qrsAxisDeg = static_cast<int>(in.byte()) * 360 / 256 - 180;
-  spec.noiseUvRms = in.byte() % 64;
-  spec.baselineWanderUv = in.byte() * 4.0;
-  spec.qrsAmplitudeUv = 100 + in.word() % 4000;
-  spec.flatLeadMask = in.word() & 0x0FFF;
-  spec.seed = in.byte();
-  analysisfuzz::copyLeads(record, testecg::generate(spec));
+  testecg::EcgSpec signalSpec;
+  signalSpec.sampleRate = record.sampleRate;
+  signalSpec.seconds = record.recordSeconds;
+  analysisfuzz::readRhythm(signalSpec, in);
+  signalSpec.qrsAxisDeg = static_cast<int>(in.byte()) * 360 / 256 - 180;
+  signalSpec.noiseUvRms = in.byte() % 64;
+  signalSpec.baselineWanderUv = in.byte() * 4.0;
+  signalSpec.qrsAmplitudeUv = 100 + in.word() % 4000;
+  signalSpec.flatLeadMask = in.word() & 0x0FFF;
+  signalSpec.seed = in.byte();
+  analysisfuzz::copyLeads(record, testecg::generate(signalSpec));
 }
 
 }  // namespace

@@ -23,17 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (mode % 2 == 0) {
     analysisfuzz::tileRaw(record, data + in.at, size - in.at);
   } else {
-    testecg::EcgSpec spec;
-    spec.sampleRate = static_cast<int>(rate);
-    spec.seconds = seconds;
-    analysisfuzz::readRhythm(spec, in);
-    spec.noiseUvRms = in.byte();
-    spec.baselineWanderUv = in.byte() * 8.0;
-    spec.mainsUv = in.byte();
-    spec.qrsAmplitudeUv = 100 + in.word() % 4000;
-    spec.flatLeadMask = in.word() & 0x0FFF;
-    spec.seed = in.byte();
-    analysisfuzz::copyLeads(record, testecg::generate(spec));
+    testecg::EcgSpec signalSpec;
+    signalSpec.sampleRate = static_cast<int>(rate);
+    signalSpec.seconds = seconds;
+    analysisfuzz::readRhythm(signalSpec, in);
+    signalSpec.noiseUvRms = in.byte();
+    signalSpec.baselineWanderUv = in.byte() * 8.0;
+    signalSpec.mainsUv = in.byte();
+    signalSpec.qrsAmplitudeUv = 100 + in.word() % 4000;
+    signalSpec.flatLeadMask = in.word() & 0x0FFF;
+    signalSpec.seed = in.byte();
+    analysisfuzz::copyLeads(record, testecg::generate(signalSpec));
     analysisfuzz::overwriteWithRest(record, in);
   }
 

@@ -23,14 +23,14 @@ double axisFromNetAreas(const SyntheticEcg& ecg, const Beat& beat) {
 }
 
 EcgSpec noisySpec(int sampleRate) {
-  EcgSpec spec;
-  spec.sampleRate = sampleRate;
-  spec.noiseUvRms = 20;
-  spec.baselineWanderUv = 150;
-  spec.mainsUv = 40;
-  spec.mainsHz = 60;
-  spec.seed = 7;
-  return spec;
+  EcgSpec signalSpec;
+  signalSpec.sampleRate = sampleRate;
+  signalSpec.noiseUvRms = 20;
+  signalSpec.baselineWanderUv = 150;
+  signalSpec.mainsUv = 40;
+  signalSpec.mainsHz = 60;
+  signalSpec.seed = 7;
+  return signalSpec;
 }
 
 TEST(SyntheticEcg, LimbLeadsKeepEinthovenAndGoldbergerRelations) {
@@ -56,24 +56,24 @@ TEST(SyntheticEcg, InterleavedHoldsTwelveValuesPerInstantInLeadOrder) {
 }
 
 TEST(SyntheticEcg, SameSeedGivesSameRecordAndOtherSeedAnother) {
-  EcgSpec spec = noisySpec(500);
-  spec.rhythm = Rhythm::AtrialFibrillation;
-  const SyntheticEcg first = generate(spec), second = generate(spec);
+  EcgSpec signalSpec = noisySpec(500);
+  signalSpec.rhythm = Rhythm::AtrialFibrillation;
+  const SyntheticEcg first = generate(signalSpec), second = generate(signalSpec);
   EXPECT_EQ(first.leads, second.leads);
   EXPECT_EQ(first.rrSamples, second.rrSamples);
-  spec.seed = 8;
-  EXPECT_NE(generate(spec).leads, first.leads);
+  signalSpec.seed = 8;
+  EXPECT_NE(generate(signalSpec).leads, first.leads);
 }
 
 TEST(SyntheticEcg, BeatTruthFollowsTheRequestedRate) {
   struct Case { int sampleRate; double bpm; double seconds; };
   for (const Case c : {Case{250, 45, 20}, Case{500, 60, 10}, Case{500, 75, 10}, Case{1000, 120, 10}}) {
-    EcgSpec spec;
-    spec.sampleRate = c.sampleRate;
-    spec.heartRateBpm = c.bpm;
-    spec.seconds = c.seconds;
-    spec.qtMs = std::min(380.0, 60000.0 / c.bpm - 200.0);
-    const SyntheticEcg ecg = generate(spec);
+    EcgSpec signalSpec;
+    signalSpec.sampleRate = c.sampleRate;
+    signalSpec.heartRateBpm = c.bpm;
+    signalSpec.seconds = c.seconds;
+    signalSpec.qtMs = std::min(380.0, 60000.0 / c.bpm - 200.0);
+    const SyntheticEcg ecg = generate(signalSpec);
     SCOPED_TRACE(c.bpm);
     const int expectedRr = static_cast<int>(std::lround(60.0 * c.sampleRate / c.bpm));
     ASSERT_GE(ecg.beats.size(), static_cast<size_t>(c.seconds * c.bpm / 60.0) - 1);
@@ -88,9 +88,9 @@ TEST(SyntheticEcg, BeatTruthFollowsTheRequestedRate) {
       EXPECT_LT(beat.rPeak, beat.qrsOffset);
       EXPECT_LT(beat.qrsOffset, beat.tEnd);
       EXPECT_LT(beat.tEnd, ecg.samples());
-      EXPECT_NEAR(beat.qrsOffset - beat.qrsOnset, spec.qrsMs * c.sampleRate / 1000.0, 1);
-      EXPECT_NEAR(beat.qrsOnset - beat.pOnset, spec.prMs * c.sampleRate / 1000.0, 1);
-      EXPECT_NEAR(beat.tEnd - beat.qrsOnset, spec.qtMs * c.sampleRate / 1000.0, 1);
+      EXPECT_NEAR(beat.qrsOffset - beat.qrsOnset, signalSpec.qrsMs * c.sampleRate / 1000.0, 1);
+      EXPECT_NEAR(beat.qrsOnset - beat.pOnset, signalSpec.prMs * c.sampleRate / 1000.0, 1);
+      EXPECT_NEAR(beat.tEnd - beat.qrsOnset, signalSpec.qtMs * c.sampleRate / 1000.0, 1);
     }
   }
 }
@@ -137,19 +137,19 @@ TEST(SyntheticEcg, PrecordialRWavesGrowFromV1ToV5) {
 
 TEST(SyntheticEcg, FrontalAxisFromNetQrsAreasIsTheRequestedOne) {
   for (double axis : {-75.0, -30.0, 0.0, 45.0, 60.0, 90.0, 120.0, 170.0}) {
-    EcgSpec spec;
-    spec.qrsAxisDeg = axis;
-    spec.noiseUvRms = 10;
-    const SyntheticEcg ecg = generate(spec);
+    EcgSpec signalSpec;
+    signalSpec.qrsAxisDeg = axis;
+    signalSpec.noiseUvRms = 10;
+    const SyntheticEcg ecg = generate(signalSpec);
     ASSERT_FALSE(ecg.beats.empty());
     for (const Beat& beat : ecg.beats) EXPECT_NEAR(axisFromNetAreas(ecg, beat), axis, 2.0) << "axis " << axis;
   }
 }
 
 TEST(SyntheticEcg, VentricularPrematureBeatIsEarlyWideWithoutPAndFullyCompensated) {
-  EcgSpec spec;
-  spec.ventricularPrematureBeats = {3};
-  const SyntheticEcg ecg = generate(spec);
+  EcgSpec signalSpec;
+  signalSpec.ventricularPrematureBeats = {3};
+  const SyntheticEcg ecg = generate(signalSpec);
   ASSERT_GT(ecg.beats.size(), 5u);
   const int rr = 500;
   const Beat& vpb = ecg.beats[3];
@@ -162,9 +162,9 @@ TEST(SyntheticEcg, VentricularPrematureBeatIsEarlyWideWithoutPAndFullyCompensate
 }
 
 TEST(SyntheticEcg, SupraventricularPrematureBeatIsEarlyNarrowWithPAndResetsTheSinus) {
-  EcgSpec spec;
-  spec.supraventricularPrematureBeats = {2};
-  const SyntheticEcg ecg = generate(spec);
+  EcgSpec signalSpec;
+  signalSpec.supraventricularPrematureBeats = {2};
+  const SyntheticEcg ecg = generate(signalSpec);
   const Beat& early = ecg.beats.at(2);
   EXPECT_EQ(early.kind, BeatKind::SupraventricularPremature);
   EXPECT_NE(early.pOnset, kNone);
@@ -174,11 +174,11 @@ TEST(SyntheticEcg, SupraventricularPrematureBeatIsEarlyNarrowWithPAndResetsTheSi
 }
 
 TEST(SyntheticEcg, AtrialFibrillationIsIrregularWithoutPWaves) {
-  EcgSpec spec;
-  spec.rhythm = Rhythm::AtrialFibrillation;
-  spec.heartRateBpm = 90;
-  spec.qtMs = 320;
-  const SyntheticEcg ecg = generate(spec);
+  EcgSpec signalSpec;
+  signalSpec.rhythm = Rhythm::AtrialFibrillation;
+  signalSpec.heartRateBpm = 90;
+  signalSpec.qtMs = 320;
+  const SyntheticEcg ecg = generate(signalSpec);
   ASSERT_GT(ecg.rrSamples.size(), 8u);
   const auto [low, high] = std::minmax_element(ecg.rrSamples.begin(), ecg.rrSamples.end());
   EXPECT_GT(*high - *low, 0.15 * 333);
@@ -211,10 +211,10 @@ TEST(SyntheticEcg, AvBlocksLengthenPrOrDropQrs) {
 }
 
 TEST(SyntheticEcg, PacedBeatsCarrySpikeMarkersInLeadIOnly) {
-  EcgSpec spec;
-  spec.rhythm = Rhythm::Paced;
-  spec.atrialPacing = true;
-  const SyntheticEcg ecg = generate(spec);
+  EcgSpec signalSpec;
+  signalSpec.rhythm = Rhythm::Paced;
+  signalSpec.atrialPacing = true;
+  const SyntheticEcg ecg = generate(signalSpec);
   int markers = 0;
   for (int i = 0; i < ecg.samples(); ++i) {
     markers += ecg.leads[I][i] == kPaceMarker;
@@ -243,19 +243,19 @@ TEST(SyntheticEcg, ExtremeSettingsStillGiveOrderedWholeBeats) {
   fast.heartRateBpm = 400;
   EcgSpec empty;
   empty.seconds = 0;
-  for (const EcgSpec& spec : {fibrillation, coupled, fast, empty}) {
-    const SyntheticEcg ecg = generate(spec);
+  for (const EcgSpec& signalSpec : {fibrillation, coupled, fast, empty}) {
+    const SyntheticEcg ecg = generate(signalSpec);
     for (size_t b = 1; b < ecg.beats.size(); ++b) EXPECT_GT(ecg.beats[b].qrsOnset, ecg.beats[b - 1].qrsOnset);
     for (const Beat& beat : ecg.beats) EXPECT_LT(beat.tEnd, ecg.samples());
   }
 }
 
 TEST(SyntheticEcg, FlatLeadsAreZeroAndOthersAreNot) {
-  EcgSpec spec;
-  spec.flatLeadMask = (1u << V3) | (1u << aVL);
-  const SyntheticEcg ecg = generate(spec);
+  EcgSpec signalSpec;
+  signalSpec.flatLeadMask = (1u << V3) | (1u << aVL);
+  const SyntheticEcg ecg = generate(signalSpec);
   for (int lead = 0; lead < kLeadCount; ++lead) {
-    const bool flat = spec.flatLeadMask & (1u << lead);
+    const bool flat = signalSpec.flatLeadMask & (1u << lead);
     const bool allZero = std::all_of(ecg.leads[lead].begin(), ecg.leads[lead].end(), [](int16_t v) { return v == 0; });
     EXPECT_EQ(allZero, flat) << leadName(lead);
   }
@@ -263,11 +263,11 @@ TEST(SyntheticEcg, FlatLeadsAreZeroAndOthersAreNot) {
 
 TEST(SyntheticEcg, MainsHumHasTheRequestedFrequency) {
   for (int hz : {50, 60}) {
-    EcgSpec spec;
-    spec.qrsAmplitudeUv = spec.pAmplitudeUv = spec.tAmplitudeUv = 0;
-    spec.mainsHz = hz;
-    spec.mainsUv = 100;
-    const SyntheticEcg ecg = generate(spec);
+    EcgSpec signalSpec;
+    signalSpec.qrsAmplitudeUv = signalSpec.pAmplitudeUv = signalSpec.tAmplitudeUv = 0;
+    signalSpec.mainsHz = hz;
+    signalSpec.mainsUv = 100;
+    const SyntheticEcg ecg = generate(signalSpec);
     // Correlate lead V2 with the two quadratures of the expected frequency and a wrong one.
     auto power = [&](double f) {
       double c = 0, s = 0;
