@@ -29,21 +29,21 @@ bool SignalSource::Load(const SimulatorOptions& options, std::string& error) {
       loopEnd_ = last - lead;
     }
   } else {
-    testecg::EcgSpec spec;
-    spec.sampleRate = 500;
+    testecg::EcgSpec signalSpec;
+    signalSpec.sampleRate = 500;
     // Whole beats only: the loop seam then falls between two beats.
     const double beatSeconds = 60.0 / options.heartRateBpm;
-    spec.seconds = beatSeconds * static_cast<int>(60.0 / beatSeconds);
-    spec.heartRateBpm = options.heartRateBpm;
+    signalSpec.seconds = beatSeconds * static_cast<int>(60.0 / beatSeconds);
+    signalSpec.heartRateBpm = options.heartRateBpm;
     // Fast rates: shorter PR and QT keep every wave inside its own beat.
     const double rrMs = 60000.0 / options.heartRateBpm;
-    spec.prMs = std::min(spec.prMs, 0.3 * rrMs);
-    spec.qtMs = std::min(spec.qtMs, 0.6 * rrMs);
-    spec.pMs = std::min(spec.pMs, 0.2 * rrMs);
-    spec.seed = options.seed;
-    spec.noiseUvRms = options.noiseUvRms;
-    if (options.pacedRhythm) spec.rhythm = testecg::Rhythm::Paced;
-    const testecg::SyntheticEcg ecg = testecg::generate(spec);
+    signalSpec.prMs = std::min(signalSpec.prMs, 0.3 * rrMs);
+    signalSpec.qtMs = std::min(signalSpec.qtMs, 0.6 * rrMs);
+    signalSpec.pMs = std::min(signalSpec.pMs, 0.2 * rrMs);
+    signalSpec.seed = options.seed;
+    signalSpec.noiseUvRms = options.noiseUvRms;
+    if (options.pacedRhythm) signalSpec.rhythm = testecg::Rhythm::Paced;
+    const testecg::SyntheticEcg ecg = testecg::generate(signalSpec);
     for (int lead = 0; lead < 12; ++lead) leads_[lead] = ecg.leads[lead];
     rateBpm_ = ecg.meanRateBpm;
   }
