@@ -188,7 +188,7 @@ void CTavrinDlg::OnSaveRecord() {
   patientEntered = state.patientEntered ? 1 : 0;
   switch (outcome.status) {
     case SaveStatus::AlreadySaved: ShowSaveNotice(this, outcome.message); break;
-    case SaveStatus::Failed: QMessageBox::warning(this, QStringLiteral("Tavrin"), outcome.message); break;
+    case SaveStatus::Failed: ShowMessage(outcome.message); break;
     case SaveStatus::Saved:
       // The after-save upload (outcome.uploadTargets) belongs to the transfer work.
       Redraw();

@@ -7,6 +7,7 @@
 #include "app/settings/TransferSettings.h"
 #include "platform/paths/Paths.h"
 #include "tests/database/DatabaseTestSupport.h"
+#include "tests/save/EcgFileRowCheck.h"
 #include "tests/print/RecordFileSupport.h"
 
 #include <QSqlQuery>
@@ -110,41 +111,7 @@ TEST_F(SaveRecord, StoresByteEqualFileAndOneRowWithTheRecordsValues) {
   ASSERT_EQ(ReadRecordFile(Stored(), contents), RecordFileError::None);
   EXPECT_EQ(contents.recordMarks.position, record.m_marks.position);
 
-  const QString where = " FROM ecg_file WHERE ecg_file_id = ?";
-  const auto value = [&](const char* column) {
-    return QueryValue(QString("SELECT ") + column + where, {record.m_fileId});
-  };
-  EXPECT_EQ(value("ecg_file_path").toString().toStdString(), Stored().string());
-  EXPECT_EQ(value("patient_name").toString(), record.m_patientName);
-  EXPECT_EQ(value("patient_age").toString(), record.m_age);
-  EXPECT_EQ(value("patient_gender").toString(), record.m_gender);
-  EXPECT_EQ(value("patient_id").toString(), record.m_patientId);
-  EXPECT_EQ(value("patient_clinic_no").toString(), record.m_clinicNo);
-  EXPECT_EQ(value("patient_hospital_no").toString(), record.m_hospitalNo);
-  EXPECT_EQ(value("patient_item1").toString(), record.m_item1);
-  EXPECT_EQ(value("patient_item2").toString(), record.m_item2);
-  EXPECT_EQ(value("ecg_hr").toInt(), 72);
-  EXPECT_EQ(value("ecg_p_width").toInt(), 100);
-  EXPECT_EQ(value("ecg_pr").toInt(), 160);
-  EXPECT_EQ(value("ecg_qrs").toInt(), 96);
-  EXPECT_EQ(value("ecg_qt").toInt(), 380);
-  EXPECT_EQ(value("ecg_qtc").toInt(), 410);
-  EXPECT_FLOAT_EQ(value("ecg_p_axis").toFloat(), 45);
-  EXPECT_FLOAT_EQ(value("ecg_qrs_axis").toFloat(), -30);
-  EXPECT_FLOAT_EQ(value("ecg_t_axis").toFloat(), 20);
-  EXPECT_FLOAT_EQ(value("ecg_rv5_sv1").toFloat(), 3.25F);
-  EXPECT_EQ(value("ecg_rv5sv1_valid").toInt(), 1);
-  EXPECT_EQ(value("ecg_para_valid").toInt(), 1);
-  EXPECT_EQ(value("ecg_p_valid").toInt(), 1);
-  EXPECT_FLOAT_EQ(value("r_avl").toFloat(), 0.5F);
-  EXPECT_FLOAT_EQ(value("s_v3").toFloat(), -1.25F);
-  EXPECT_EQ(value("ecg_result").toString(), record.m_statements);
-  EXPECT_EQ(value("ecg_classify").toString(), record.m_classification);
-  EXPECT_EQ(value("result_code").toString(), record.m_statementCodes);
-  EXPECT_EQ(value("minnesota_code").toString(), record.m_minnesotaCodes);
-  EXPECT_EQ(value("ecg_qrs_name").toString(), record.m_qrsNames);
-  EXPECT_TRUE(value("check_date").toString().startsWith("2024-03-05"));
-  EXPECT_TRUE(value("patient_birthday").toString().startsWith("1970-01-02"));
+  ExpectRowHoldsRecord(record.m_fileId, record, Stored());
 
   // Saving twice only says so.
   const SaveOutcome again = saver.Save(record, state, temporary);

@@ -1,0 +1,181 @@
+// The road with the settings a new installation has: F1 asks for the patient
+// first, the recording stops by itself, and the save after the stop stores the
+// record file and its ecg_file row; the automatic print and export stay off.
+#include "tests/system/RoadSupport.h"
+
+#include "app/database/DataSource.h"
+#include "app/save/SaveDocDlg.h"
+#include "app/save/SaveRecord.h"
+#include "app/settings/Settings.h"
+#include "app/settings/SettingsStore.h"
+#include "platform/paths/Paths.h"
+#include "tests/save/EcgFileRowCheck.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FileBytes(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// Every file under a folder (none when it does not exist).
+std::vector<fs::path> FilesUnder(const fs::path& folder) {
+  std::vector<fs::path> files;
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder, error))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  return files;
+}
+
+fs::path FolderSetting(void (*read)(QString&)) {
+  QString folder;
+  read(folder);
+  return fs::path(folder.toStdString());
+}
+
+// Answers the patient dialog when it opens (it runs modally inside the key
+// press): fills its controls as a user would and presses OK.
+class PatientDialogAnswer {
+ public:
+  explicit PatientDialogAnswer(std::function<void(CSaveDocDlg&)> fill) : fill_(std::move(fill)) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<CSaveDocDlg*>(widget);
+        if (!dialog || !dialog->isVisible()) continue;
+        ++shown_;
+        fill_(*dialog);
+        dialog->OnOK();
+        if (dialog->isVisible()) dialog->reject();  // refused: the test sees shown_ without accepted_
+        else ++accepted_;
+      }
+    });
+    timer_.start();
+  }
+  int Shown() const { return shown_; }
+  int Accepted() const { return accepted_; }
+
+ private:
+  std::function<void(CSaveDocDlg&)> fill_;
+  QTimer timer_;
+  int shown_ = 0, accepted_ = 0;
+};
+
+class DefaultSettingsRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The settings this road is about, as a new profile has them (another
+    // test of the same run may have written them).
+    QSettings profile(tavrin::settings::ProfileFileName(), QSettings::IniFormat);
+    profile.beginGroup(QStringLiteral("Settings"));
+    for (const char* name : {"Fill Patient Information first", "Auto Save", "Auto Print", "Auto Export", "Data Path",
+                             "Pdf Path", "Jpeg Path", "Instrument No", "Print Format"})
+      profile.remove(QString::fromLatin1(name));
+    profile.sync();
+    // Only the amplifier's port is not a default: the simulator's.
+    SetDeviceTypeSetting(0);
+    SetUsbComNumSetting(8);
+    ASSERT_TRUE(tavrin::database::RegisterDataSource());
+    StartupOptions options;
+    options.showMessage = [this](const QString& text) { messages << text; };
+    ASSERT_TRUE(app.Start(options)) << messages.join(QLatin1Char('\n')).toStdString();
+  }
+
+  CTavrinApp app;
+  QStringList messages;
+};
+
+TEST_F(DefaultSettingsRoad, PatientFirstThenRecordingReviewAndAutomaticSaveWithoutPrintOrExport) {
+  int32_t fillFirst = -1, autoSave = -1, autoPrint = -1, autoExport = -1;
+  GetFillPatientInformationFirstSetting(fillFirst);
+  GetAutoSaveSetting(autoSave);
+  GetAutoPrintSetting(autoPrint);
+  GetAutoExportSetting(autoExport);
+  ASSERT_EQ(fillFirst, 1);
+  ASSERT_EQ(autoSave, 0) << "saved at the stop";
+  ASSERT_EQ(autoPrint, 1) << "not printed at the stop";
+  ASSERT_EQ(autoExport, 2) << "neither PDF nor JPEG at the stop";
+  const fs::path dataFolder = FolderSetting(GetDataPathSetting);
+  const fs::path pdfFolder = FolderSetting(GetPdfPathSetting);
+  const fs::path jpegFolder = FolderSetting(GetJpegPathSetting);
+
+  Simulator simulator({"--type", "82", "--speed", "4"});
+  CTavrinDlg window;
+  window.showMessage = [this](const QString& text) { messages << text; };
+  ASSERT_TRUE(window.OnInitDialog());
+  app.SetMainWindow(&window);
+
+  // A name in Japanese and an ID that would leave the folder if it named a
+  // file. The dialog's ID box takes digits from the keyboard; a patient file
+  // or a stored row can bring any text into it.
+  const QString name = QStringLiteral("山田 花子");
+  const QString patientId = QStringLiteral("../12:34*?\"<>|/5");
+  PatientDialogAnswer answer([&](CSaveDocDlg& dialog) {
+    dialog.IdEdit()->setText(patientId);
+    dialog.NameEdit()->setText(name);
+    dialog.AgeEdit()->setText(QStringLiteral("47"));
+    dialog.OnAgeEdited();
+    dialog.GenderBox()->setCurrentIndex(1);
+  });
+  ASSERT_TRUE(RecordUntilReview(window)) << "F1 asks first, then records until the automatic stop";
+  EXPECT_EQ(answer.Shown(), 1) << "asked once: not again by the save after the stop";
+  EXPECT_EQ(answer.Accepted(), 1);
+  EXPECT_EQ(window.patientEntered, 1);
+
+  // The record carries the answers, the analysis and the review.
+  EXPECT_EQ(window.record.m_patientName, name);
+  EXPECT_EQ(window.record.m_patientId, patientId);
+  EXPECT_EQ(window.record.m_age, QStringLiteral("47"));
+  EXPECT_EQ(window.record.m_gender, QStringLiteral("女性"));
+  EXPECT_EQ(window.reviewSeconds, 10);
+  EXPECT_EQ(window.record.m_analysed, 1);
+  EXPECT_EQ(window.scrollBar->maximum(), 10);
+  EXPECT_EQ(window.panelHidden, 0);
+  for (const LeadBox& box : window.m_leadBoxes)
+    EXPECT_GT(TracePixels(window.Screen(), BoxRect(box)), (box.right - box.left) / 2) << "lead " << box.lead;
+
+  // The automatic save: one file under its stored name, byte-equal to the
+  // temporary record, and one row that holds the record.
+  EXPECT_EQ(window.recordSaved, 1);
+  const fs::path stored =
+      dataFolder / StoredRecordName(QStringLiteral("001"), window.record.m_examTime).toStdString();
+  EXPECT_EQ(FilesUnder(dataFolder), std::vector<fs::path>{stored}) << "no print or export file either";
+  EXPECT_EQ(FileBytes(stored), FileBytes(tavrin::paths::TemporaryRecordFile()));
+  EXPECT_GT(fs::file_size(stored), 1234U);
+
+  ASSERT_EQ(QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(), 1);
+  EXPECT_EQ(QueryValue(QStringLiteral("SELECT ecg_file_id FROM ecg_file")).toInt(), window.record.m_fileId);
+  ExpectRowHoldsRecord(window.record.m_fileId, window.record, stored);
+
+  // The default print and export settings do nothing at the stop: no file in
+  // their folders, no message, and the window took the next key at once.
+  EXPECT_TRUE(FilesUnder(pdfFolder).empty());
+  EXPECT_TRUE(FilesUnder(jpegFolder).empty());
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+
+  // F7 once more only says the record is saved.
+  PressKey(window, Qt::Key_F7);
+  EXPECT_EQ(FilesUnder(dataFolder).size(), 1U);
+  EXPECT_EQ(QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(), 1);
+
+  PressKey(window, Qt::Key_F12);
+  EXPECT_EQ(window.result(), QDialog::Accepted);
+  EXPECT_EQ(answer.Shown(), 1);
+}
+
+}  // namespace
