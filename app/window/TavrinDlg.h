@@ -109,8 +109,6 @@ class CTavrinDlg : public QDialog {
   void DrawHeartRateBox(QPainter& target, int x, int y);
   void DrawTraceSegment(QPainter& target, QPoint from, QPoint to);
   void DrawMarkerBar(QPainter& target, QPoint from, QPoint to);
-  bool PreparePageLeads();
-  void BuildExportFileName(QString& out, bool basicOnly);
   void ChangeFilters(int32_t lowPass, int32_t highPass, int32_t notch);
 
   // Where the window's messages go instead of a message box (tests).

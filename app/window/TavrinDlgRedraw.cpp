@@ -5,14 +5,11 @@
 #include "app/review/ReviewLoad.h"
 #include "app/review/ScreenStyle.h"
 #include "app/review/StringTable.h"
-#include "app/settings/DeviceSettings.h"
-#include "app/settings/FolderSettings.h"
 #include "app/storage/recordfile/LeadSet.h"
 
 #include <QAbstractSlider>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTime>
 
 void DrawEcgGrid(QPainter& painter, const QRect& area, int gridStep, ColorRef thin, ColorRef wide);
 
@@ -156,40 +153,4 @@ void CTavrinDlg::OnHScroll(int code, int position) {
   scrollBar->setSliderPosition(target);
   scrollBar->setValue(target);
   Redraw();
-}
-
-bool CTavrinDlg::PreparePageLeads() {
-  bool any = false;
-  for (int lead = 0; lead < kLeadCount; ++lead) {
-    if (CurrentLeadSet.shown[lead] == 0)
-      record.m_windows[lead].clear();
-    else
-      any = true;
-    record.m_leadNames[lead] = QString::fromStdString(LeadName(CurrentLeadSet, lead));
-  }
-  return any;
-}
-
-void CTavrinDlg::BuildExportFileName(QString& out, bool basicOnly) {
-  const QDateTime& exam = record.m_examTime;
-  const QDate date = exam.date();
-  const QTime time = exam.time();
-  int32_t dorvex = 0;
-  GetEnableDorvexSetting(dorvex);
-  out = record.m_patientId;
-  if (dorvex == 1 && !basicOnly) {
-    QString instrument;
-    GetInstrumentNoSetting(instrument);
-    out += QStringLiteral("~") + instrument;
-    out += QString::asprintf("-%.4d%.2d%.2d%.2d%.2d%.2d", date.year(), date.month(), date.day(), time.hour(),
-                             time.minute(), time.second());
-    out += QString::asprintf("~%.4d_%.2d_%.2d", date.year(), date.month(), date.day());
-    out += LoadString(61557);
-    return;
-  }
-  out += QString::asprintf("_%.4d%.2d%.2d_%.2d%.2d%.2d", date.year(), date.month(), date.day(), time.hour(),
-                           time.minute(), time.second());
-  const QTime now = QTime::currentTime();
-  out += now.isValid() ? QString::asprintf("_%.2d%.2d%.2d", now.hour(), now.minute(), now.second())
-                       : QStringLiteral("_-1-1-1");
 }

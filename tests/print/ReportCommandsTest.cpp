@@ -106,6 +106,12 @@ TEST_F(ReportCommandsTest, DorvexNamesJpegButNeverPdf) {
   record.m_patientId = "..";
   SetEnableDorvexSetting(0);
   EXPECT_EQ(BuildExportFileName(record, false, now), ".._20240305_091530_101112");
+  // Every field two digits wide.
+  record.m_patientId = "P0042";
+  record.m_examTime = QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3));
+  EXPECT_EQ(BuildExportFileName(record, false, QDateTime(QDate(2024, 3, 6), QTime(1, 2, 3))), "P0042_20240305_090703_010203");
+  SetEnableDorvexSetting(1);
+  EXPECT_EQ(BuildExportFileName(record, false, now), "P0042~007-20240305090703~2024_03_05~心電図(QUORAN)~Dorvex");
 }
 
 TEST_F(ReportCommandsTest, NothingIsExportedWithoutRecordOrShownLead) {

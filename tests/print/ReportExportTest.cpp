@@ -211,9 +211,10 @@ TEST(PageData, HiddenLeadsAreEmptiedAndNamesCopied) {
   EXPECT_TRUE(PreparePageLeads(record, set));
   EXPECT_TRUE(record.m_windows[3].empty());
   EXPECT_FALSE(record.m_windows[4].empty());
-  EXPECT_EQ(record.m_leadNames[6].toStdString(), LeadName(set, 6));
+  for (int lead = 0; lead < kLeadCount; ++lead) EXPECT_EQ(record.m_leadNames[lead].toStdString(), LeadName(set, lead));
   for (auto& shown : set.shown) shown = 0;
   EXPECT_FALSE(PreparePageLeads(record, set));
+  for (const auto& samples : record.m_windows) EXPECT_TRUE(samples.empty());
 }
 
 TEST(PageData, WindowLengthsByFormatAndSpeed) {
