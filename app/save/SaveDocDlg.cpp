@@ -17,6 +17,20 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+namespace {
+// The patient a patient file or a stored row names, into the dialog's members.
+template <typename Found>
+void TakeFoundPatient(CSaveDocDlg& dialog, const Found& found) {
+  dialog.m_name = found.name;
+  dialog.m_age = found.age;
+  dialog.m_gender = found.gender;
+  dialog.m_clinicNo = found.clinicNo;
+  dialog.m_hospitalNo = found.hospitalNo;
+  dialog.m_item1 = found.item1;
+  dialog.m_item2 = found.item2;
+}
+}  // namespace
+
 CSaveDocDlg::CSaveDocDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("患者情報"));
   setModal(true);
@@ -180,26 +194,14 @@ void CSaveDocDlg::OnIdSearch() {
   if (m_patientId.isEmpty()) return;
   tavrin::paths::EnsureWorkingFolder();
   if (const auto file = ReadPatientFile(PatientFilePath(tavrin::paths::WorkingFolder(), m_patientId))) {
-    m_name = file->name;
-    m_age = file->age;
-    m_clinicNo = file->clinicNo;
-    m_gender = file->gender;
-    m_hospitalNo = file->hospitalNo;
-    m_item1 = file->item1;
-    m_item2 = file->item2;
+    TakeFoundPatient(*this, *file);
     ShowMembers();
     return;
   }
   const auto stored = FindStoredPatient(m_patientId);
   if (!stored) return;
-  m_age = stored->age;
-  m_clinicNo = stored->clinicNo;
-  m_gender = stored->gender;
-  m_hospitalNo = stored->hospitalNo;
+  TakeFoundPatient(*this, *stored);
   m_patientId = stored->id;
-  m_item1 = stored->item1;
-  m_item2 = stored->item2;
-  m_name = stored->name;
   if (stored->birthday.isValid()) {
     m_birthday = stored->birthday;
     SetPicker(m_birthCheck->isChecked(), m_birthday);

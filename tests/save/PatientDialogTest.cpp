@@ -1,6 +1,5 @@
 // The patient dialog's rules: age and birth date, remembered free items, the
 // ID look-up in the patient file and the record database, and taken IDs.
-#include "app/database/DataSource.h"
 #include "app/database/ECGFileRS.h"
 #include "app/save/PatientFile.h"
 #include "app/save/PatientRules.h"
@@ -8,6 +7,7 @@
 #include "app/settings/PatientSettings.h"
 #include "platform/paths/Paths.h"
 #include "tests/database/DatabaseTestSupport.h"
+#include "tests/save/RecordTableSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,10 +23,7 @@ const QDate kToday(2024, 5, 10);
 class PatientDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(tavrin::database::RegisterDataSource());
-    tavrin::database::CDatabase db;
-    ASSERT_TRUE(db.Open());
-    ASSERT_TRUE(db.ExecuteSQL("DELETE FROM ecg_file"));
+    ASSERT_TRUE(EmptyRecordTable());
     dialog.today = [] { return kToday; };
     dialog.showMessage = [this](const QString& text) { messages << text; };
   }

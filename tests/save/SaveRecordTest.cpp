@@ -1,13 +1,12 @@
 // F7 and the save after a stop: the record file in the records folder and its
 // ecg_file row, whole or not at all.
-#include "app/database/DataSource.h"
 #include "app/save/SaveRecord.h"
 #include "app/settings/DeviceSettings.h"
 #include "app/settings/FolderSettings.h"
 #include "app/settings/TransferSettings.h"
 #include "platform/paths/Paths.h"
 #include "tests/database/DatabaseTestSupport.h"
-#include "tests/save/EcgFileRowCheck.h"
+#include "tests/save/RecordTableSupport.h"
 #include "tests/print/RecordFileSupport.h"
 
 #include <QSqlQuery>
@@ -30,11 +29,7 @@ int RowCount() { return QueryValue("SELECT COUNT(*) FROM ecg_file").toInt(); }
 class SaveRecord : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(tavrin::database::RegisterDataSource());
-    tavrin::database::CDatabase db;
-    ASSERT_TRUE(db.Open());
-    ASSERT_TRUE(db.ExecuteSQL("DELETE FROM ecg_file"));
-    db.Close();
+    ASSERT_TRUE(EmptyRecordTable());
     dataFolder = TempProfile::Current().Root() / ("records-" + std::to_string(++serial));
     SetDataPathSetting(QString::fromStdString(dataFolder.string()));
     SetInstrumentNoSetting("001");

@@ -3,13 +3,12 @@
 // record file and its ecg_file row; the automatic print and export stay off.
 #include "tests/system/RoadSupport.h"
 
-#include "app/database/DataSource.h"
 #include "app/save/SaveDocDlg.h"
 #include "app/save/SaveRecord.h"
 #include "app/settings/Settings.h"
 #include "app/settings/SettingsStore.h"
 #include "platform/paths/Paths.h"
-#include "tests/save/EcgFileRowCheck.h"
+#include "tests/save/RecordTableSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -76,7 +75,7 @@ class PatientDialogAnswer {
   int shown_ = 0, accepted_ = 0;
 };
 
-class DefaultSettingsRoad : public ::testing::Test {
+class DefaultSettingsRoad : public StartedApplicationTest {
  protected:
   void SetUp() override {
     // The settings this road is about, as a new profile has them (another
@@ -90,14 +89,9 @@ class DefaultSettingsRoad : public ::testing::Test {
     // Only the amplifier's port is not a default: the simulator's.
     SetDeviceTypeSetting(0);
     SetUsbComNumSetting(8);
-    ASSERT_TRUE(tavrin::database::RegisterDataSource());
-    StartupOptions options;
-    options.showMessage = [this](const QString& text) { messages << text; };
-    ASSERT_TRUE(app.Start(options)) << messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(EmptyRecordTable());
+    StartApplication();
   }
-
-  CTavrinApp app;
-  QStringList messages;
 };
 
 TEST_F(DefaultSettingsRoad, PatientFirstThenRecordingReviewAndAutomaticSaveWithoutPrintOrExport) {

@@ -33,7 +33,7 @@ T At(const std::vector<uint8_t>& bytes, size_t offset) {
   return value;
 }
 
-class RecordingRoad : public ::testing::Test {
+class RecordingRoad : public StartedApplicationTest {
  protected:
   void SetUp() override {
     SetFillPatientInformationFirstSetting(0);
@@ -43,13 +43,8 @@ class RecordingRoad : public ::testing::Test {
     SetRecordModeSetting(0);
     SetAutoRecordLengthSetting(10);
     SetDisplayModeSetting(1);
-    StartupOptions options;
-    options.showMessage = [this](const QString& text) { messages << text; };
-    ASSERT_TRUE(app.Start(options)) << messages.join(QLatin1Char('\n')).toStdString();
+    StartApplication();
   }
-
-  CTavrinApp app;
-  QStringList messages;
 };
 
 TEST_F(RecordingRoad, TenSecondsRecordedAnalysedAndReviewed) {

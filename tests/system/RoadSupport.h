@@ -10,7 +10,23 @@
 #include <QKeyEvent>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <vector>
+
+// A test with the application started as the program starts it (call
+// StartApplication last in SetUp, after the settings); its messages are collected.
+class StartedApplicationTest : public ::testing::Test {
+ protected:
+  void StartApplication() {
+    StartupOptions options;
+    options.showMessage = [this](const QString& text) { messages << text; };
+    ASSERT_TRUE(app.Start(options)) << messages.join(QLatin1Char('\n')).toStdString();
+  }
+
+  CTavrinApp app;
+  QStringList messages;
+};
 
 inline void PressKey(CTavrinDlg& window, int key) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);

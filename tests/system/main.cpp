@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+// The system and window tests: one headless profile per test process.
 int main(int argc, char** argv) {
   TempProfile profile;
   PrepareHeadlessEnvironment(profile);

@@ -4,53 +4,34 @@
 
 namespace acquisition {
 
+namespace {
+// What a setting's reader gives (it stores a missing value's default).
+int32_t Setting(void (*read)(int32_t&)) {
+  int32_t value = 0;
+  read(value);
+  return value;
+}
+}  // namespace
+
 void ProgramAcquisitionEnvironment::ReadFilterCodes(int32_t& highPass, int32_t& lowPass, int32_t& mains) {
   GetHpFilterNumSetting(highPass);
   GetLpFilterNumSetting(lowPass);
   GetNotchFilterNumSetting(mains);
 }
 
-int32_t ProgramAcquisitionEnvironment::DeviceType() {
-  int32_t value = 0;
-  GetDeviceTypeSetting(value);
-  return value;
-}
+int32_t ProgramAcquisitionEnvironment::DeviceType() { return Setting(GetDeviceTypeSetting); }
 
-int32_t ProgramAcquisitionEnvironment::ComNum() {
-  int32_t value = 0;
-  GetComNumSetting(value);
-  return value;
-}
+int32_t ProgramAcquisitionEnvironment::ComNum() { return Setting(GetComNumSetting); }
 
-int32_t ProgramAcquisitionEnvironment::UsbComNum() {
-  int32_t value = 0;
-  GetUsbComNumSetting(value);
-  return value;
-}
+int32_t ProgramAcquisitionEnvironment::UsbComNum() { return Setting(GetUsbComNumSetting); }
 
-int32_t ProgramAcquisitionEnvironment::PaceLevel() {
-  int32_t value = 0;
-  GetPaceLevelSetting(value);
-  return value;
-}
+int32_t ProgramAcquisitionEnvironment::PaceLevel() { return Setting(GetPaceLevelSetting); }
 
-int32_t ProgramAcquisitionEnvironment::RecordMode() {
-  int32_t value = 0;
-  GetRecordModeSetting(value);
-  return value;
-}
+int32_t ProgramAcquisitionEnvironment::RecordMode() { return Setting(GetRecordModeSetting); }
 
-int32_t ProgramAcquisitionEnvironment::AutoRecordLength() {
-  int32_t value = 0;
-  GetAutoRecordLengthSetting(value);
-  return value;
-}
+int32_t ProgramAcquisitionEnvironment::AutoRecordLength() { return Setting(GetAutoRecordLengthSetting); }
 
-int32_t ProgramAcquisitionEnvironment::HrBeep() {
-  int32_t value = 0;
-  GetHrBeepSetting(value);
-  return value;
-}
+int32_t ProgramAcquisitionEnvironment::HrBeep() { return Setting(GetHrBeepSetting); }
 
 void ProgramAcquisitionEnvironment::StoreFoundPort(int32_t linkKind, int32_t port) {
   if (linkKind == 1)

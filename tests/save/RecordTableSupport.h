@@ -1,13 +1,24 @@
 #pragma once
-// Whether the ecg_file row of a saved record holds that record, read back
-// through the data source with plain SQL (not through the recordset that wrote it).
+// The record table (ecg_file) around a save: emptied before a test, and each
+// saved row checked against its record, read back through the data source
+// with plain SQL (not through the recordset that wrote it).
 
+#include "app/database/DataSource.h"
 #include "app/storage/ECGInfo.h"
 #include "tests/database/DatabaseTestSupport.h"
 
 #include <QDateTime>
 
 #include <filesystem>
+
+// The data source registered and its record table empty.
+inline ::testing::AssertionResult EmptyRecordTable() {
+  if (!tavrin::database::RegisterDataSource()) return ::testing::AssertionFailure() << "no data source";
+  tavrin::database::CDatabase db;
+  if (!db.Open()) return ::testing::AssertionFailure() << "the record database does not open";
+  if (!db.ExecuteSQL("DELETE FROM ecg_file")) return ::testing::AssertionFailure() << "ecg_file was not emptied";
+  return ::testing::AssertionSuccess();
+}
 
 // Date-times as the row gives them back, to the second.
 inline QString RowDateTime(const QVariant& value) {
