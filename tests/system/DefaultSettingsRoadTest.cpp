@@ -4,6 +4,9 @@
 #include "tests/system/RoadSupport.h"
 
 #include "app/save/SaveDocDlg.h"
+#include "app/print/ReportRenderer.h"
+#include "app/print/ReportText.h"
+#include "app/save/SafeFileName.h"
 #include "app/save/SaveRecord.h"
 #include "app/settings/Settings.h"
 #include "app/settings/SettingsStore.h"
@@ -13,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTimer>
@@ -47,32 +51,38 @@ fs::path FolderSetting(void (*read)(QString&)) {
   return fs::path(folder.toStdString());
 }
 
-// Answers the patient dialog when it opens (it runs modally inside the key
-// press): fills its controls as a user would and presses OK.
-class PatientDialogAnswer {
+// Answers the modal windows of a key press as a user would: the patient
+// dialog (its controls filled, then OK) and message boxes (their text kept, then OK).
+class ModalAnswers {
  public:
-  explicit PatientDialogAnswer(std::function<void(CSaveDocDlg&)> fill) : fill_(std::move(fill)) {
+  explicit ModalAnswers(std::function<void(CSaveDocDlg&)> fill) : fill_(std::move(fill)) {
     timer_.setInterval(10);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<CSaveDocDlg*>(widget);
-        if (!dialog || !dialog->isVisible()) continue;
-        ++shown_;
-        fill_(*dialog);
-        dialog->OnOK();
-        if (dialog->isVisible()) dialog->reject();  // refused: the test sees shown_ without accepted_
-        else ++accepted_;
+        if (!widget->isVisible()) continue;
+        if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+          boxTexts_ << box->text();
+          box->accept();
+        } else if (auto* dialog = qobject_cast<CSaveDocDlg*>(widget)) {
+          ++shown_;
+          fill_(*dialog);
+          dialog->OnOK();
+          if (dialog->isVisible()) dialog->reject();  // refused: shown_ without accepted_
+          else ++accepted_;
+        }
       }
     });
     timer_.start();
   }
   int Shown() const { return shown_; }
   int Accepted() const { return accepted_; }
+  const QStringList& BoxTexts() const { return boxTexts_; }
 
  private:
   std::function<void(CSaveDocDlg&)> fill_;
   QTimer timer_;
   int shown_ = 0, accepted_ = 0;
+  QStringList boxTexts_;
 };
 
 class DefaultSettingsRoad : public StartedApplicationTest {
@@ -92,6 +102,25 @@ class DefaultSettingsRoad : public StartedApplicationTest {
     ASSERT_TRUE(EmptyRecordTable());
     StartApplication();
   }
+
+  // A name in Japanese and an ID that would leave the folder if it named a
+  // file. The dialog's ID box takes digits from the keyboard; a patient file
+  // or a stored row can bring any text into it.
+  void FillPatient(CSaveDocDlg& dialog) const {
+    dialog.IdEdit()->setText(patientId);
+    dialog.NameEdit()->setText(name);
+    dialog.AgeEdit()->setText(QStringLiteral("47"));
+    dialog.OnAgeEdited();
+    dialog.GenderBox()->setCurrentIndex(1);
+  }
+  void OpenWindow(CTavrinDlg& window) {
+    window.showMessage = [this](const QString& text) { messages << text; };
+    ASSERT_TRUE(window.OnInitDialog());
+    app.SetMainWindow(&window);
+  }
+
+  const QString name = QStringLiteral("山田 花子");
+  const QString patientId = QStringLiteral("../12:34*?\"<>|/5");
 };
 
 TEST_F(DefaultSettingsRoad, PatientFirstThenRecordingReviewAndAutomaticSaveWithoutPrintOrExport) {
@@ -110,22 +139,8 @@ TEST_F(DefaultSettingsRoad, PatientFirstThenRecordingReviewAndAutomaticSaveWitho
 
   Simulator simulator({"--type", "82", "--speed", "4"});
   CTavrinDlg window;
-  window.showMessage = [this](const QString& text) { messages << text; };
-  ASSERT_TRUE(window.OnInitDialog());
-  app.SetMainWindow(&window);
-
-  // A name in Japanese and an ID that would leave the folder if it named a
-  // file. The dialog's ID box takes digits from the keyboard; a patient file
-  // or a stored row can bring any text into it.
-  const QString name = QStringLiteral("山田 花子");
-  const QString patientId = QStringLiteral("../12:34*?\"<>|/5");
-  PatientDialogAnswer answer([&](CSaveDocDlg& dialog) {
-    dialog.IdEdit()->setText(patientId);
-    dialog.NameEdit()->setText(name);
-    dialog.AgeEdit()->setText(QStringLiteral("47"));
-    dialog.OnAgeEdited();
-    dialog.GenderBox()->setCurrentIndex(1);
-  });
+  OpenWindow(window);
+  ModalAnswers answer([this](CSaveDocDlg& dialog) { FillPatient(dialog); });
   ASSERT_TRUE(RecordUntilReview(window)) << "F1 asks first, then records until the automatic stop";
   EXPECT_EQ(answer.Shown(), 1) << "asked once: not again by the save after the stop";
   EXPECT_EQ(answer.Accepted(), 1);
@@ -161,6 +176,7 @@ TEST_F(DefaultSettingsRoad, PatientFirstThenRecordingReviewAndAutomaticSaveWitho
   EXPECT_TRUE(FilesUnder(pdfFolder).empty());
   EXPECT_TRUE(FilesUnder(jpegFolder).empty());
   EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(answer.BoxTexts().isEmpty());
 
   // F7 once more only says the record is saved.
   PressKey(window, Qt::Key_F7);
@@ -170,6 +186,33 @@ TEST_F(DefaultSettingsRoad, PatientFirstThenRecordingReviewAndAutomaticSaveWitho
   PressKey(window, Qt::Key_F12);
   EXPECT_EQ(window.result(), QDialog::Accepted);
   EXPECT_EQ(answer.Shown(), 1);
+}
+
+TEST_F(DefaultSettingsRoad, AutomaticPrintWithoutPrinterSaysSoAndTheAutomaticPdfStaysInItsFolder) {
+  if (HasDefaultPrinter()) GTEST_SKIP() << "a default printer is installed here";
+  SetAutoPrintSetting(0);
+  SetAutoExportSetting(0);
+  const fs::path pdfFolder = FolderSetting(GetPdfPathSetting);
+
+  Simulator simulator({"--type", "82", "--speed", "4"});
+  CTavrinDlg window;
+  OpenWindow(window);
+  ModalAnswers answer([this](CSaveDocDlg& dialog) { FillPatient(dialog); });
+  ASSERT_TRUE(RecordUntilReview(window));
+  EXPECT_EQ(window.recordSaved, 1) << "saved before the print and export";
+
+  // The print says there is no printer, once, and the road goes on.
+  EXPECT_EQ(answer.BoxTexts(), QStringList{report_text::kNoPrinter});
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+
+  // The silent PDF is named by the patient ID made safe, inside "Pdf Path".
+  const std::vector<fs::path> pdfs = FilesUnder(pdfFolder);
+  ASSERT_EQ(pdfs.size(), 1U);
+  EXPECT_TRUE(fs::equivalent(pdfs[0].parent_path(), pdfFolder));
+  EXPECT_EQ(pdfs[0].extension(), ".pdf");
+  const QString pdfName = QString::fromStdString(pdfs[0].filename().string());
+  EXPECT_TRUE(pdfName.startsWith(SafeFileNameComponent(patientId) + QLatin1Char('_'))) << pdfName.toStdString();
+  EXPECT_GT(fs::file_size(pdfs[0]), 1000U);
 }
 
 }  // namespace
