@@ -168,10 +168,10 @@ BENCHMARK(BM_LiveSweepPerFrameMessage)->DenseRange(0, 4)->ArgName("layout")->Uni
 
 void BM_ReviewFullRedraw(benchmark::State& state) {
   SetDisplayModeSetting(static_cast<int>(state.range(0)));
-  testecg::EcgSpec spec;
-  spec.seconds = 10;
-  spec.heartRateBpm = 72;
-  const std::vector<int16_t> frames = testecg::generate(spec).interleaved();
+  testecg::EcgSpec signalSpec;
+  signalSpec.seconds = 10;
+  signalSpec.heartRateBpm = 72;
+  const std::vector<int16_t> frames = testecg::generate(signalSpec).interleaved();
   RecordFileContents contents;
   contents.header.version = 0x70;
   contents.header.sampleRate = 500;

@@ -16,10 +16,10 @@ inline std::vector<int16_t> SyntheticFrames(int seconds, std::vector<double> rat
   std::vector<int16_t> frames;
   const int part = seconds / static_cast<int>(rates.size());
   for (double rate : rates) {
-    testecg::EcgSpec spec;
-    spec.seconds = part;
-    spec.heartRateBpm = rate;
-    const std::vector<int16_t> values = testecg::generate(spec).interleaved();
+    testecg::EcgSpec signalSpec;
+    signalSpec.seconds = part;
+    signalSpec.heartRateBpm = rate;
+    const std::vector<int16_t> values = testecg::generate(signalSpec).interleaved();
     frames.insert(frames.end(), values.begin(), values.end());
   }
   return frames;
