@@ -39,7 +39,9 @@ ReportCommands Reports(CTavrinDlg& window, const std::filesystem::path& recordFi
 }
 
 // The patient dialog over the record's patient fields; false on cancel.
-bool AskPatient(QWidget* parent, CECGInfo& record) {
+// At the start of an examination the answers begin a fresh record; the save's
+// question only completes the one under review.
+bool AskPatient(QWidget* parent, CECGInfo& record, bool freshRecord) {
   CSaveDocDlg dialog(parent);
   dialog.m_patientId = record.m_patientId;
   dialog.m_name = record.m_patientName;
@@ -54,6 +56,7 @@ bool AskPatient(QWidget* parent, CECGInfo& record) {
   dialog.m_caption2 = record.m_item2Caption;
   dialog.m_birthday = record.m_birthday.date();
   if (dialog.exec() != QDialog::Accepted) return false;
+  if (freshRecord) record.Reset();
   record.m_patientId = dialog.m_patientId;
   record.m_patientName = dialog.m_name;
   record.m_age = dialog.m_age;
@@ -91,7 +94,7 @@ void CTavrinDlg::OnCommand(int id) {
   }
 }
 
-bool CTavrinDlg::RunPatientDialog() { return AskPatient(this, record); }
+bool CTavrinDlg::RunPatientDialog() { return AskPatient(this, record, true); }
 
 void CTavrinDlg::OnStartRecording() {
   if (!initialised_) return;
@@ -181,7 +184,7 @@ bool CTavrinDlg::AnalyseTempRecord() {
 
 void CTavrinDlg::OnSaveRecord() {
   RecordSaver saver;
-  saver.askPatient = [this](CECGInfo& target) { return AskPatient(this, target); };
+  saver.askPatient = [this](CECGInfo& target) { return AskPatient(this, target, false); };
   SaveState state{recordPresent != 0, recordSaved != 0, patientEntered != 0, sample.IsIdle(), sample.SecondsRecorded()};
   const SaveOutcome outcome = saver.Save(record, state, TempRecordFile());
   recordSaved = state.recordSaved ? 1 : 0;

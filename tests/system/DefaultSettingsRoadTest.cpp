@@ -188,6 +188,24 @@ TEST_F(DefaultSettingsRoad, PatientFirstThenRecordingReviewAndAutomaticSaveWitho
   EXPECT_EQ(answer.Shown(), 1);
 }
 
+TEST_F(DefaultSettingsRoad, PatientAnswersAtStartBeginAFreshRecord) {
+  Simulator simulator({"--type", "82", "--speed", "4"});
+  CTavrinDlg window;
+  OpenWindow(window);
+  // What an earlier examination may have left in the record.
+  window.record.m_fileId = 42;
+  window.record.m_analysed = 1;
+  window.record.m_hr = 99;
+  ModalAnswers answer([this](CSaveDocDlg& dialog) { FillPatient(dialog); });
+  PressKey(window, Qt::Key_F1);
+  ASSERT_EQ(answer.Accepted(), 1);
+  EXPECT_EQ(window.record.m_fileId, -1);
+  EXPECT_EQ(window.record.m_analysed, 0);
+  EXPECT_EQ(window.record.m_hr, 0);
+  EXPECT_EQ(window.record.m_patientName, name);
+  EXPECT_EQ(window.record.m_patientId, patientId);
+}
+
 TEST_F(DefaultSettingsRoad, AutomaticPrintWithoutPrinterSaysSoAndTheAutomaticPdfStaysInItsFolder) {
   if (HasDefaultPrinter()) GTEST_SKIP() << "a default printer is installed here";
   SetAutoPrintSetting(0);
