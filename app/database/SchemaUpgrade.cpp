@@ -5,6 +5,8 @@
 #include "app/database/EcgResultRecordset.h"
 #include "app/settings/FolderSettings.h"
 
+#include <QSqlRecord>
+
 #include <filesystem>
 #include <system_error>
 
@@ -115,11 +117,14 @@ void UpgradeDatabase() {
       ShowDatabaseMessage(OpenFailureText(db));
       return;
     }
+    // Only missing columns are added: a column already there would only make
+    // the driver print a failed statement at every start.
+    const QSqlDatabase connection = db.Connection();
     for (const NewColumn& column : kNewColumns) {
       const QString name = QString::fromLatin1(column.name);
       const QString type = QString::fromLatin1(column.type);
-      AlterTableColumn(db, QStringLiteral("ecg_file"), name, type, 0);
-      AlterTableColumn(db, QStringLiteral("ecg_file_english"), name, type, 0);
+      for (const QString table : {QStringLiteral("ecg_file"), QStringLiteral("ecg_file_english")})
+        if (!connection.record(table).contains(name)) AlterTableColumn(db, table, name, type, 0);
     }
     db.Close();
   }
