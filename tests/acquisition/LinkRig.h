@@ -41,7 +41,8 @@ class LinkRig {
       bridge_.AddDevice({std::string("SN") + kAmplifierFamilyId + "-0001", peer_});
       sample_ = std::make_unique<CECGSample>(env, bridge_);
     } else {
-      const auto terminal = folder_.path() / "ttyAmp";
+      terminal_ = folder_.path() / "ttyAmp";
+      const auto& terminal = terminal_;
       options.asFastAsRead = true;
       process_ = std::make_unique<AmpsimProcess>(terminal, AmpsimArguments(options));
       const int port = link == Link::Bluetooth ? kBluetoothPort : kUsbSerialPort;
@@ -52,6 +53,11 @@ class LinkRig {
     }
   }
   ~LinkRig() { sample_.reset(); }
+
+  // Destroys the acquisition object now, leaving the link's far end in place.
+  void DestroySample() { sample_.reset(); }
+  // The serial link's terminal (serial links only).
+  const std::filesystem::path& terminal() const { return terminal_; }
 
   bool Ready() const { return reference_ && (link_ == Link::UsbDirect || process_->Ready()); }
   CECGSample& sample() { return *sample_; }
@@ -79,6 +85,7 @@ class LinkRig {
   Link link_;
   ampsim::SimulatorOptions options_;
   ScratchFolder folder_;
+  std::filesystem::path terminal_;
   std::unique_ptr<AmpsimProcess> process_;
   std::unique_ptr<ExtraPorts> ports_;
   tavrin::usb::FakeUsbBridge bridge_;

@@ -12,6 +12,26 @@
 namespace acqtest {
 namespace {
 
+// Threads of this process, from the kernel's own list.
+int ThreadCount() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+// Open descriptors of this process on the device the link name points at.
+int DescriptorsOpenOn(const std::filesystem::path& link) {
+  std::error_code error;
+  const auto device = std::filesystem::canonical(link, error);
+  if (error) return -1;
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const auto target = std::filesystem::read_symlink(entry.path(), error);
+    if (!error && target == device) ++count;
+  }
+  return count;
+}
+
 bool WaitForSeconds(LinkRig& rig, int seconds) {
   return rig.owner.WaitFor([&](const PostedMessage&) { return rig.sample().SecondsRecorded() >= seconds; });
 }
@@ -82,6 +102,7 @@ TEST(Teardown, DestroyingTheObjectMidRecordingEndsTheThreadAndClosesTheLink) {
   for (Link link : {Link::UsbDirect, Link::UsbSerial}) {
     LinkRig rig(link, OptionsFor(82, ampsim::Protocol::Serial, false));
     ASSERT_TRUE(rig.Ready());
+    const int threadsBefore = ThreadCount();
     rig.env.recordMode = 1;
     ASSERT_TRUE(rig.Start());
     ASSERT_TRUE(WaitForSeconds(rig, 1));
@@ -91,7 +112,21 @@ TEST(Teardown, DestroyingTheObjectMidRecordingEndsTheThreadAndClosesTheLink) {
     ASSERT_EQ(rig.sample().OpenDevice(0), 1);
     rig.sample().StartAcquisition(0);
     ASSERT_TRUE(rig.owner.WaitFor([](const PostedMessage& m) { return m.message == acquisition::kFrameReadMessage; }));
-    // The rig destroys the object now, with the thread running.
+    ASSERT_GT(ThreadCount(), threadsBefore) << LinkName(link) << ": the acquisition thread runs";
+    if (link == Link::UsbDirect) {
+      ASSERT_GT(rig.bridge().OpenHandles(), 0);
+    } else {
+      ASSERT_GT(DescriptorsOpenOn(rig.terminal()), 0);
+    }
+
+    rig.DestroySample();
+
+    EXPECT_EQ(ThreadCount(), threadsBefore) << LinkName(link) << ": the acquisition thread has ended";
+    if (link == Link::UsbDirect) {
+      EXPECT_EQ(rig.bridge().OpenHandles(), 0) << "the bridge handle is closed";
+    } else {
+      EXPECT_EQ(DescriptorsOpenOn(rig.terminal()), 0) << "the serial port is closed";
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "analysis/EcgData.h"
@@ -160,8 +161,11 @@ TEST(DataModelRecordObject, AssignmentReplacesEveryMemberAndReturnsTheObject) {
   EXPECT_TRUE(sameMembers(target, source));
 }
 
-TEST(DataModelRecordObject, DestroyingThroughTheBaseReleasesTheWholeObject) {
-  // Leak-checked under the sanitizer build.
+// Asserts nothing at run time by itself: the sanitizer tree runs it with the leak checker on
+// (ASAN_OPTIONS=detect_leaks=1 in the test command), which fails the test when destroying through
+// the base leaves the derived object's buffers behind.
+TEST(DataModelRecordObject, DestroyingThroughTheBaseReleasesTheWholeObjectUnderTheLeakChecker) {
+  static_assert(std::has_virtual_destructor_v<CData>, "records are destroyed through the base");
   std::unique_ptr<CData> base = std::make_unique<CEcgData>();
   fillEveryMember(static_cast<CEcgData&>(*base));
   base.reset();

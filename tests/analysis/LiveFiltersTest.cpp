@@ -257,6 +257,35 @@ TEST(LivePacemakerStage, MarkerLeavesFilterAfterTheChainDelay) {
   }
 }
 
+TEST(LiveNotch, ImpulseResponseIsTheTapTableSpacedByTheBlockCount) {
+  // Taps from the centre outward; the other half mirrors them.
+  const std::vector<int> fifty = {31859, 907, -903, 896, -886, 873, -857, 839, -818, 795, -770, 742, -712,
+                                  681,   -648, 613, -576, 539, -501, 462, -422, 382, -341, 301, -261, 221};
+  const std::vector<int> sixty = {29702, 3017, -2874, 2646, -2347, 1996, -1614, 1222, -842, 490, -181, -74, 269,
+                                  -402,  475,  -492,  462,  -393,  297,  -184,  68,   40,   -129, 189, -210, 187};
+  struct Case {
+    int code, rate, blocks;
+    const std::vector<int>* fromCentre;
+  };
+  const Case cases[] = {{0, 500, 5, &fifty}, {0, 1000, 10, &fifty}, {1, 500, 4, &sixty}, {1, 1000, 8, &sixty}};
+  for (const Case& c : cases) {
+    SetFilter(19, 13, c.code, 12, c.rate, false);  // every other stage passes samples through
+    constexpr int kImpulse = 32767;
+    bool marker = false;
+    for (int n = 0; n <= 50 * c.blocks + c.blocks; ++n) {
+      int16_t v = n == 0 ? kImpulse : 0;
+      Filter(v, 0, marker);
+      int expected = 0;
+      if (n % c.blocks == 0 && n / c.blocks <= 50) {
+        const int tap = (*c.fromCentre)[std::abs(n / c.blocks - 25)];
+        // (32767 x tap) >> 15 is the tap less one for a positive tap and the tap itself for a negative one.
+        expected = tap > 0 ? tap - 1 : tap;
+      }
+      ASSERT_EQ(v, expected) << "code " << c.code << " rate " << c.rate << " output " << n;
+    }
+  }
+}
+
 TEST(LiveNotch, FiftyHertzRemovesMainsAndItsOddMultiples) {
   SetFilter(19, 13, 0, 12, 500, false);  // low-pass 13 passes through and keeps the smoother off
   EXPECT_LT(filterGain(50), 0.002);

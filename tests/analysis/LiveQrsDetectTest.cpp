@@ -195,22 +195,25 @@ TEST(LiveQrsDetect, DetectionLeadsFollowTheAnalysisMode) {
 }
 
 TEST(LiveQrsDetect, BeatsInLeadsIAndAvrCountOnlyInModesOneAndFour) {
-  for (int mode : {0, 1}) {
+  // Beats every 400 samples at 500 per second (75 per minute) in leads I and aVR only.
+  for (int mode : {0, 1, 2, 3, 4}) {
     SetECGAnalysisMode(mode);
     CRTQrsDetect detector(500);
-    int positiveRates = 0;
+    std::vector<int> rates;
     for (int n = 1; n <= 6000; ++n) {
       std::array<int16_t, 12> instant{};
       int x = 0;
       for (int centre = 100; centre < 6000; centre += 400) x += pulse(n, centre, 1500, 20);
       instant[0] = static_cast<int16_t>(x);
       instant[3] = static_cast<int16_t>(-x);
-      if (detector.HRMonitor(instant.data(), 12) > 0) ++positiveRates;
+      const int16_t rate = detector.HRMonitor(instant.data(), 12);
+      if (rate > 0) rates.push_back(rate);
     }
-    if (mode == 0) {
-      EXPECT_EQ(positiveRates, 0) << "one detecting lead never confirms a beat";
+    if (mode == 1 || mode == 4) {
+      EXPECT_GT(rates.size(), 8u) << "mode " << mode << ": leads I, II and aVR detect";
+      for (int rate : rates) EXPECT_EQ(rate, 75) << "mode " << mode;
     } else {
-      EXPECT_GT(positiveRates, 8);
+      EXPECT_TRUE(rates.empty()) << "mode " << mode << ": one detecting lead never confirms a beat";
     }
   }
   SetECGAnalysisMode(0);

@@ -121,18 +121,19 @@ TEST(LiveRateValidation, LudbRecordsPlayedThreeTimes) {
   if (!ludb::available()) GTEST_SKIP() << ludb::kMissingMessage;
   // Records whose rhythm is irregular (atrial fibrillation) are reported, not asserted: the
   // median of beat-to-beat rates differs from the rate of the median interval there.
-  int asserted = 0, passed = 0, irregular = 0;
+  int asserted = 0, passed = 0, irregular = 0, regularPresent = 0;
   std::printf("%6s %-28s %8s %8s %8s %6s %s\n", "record", "rhythm", "marked", "live", "reports", "zeros",
               "result");
   for (int number : ludb::listRecords()) {
     const std::optional<ludb::Record> record = ludb::loadRecord(number);
     ASSERT_TRUE(record.has_value()) << number;
-    const std::optional<double> marked = ludb::markedRateBpm(*record);
-    if (!marked) continue;
     std::string rhythm = record->diagnoses.empty() ? "" : record->diagnoses.front();
     const bool isIrregular = std::any_of(record->diagnoses.begin(), record->diagnoses.end(), [](const std::string& d) {
       return d.find("fibrillation") != std::string::npos || d.find("Fibrillation") != std::string::npos;
     });
+    if (!isIrregular) ++regularPresent;
+    const std::optional<double> marked = ludb::markedRateBpm(*record);
+    if (!marked) continue;
     const LiveRun run = playLive(record->interleaved(), 3);
     const std::optional<double> measured = median(run.rates);
     const bool close = measured && std::fabs(*measured - *marked) <= 2.0;
@@ -149,4 +150,6 @@ TEST(LiveRateValidation, LudbRecordsPlayedThreeTimes) {
   }
   std::printf("regular records within 2 bpm: %d of %d; irregular records reported: %d\n", passed, asserted,
               irregular);
+  EXPECT_GT(regularPresent, 0) << "no regular-rhythm record was read";
+  EXPECT_EQ(asserted, regularPresent) << "every regular-rhythm record present is judged";
 }

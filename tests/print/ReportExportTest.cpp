@@ -180,13 +180,14 @@ TEST(PageData, WindowFollowsTheScrollBarAndStopsAtTheRecordEnd) {
   CECGInfo record;
   // Scrolled to the last second: format 0 at 25 mm/s starts 7440 ms before the end.
   ASSERT_TRUE(PreparePageWindow(file, ReviewScroll{0, 30, 29}, 0, 250, record));
-  EXPECT_EQ(record.m_windows[0].size(), 7440u / 2);
+  ASSERT_EQ(record.m_windows[0].size(), 7440u / 2);
   EXPECT_EQ(record.m_windows[0].front(), (30000 - 7440) / 1000);
   EXPECT_EQ(record.m_leadSpan[0], 29 - 22);
   EXPECT_EQ(record.m_leadSpan[5], 0);
   // One lead at 25 mm/s landscape needs 67200 ms: the whole record.
   ASSERT_TRUE(PreparePageWindow(file, ReviewScroll{0, 30, 5}, 6, 250, record));
   EXPECT_EQ(record.m_windows[3].size(), 30u * 500);
+  ASSERT_FALSE(record.m_windows[0].empty());
   EXPECT_EQ(record.m_windows[0].front(), 0);
   // Formats 3 and 4 take 14880 ms at every speed.
   ASSERT_TRUE(PreparePageWindow(file, ReviewScroll{0, 30, 0}, 3, 500, record));

@@ -1,6 +1,7 @@
 // F7 and the save after a stop: the record file in the records folder and its
 // ecg_file row, whole or not at all.
 #include "app/save/SaveRecord.h"
+#include "app/storage/recordfile/RecordFile.h"
 #include "app/settings/DeviceSettings.h"
 #include "app/settings/FolderSettings.h"
 #include "app/settings/TransferSettings.h"
@@ -12,11 +13,13 @@
 #include <QSqlQuery>
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -70,6 +73,17 @@ class SaveRecord : public ::testing::Test {
     state = SaveState{true, false, true, true, 10};
   }
   fs::path Stored() const { return dataFolder / "001-20240305091530.tavrin"; }
+  // The frames of a record file, or of a record file's bytes kept earlier.
+  LeadSamples Frames(const fs::path& file) const {
+    LeadSamples leads;
+    EXPECT_EQ(ReadRecordFrames(file, 0, 5000, leads), RecordFileError::None);
+    return leads;
+  }
+  LeadSamples Frames(const std::string& bytes) const {
+    const fs::path copy = TempProfile::Current().Root() / "frames-before.tavrin";
+    { std::ofstream(copy, std::ios::binary) << bytes; }
+    return Frames(copy);
+  }
   void ExpectNothingSaved(const SaveOutcome& outcome, const std::string& before) {
     EXPECT_EQ(outcome.status, SaveStatus::Failed);
     EXPECT_FALSE(outcome.message.isEmpty());
@@ -77,7 +91,10 @@ class SaveRecord : public ::testing::Test {
     EXPECT_EQ(record.m_fileId, -1);
     EXPECT_EQ(RowCount(), 0);
     EXPECT_FALSE(fs::exists(Stored()));
-    EXPECT_EQ(FileBytes(temporary), before) << "the temporary record stays as it was";
+    // The save writes the reviewed marks back into the temporary record before it copies it;
+    // the recording itself stays whole.
+    EXPECT_EQ(FileBytes(temporary).size(), before.size());
+    EXPECT_EQ(Frames(temporary), Frames(before)) << "the temporary record's frames stay as they were";
     if (fs::is_directory(dataFolder)) EXPECT_TRUE(fs::is_empty(dataFolder)) << "no partial file is left";
   }
 
@@ -177,13 +194,45 @@ TEST_F(SaveRecord, RecordsFolderThatCannotBeWrittenLeavesRecordUnsavedAndRetryWo
   EXPECT_EQ(RowCount(), 1);
 }
 
+// Makes a folder unwritable for this process for its lifetime. Permissions do not bind the
+// superuser, so as root the folder gets an empty read-only file system mounted over it.
+class UnwritableFolder {
+ public:
+  explicit UnwritableFolder(const fs::path& folder) : folder_(folder) {
+    fs::create_directories(folder_);
+    if (geteuid() != 0) {
+      fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+      ready_ = true;
+    } else {
+      mounted_ = mount("tavrin-test", folder_.c_str(), "tmpfs", MS_RDONLY | MS_NOSUID | MS_NODEV, "size=64k") == 0;
+      ready_ = mounted_;
+      if (!mounted_) why_ = std::string("cannot mount a read-only file system here: ") + std::strerror(errno);
+    }
+  }
+  ~UnwritableFolder() {
+    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+    else if (geteuid() != 0) fs::permissions(folder_, fs::perms::owner_all);
+  }
+  bool Ready() const { return ready_; }
+  const std::string& Why() const { return why_; }
+
+ private:
+  fs::path folder_;
+  bool mounted_ = false;
+  bool ready_ = false;
+  std::string why_;
+};
+
 TEST_F(SaveRecord, ReadOnlyRecordsFolderLeavesRecordUnsaved) {
-  if (geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind the superuser";
-  fs::create_directories(dataFolder);
-  fs::permissions(dataFolder, fs::perms::owner_read | fs::perms::owner_exec);
   const std::string before = FileBytes(temporary);
-  const SaveOutcome outcome = saver.Save(record, state, temporary);
-  fs::permissions(dataFolder, fs::perms::owner_all);
+  SaveOutcome outcome;
+  {
+    UnwritableFolder readOnly(dataFolder);
+    if (!readOnly.Ready()) GTEST_SKIP() << readOnly.Why();
+    std::error_code probe;
+    ASSERT_FALSE(fs::create_directory(dataFolder / "probe", probe)) << "the folder is still writable";
+    outcome = saver.Save(record, state, temporary);
+  }
   ExpectNothingSaved(outcome, before);
 }
 

@@ -234,6 +234,7 @@ TEST(RecordFile, LiveRecordingHasZeroHeaderUntilStopThenDefaultBlocks) {
   }
   LeadSamples leads;
   ASSERT_EQ(ReadRecordFrames(path, 0, 5000, leads), RecordFileError::None);
+  ASSERT_EQ(leads[5].size(), 5000u);
   EXPECT_EQ(leads[5][4999], SampleValue(4999, 5));
 }
 

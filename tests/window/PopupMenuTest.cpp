@@ -40,8 +40,14 @@ TEST(ImportMenu, TheToolInUseIsChecked) {
   const std::pair<int, int> cases[] = {{0, 0}, {1, 32845}, {2, 32844}, {3, 32869}};
   for (const auto& [mode, checkedId] : cases) {
     std::unique_ptr<QMenu> menu(BuildImportMenu(nullptr, mode));
-    for (QAction* action : menu->actions())
-      if (action->isCheckable()) EXPECT_EQ(action->isChecked(), action->data().toInt() == checkedId) << mode;
+    for (int toolId : {32845, 32844, 32869}) {
+      QAction* tool = nullptr;
+      for (QAction* action : menu->actions())
+        if (!action->menu() && action->data().toInt() == toolId) tool = action;
+      ASSERT_NE(tool, nullptr) << "tool item " << toolId;
+      ASSERT_TRUE(tool->isCheckable()) << "tool item " << toolId;
+      EXPECT_EQ(tool->isChecked(), toolId == checkedId) << "mode " << mode << ", tool item " << toolId;
+    }
   }
 }
 
