@@ -36,6 +36,11 @@ bool PreparePageWindow(const std::filesystem::path& recordFile, const ReviewScro
   if (ReadRecordFrames(recordFile, static_cast<uint32_t>(rate * start / 1000), static_cast<uint32_t>(rate * length / 1000),
                        leads) != RecordFileError::None)
     return false;
+  SetPageWindows(record, leads);
+  return true;
+}
+
+void SetPageWindows(CECGInfo& record, LeadSamples& leads) {
   record.m_windows.assign(kLeadCount, {});
   record.m_leadSpan.assign(kLeadCount, 0);
   for (int lead = 0; lead < kLeadCount; ++lead) {
@@ -48,7 +53,6 @@ bool PreparePageWindow(const std::filesystem::path& recordFile, const ReviewScro
     }
     record.m_leadSpan[lead] = static_cast<int16_t>(high - low);
   }
-  return true;
 }
 
 void PreparePageData(const std::filesystem::path& recordFile, const ReviewScroll& scroll, int format, int speed,

@@ -6,6 +6,7 @@
 
 #include "app/storage/ECGInfo.h"
 #include "app/storage/recordfile/LeadSet.h"
+#include "app/storage/recordfile/RecordFile.h"
 
 #include <filesystem>
 
@@ -24,6 +25,9 @@ int PageWindowMs(int format, int speed);
 // record.m_leadSpan. False when no record is loaded or the file cannot be read.
 bool PreparePageWindow(const std::filesystem::path& recordFile, const ReviewScroll& scroll, int format,
                        int speed, CECGInfo& record);
+
+// Takes the leads' samples as the page windows and sets each lead's span.
+void SetPageWindows(CECGInfo& record, LeadSamples& leads);
 
 // Before a second (template) page: formats 0-9 as above, 11 and 12 reload
 // the template beats, marks and measure blocks of a current-version file;

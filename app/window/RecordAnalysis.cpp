@@ -1,6 +1,7 @@
 #include "app/window/RecordAnalysis.h"
 
 #include "analysis/EcgData.h"
+#include "app/analysisrun/AnalysisRun.h"
 #include "app/controls/TextHelpers.h"
 #include "app/database/StatementLookup.h"
 #include "app/review/SampleWindow.h"
@@ -9,49 +10,9 @@
 #include "app/storage/recordfile/RecordFile.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 namespace {
-
-// What the worker and the waiting thread share. The worker keeps it alive
-// until it ends, whatever the waiting side does.
-struct AnalysisJob {
-  CEcgData data;
-  std::mutex mutex;
-  std::condition_variable finished;
-  bool done = false;
-  int result = 0;
-};
-
-int AnalysisThreadProc(CEcgData& data) {
-  try {
-    return data.analysis_all();
-  } catch (...) {
-    return 0;
-  }
-}
-
-// 1 or 0 from the analysis; nothing when the worker could not start or the limit passed.
-std::optional<int> RunAnalysis(const std::shared_ptr<AnalysisJob>& job, std::chrono::milliseconds limit) {
-  try {
-    std::thread([job] {
-      const int result = AnalysisThreadProc(job->data);
-      std::lock_guard lock(job->mutex);
-      job->done = true;
-      job->result = result;
-      job->finished.notify_all();
-    }).detach();
-  } catch (const std::system_error&) {
-    return std::nullopt;
-  }
-  std::unique_lock lock(job->mutex);
-  if (!job->finished.wait_for(lock, limit, [&job] { return job->done; })) return std::nullopt;
-  return job->result;
-}
 
 int16_t Larger(int16_t a, int16_t b) { return std::max(a, b); }
 int16_t Smallest(int16_t a, int16_t b, int16_t c) { return std::min({a, b, c}); }
@@ -78,41 +39,6 @@ uint32_t AnalysisAge(const QString& ageText) {
   }
   if (negative) value = -value;
   return value <= 0 || value > 100 ? 40U : static_cast<uint32_t>(value);
-}
-
-LeadMeasureBlock MeasureBlockOf(const CEcgData& data, uint32_t slot, bool pPresent) {
-  const tagDMLEADINFO& lead = data.leads[slot];
-  const int32_t t = data.msPerPoint;
-  auto position = [&lead](tagWAVEPOSINDEX index) { return static_cast<int32_t>(lead.wavePos[index]); };
-  auto word = [](int64_t value) { return static_cast<int16_t>(value); };
-  LeadMeasureBlock block{};
-  auto& w = block.word;
-  w[0] = pPresent ? word((int64_t{lead.pPos.duration} + lead.pNeg.duration) * t) : 0;
-  w[1] = pPresent ? word(int64_t{position(WAVEPOS_QRS_ONSET) - position(WAVEPOS_P_ONSET)} * t) : 0;
-  w[2] = word(int64_t{position(WAVEPOS_QRS_OFFSET) - position(WAVEPOS_QRS_ONSET)} * t);
-  w[3] = word(int64_t{position(WAVEPOS_T_OFFSET) - position(WAVEPOS_QRS_ONSET)} * t);
-  const tagWAVEPART* waves[5] = {&lead.qrs.q, &lead.qrs.r, &lead.qrs.s, &lead.qrs.rPrime, &lead.qrs.sPrime};
-  for (int i = 0; i < 5; ++i) {
-    w[4 + i] = word(int64_t{waves[i]->duration} * t);
-    w[9 + i] = waves[i]->amplitude;
-  }
-  w[14] = lead.jAmplitude;
-  w[15] = pPresent ? lead.pPos.amplitude : 0;
-  w[16] = pPresent ? lead.pNeg.amplitude : 0;
-  w[17] = lead.tPosAmplitude;
-  w[18] = lead.tNegAmplitude;
-  w[19] = lead.stSlope;
-  w[20] = lead.pMorphology;
-  w[21] = lead.tMorphology;
-  w[22] = word(int64_t{position(WAVEPOS_QRS_ONSET) - static_cast<int32_t>(data.qrsOnset)} * t);
-  w[23] = word(int64_t{static_cast<int32_t>(data.qrsOffset) - position(WAVEPOS_QRS_OFFSET)} * t);
-  w[24] = w[25] = kNotMeasured;
-  w[26] = lead.st20;
-  w[27] = lead.st60;
-  w[28] = lead.st80;
-  w[29] = lead.stRR16;
-  w[30] = lead.stRR8;
-  return block;
 }
 
 bool AnalyseRecordFile(const AnalysisInput& input, CECGInfo& record, int32_t& heartRate) {

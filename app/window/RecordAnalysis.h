@@ -7,6 +7,7 @@
 // The worker owns the analysis object (shared ownership): when the time limit
 // passes, the caller only stops waiting and the late result is dropped.
 
+#include "app/analysisrun/MeasureBlock.h"
 #include "app/storage/ECGInfo.h"
 #include "app/storage/recordfile/LeadSet.h"
 
@@ -34,7 +35,3 @@ bool AnalyseRecordFile(const AnalysisInput& input, CECGInfo& record, int32_t& he
 // The age the analysis is given for the record's age text: the text's
 // leading number, 40 when that is not within 1 to 100.
 uint32_t AnalysisAge(const QString& ageText);
-
-// The per-lead measurement block written into the record file for one
-// analysed lead (slot) of the analysis object.
-LeadMeasureBlock MeasureBlockOf(const CEcgData& data, uint32_t slot, bool pPresent);

@@ -1,0 +1,44 @@
+#pragma once
+// Record sets: stored records moved out into a folder with an export.ini that
+// carries each record's database row (one section per record file name), and
+// such a folder brought back in.
+
+#include "app/imports/ImportRows.h"
+#include "app/imports/PrivateProfile.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+inline constexpr const char* kRecordSetIniName = "export.ini";
+
+// Writes the 23 keys of one row into a section of the profile (in memory).
+void WriteRecordIniSection(const tavrin::database::CECGFileRS& row, PrivateProfile& ini, const std::string& section);
+
+// Replaces the row of one record file by the row its export.ini section
+// describes (missing values: zeros, empty texts, the current time) and hands
+// it to the list sink. True when the row was stored.
+bool ImportRecordIniSection(const std::filesystem::path& iniPath, const std::string& fileName, const ListRowSink& addRow);
+
+struct RecordSetExport {
+  bool iniFailed = false;          // export.ini could not be made or written: nothing moved
+  std::vector<int> exportedRows;   // list rows whose record left the database, in the given order
+  QStringList notMoved;            // stored locations that stayed where they were
+};
+
+// Moves the checked records (list row, stored location) into the folder,
+// never over a file already there; a record whose file cannot be moved keeps
+// its row and gets no section.
+RecordSetExport ExportRecords(const std::vector<std::pair<int, QString>>& checked, const std::filesystem::path& folder);
+
+struct RecordSetImport {
+  int imported = 0;
+  QStringList notImported;  // file names whose copy or row failed
+};
+
+// Copies every record file of the folder into the records folder (replacing
+// one of the same name, as a re-import of that record) and imports its row.
+RecordSetImport ImportRecords(const std::filesystem::path& folder, const ListRowSink& addRow);

@@ -1,0 +1,148 @@
+// Records of the handheld recorder imported as version-'0' records with
+// three seconds of lead-in, analysed within the time limit, and their rows.
+#include "app/imports/DeviceRecordImport.h"
+#include "app/settings/AnalysisSettings.h"
+#include "app/settings/FolderSettings.h"
+#include "app/storage/recordfile/RecordFile.h"
+#include "tests/imports/ImportFilesSupport.h"
+#include "tests/save/RecordTableSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using tavrin::database::CECGFileRS;
+
+class DeviceImportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(EmptyRecordTable());
+    const fs::path root = TempProfile::Current().Root() / ("device-" + std::to_string(++serial));
+    records = root / "records";
+    incoming = root / "incoming";
+    fs::create_directories(records);
+    SetDataPathSetting(QString::fromStdString(records.string()));
+    SetAutoDiagnosisSetting(1);
+    SetEnableClassifySetting(1);
+    SetLeadSet(0, true);
+  }
+  fs::path Write(const std::string& name, const DeviceFileSpec& spec) {
+    WriteBytesTo(incoming / name, DeviceFileBytes(spec));
+    return incoming / name;
+  }
+  QVariant Column(const std::string& name, const char* column) {
+    return QueryValue(QStringLiteral("SELECT ") + QLatin1String(column) + QStringLiteral(" FROM ecg_file WHERE ecg_file_path = ?"),
+                      {QString::fromStdString(name)});
+  }
+  int RowCount() { return QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(); }
+
+  static inline int serial = 0;
+  fs::path records, incoming;
+};
+
+TEST_F(DeviceImportTest, TenSecondsBecomeAThirteenSecondRecordWithTheLeadInFirst) {
+  DeviceFileSpec spec;
+  const std::vector<int16_t> samples = SinusSamples(500, 10);
+  spec.samples = samples;
+  int listed = 0;
+  ASSERT_EQ(ImportDeviceRecord(Write("rec.tavrin", spec), [&listed](const CECGFileRS&) { ++listed; }), DeviceImport::Imported);
+  EXPECT_EQ(listed, 1);
+  RecordFileContents contents;
+  ASSERT_EQ(ReadRecordFile(records / "rec.tavrin", contents), RecordFileError::None);
+  EXPECT_EQ(contents.header.version, kRecordVersion30);
+  EXPECT_EQ(contents.header.sampleRate, 500);
+  EXPECT_EQ(contents.header.seconds, 13);
+  EXPECT_EQ(LeadName(contents.header.leadSet, 6), "V1");
+  EXPECT_EQ(fs::file_size(records / "rec.tavrin"), 144u + 13u * 500 * 24);
+  LeadSamples leads;
+  ASSERT_EQ(ReadRecordFrames(records / "rec.tavrin", 0, 13 * 500, leads), RecordFileError::None);
+  ASSERT_EQ(leads[1].size(), 6500u);
+  EXPECT_EQ(leads[1][1499], 0) << "lead-in";
+  EXPECT_EQ(leads[1][1500], samples[1]);
+  EXPECT_EQ(leads[11][6499], samples[samples.size() - 1]);
+
+  EXPECT_EQ(Column("rec.tavrin", "patient_name").toString(), QStringLiteral("山田 太郎"));
+  EXPECT_EQ(Column("rec.tavrin", "patient_id").toString(), QStringLiteral("P-001"));
+  EXPECT_EQ(RowDateTime(Column("rec.tavrin", "check_date")), QStringLiteral("2024-05-15 10:20:30"));
+  EXPECT_EQ(Column("rec.tavrin", "ecg_para_valid").toInt(), 1);
+  EXPECT_NEAR(Column("rec.tavrin", "ecg_hr").toInt(), 75, 2);
+  EXPECT_GT(Column("rec.tavrin", "ecg_qrs").toInt(), 40);
+  EXPECT_EQ(Column("rec.tavrin", "ecg_rv5sv1_valid").toInt(), 1);
+  EXPECT_FALSE(Column("rec.tavrin", "ecg_classify").toString().isEmpty()) << "all leads of set 0: statements";
+  EXPECT_TRUE(Column("rec.tavrin", "patient_birthday").isNull());
+
+  // The same file again: the record is there already, nothing is added.
+  EXPECT_EQ(ImportDeviceRecord(incoming / "rec.tavrin", {}), DeviceImport::AlreadyImported);
+  EXPECT_TRUE(ImportDeviceRecordFile(incoming / "rec.tavrin", {}));
+  EXPECT_EQ(RowCount(), 1);
+}
+
+TEST_F(DeviceImportTest, AgeTextsOutsideOneToAHundredAnalyseAsTwentyFive) {
+  const std::pair<const char*, uint32_t> cases[] = {{"0", 25}, {"101", 25}, {"", 25}, {"45", 45}, {" 7才", 7},
+                                                    {"-3", 25}, {"100", 100}, {"abc", 25}};
+  for (const auto& [text, age] : cases) EXPECT_EQ(DeviceAnalysisAge(QString::fromUtf8(text)), age) << text;
+}
+
+TEST_F(DeviceImportTest, AnotherLeadSetStoresOnlyTheMeasurements) {
+  DeviceFileSpec spec;
+  spec.leadSet = 1;
+  ASSERT_EQ(ImportDeviceRecord(Write("set1.tavrin", spec), {}), DeviceImport::Imported);
+  EXPECT_EQ(Column("set1.tavrin", "ecg_para_valid").toInt(), 1);
+  EXPECT_NEAR(Column("set1.tavrin", "ecg_hr").toInt(), 75, 2);
+  EXPECT_EQ(Column("set1.tavrin", "ecg_rv5sv1_valid").toInt(), 0);
+  EXPECT_FLOAT_EQ(Column("set1.tavrin", "ecg_rv5_sv1").toFloat(), 0.0F);
+  EXPECT_EQ(Column("set1.tavrin", "ecg_classify").toString(), QString());
+  EXPECT_EQ(Column("set1.tavrin", "ecg_result").toString(), QString());
+}
+
+TEST_F(DeviceImportTest, TheFilesOwnLeadFlagsChooseTheAnalysedLeads) {
+  // Only the chest leads were recorded at 75 per minute; the hidden limb
+  // channels hold another rhythm. The program's own lead set shows all twelve,
+  // which must not matter.
+  DeviceFileSpec spec;
+  spec.samples = SinusSamples(500, 10, 75);
+  const std::vector<int16_t> other = SinusSamples(500, 10, 120);
+  for (size_t i = 0; i < spec.samples.size(); ++i)
+    if (i % 12 < 6) spec.samples[i] = other[i];
+  for (int lead = 0; lead < 6; ++lead) spec.shown[lead] = false;
+  ASSERT_EQ(ImportDeviceRecord(Write("chest.tavrin", spec), {}), DeviceImport::Imported);
+  EXPECT_EQ(Column("chest.tavrin", "ecg_para_valid").toInt(), 1);
+  EXPECT_NEAR(Column("chest.tavrin", "ecg_hr").toInt(), 75, 2);
+}
+
+TEST_F(DeviceImportTest, AnAnalysisPastItsLimitLeavesTheRowWithoutMeasurements) {
+  ASSERT_EQ(ImportDeviceRecord(Write("slow.tavrin", DeviceFileSpec{}), {}, std::chrono::milliseconds(0)), DeviceImport::Imported);
+  EXPECT_EQ(Column("slow.tavrin", "ecg_para_valid").toInt(), 0);
+  EXPECT_EQ(Column("slow.tavrin", "ecg_hr").toInt(), 0);
+  EXPECT_EQ(Column("slow.tavrin", "patient_name").toString(), QStringLiteral("山田 太郎"));
+}
+
+TEST_F(DeviceImportTest, FilesThatAreNoDeviceRecordsImportNothing) {
+  DeviceFileSpec noMark;
+  noMark.mark = 'X';
+  DeviceFileSpec shorter;
+  shorter.dropSamples = 12;
+  DeviceFileSpec absurd;
+  absurd.samples.assign(12, 0);
+  absurd.rate = 30000;
+  absurd.seconds = 30000;
+  for (const auto& [name, spec] : {std::pair{"nomark.tavrin", noMark}, std::pair{"short.tavrin", shorter},
+                                   std::pair{"absurd.tavrin", absurd}}) {
+    EXPECT_EQ(ImportDeviceRecord(Write(name, spec), {}), DeviceImport::NotADeviceFile) << name;
+    EXPECT_FALSE(ImportDeviceRecordFile(incoming / name, {})) << name;
+    EXPECT_FALSE(fs::exists(records / name)) << name;
+  }
+  EXPECT_EQ(ImportDeviceRecord(incoming / "missing.tavrin", {}), DeviceImport::NotADeviceFile);
+  EXPECT_EQ(RowCount(), 0);
+}
+
+TEST_F(DeviceImportTest, TheRecordFileTakesTheFilesNameAndLeavesNoPartialFile) {
+  // The record file takes only the final component of the device file's name.
+  ASSERT_EQ(ImportDeviceRecord(Write("final.tavrin", DeviceFileSpec{}), {}), DeviceImport::Imported);
+  EXPECT_TRUE(fs::exists(records / "final.tavrin"));
+  for (const auto& entry : fs::directory_iterator(records))
+    EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << "no partial file is left";
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// Record sets: export of checked records with export.ini, import back into
+// the database, and the cases where a file cannot move.
+#include "app/imports/RecordSetTransfer.h"
+#include "app/settings/FolderSettings.h"
+#include "tests/imports/ImportFilesSupport.h"
+#include "tests/save/RecordTableSupport.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using tavrin::database::CECGFileRS;
+
+class RecordSet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(EmptyRecordTable());
+    const fs::path root = TempProfile::Current().Root() / ("recordset-" + std::to_string(++serial));
+    records = root / "records";
+    exportFolder = root / "usb-stick" / "set";
+    fs::create_directories(records);
+    SetDataPathSetting(QString::fromStdString(records.string()));
+  }
+
+  // A stored record: its file in the records folder and a row with every column set.
+  int32_t StoreRecord(const QString& location, const QString& name, int hr) {
+    const fs::path file = StoredRecordPath(location);
+    WriteBytesTo(file, {1, 2, 3, static_cast<uint8_t>(hr)});
+    CECGFileRS rows;
+    EXPECT_TRUE(rows.Open());
+    EXPECT_TRUE(rows.AddNew());
+    rows.m_ecg_file_path = location;
+    rows.m_patient_name = name;
+    rows.m_patient_age = QStringLiteral("54");
+    rows.m_patient_gender = QStringLiteral("女性");
+    rows.m_patient_id = QStringLiteral("ID-") + name;
+    rows.m_patient_clinic_no = QStringLiteral("C1");
+    rows.m_patient_hospital_no = QStringLiteral("H2");
+    rows.m_patient_item1 = QStringLiteral("身長170");
+    rows.m_patient_item2 = QStringLiteral("x");
+    rows.m_check_date = QDateTime(QDate(2024, 3, 5), QTime(9, 15, 30));
+    rows.m_patient_birthday = QDateTime(QDate(1970, 1, 2), QTime(0, 0));
+    rows.m_ecg_hr = hr;
+    rows.m_ecg_p_axis = 45.5F;
+    rows.m_ecg_qrs_axis = -30.25F;
+    rows.m_ecg_t_axis = 20.0F;
+    rows.m_ecg_pr = 160;
+    rows.m_ecg_qrs = 96;
+    rows.m_ecg_qt = 380;
+    rows.m_ecg_qtc = 410;
+    rows.m_ecg_rv5_sv1 = 3.25F;
+    rows.m_ecg_result = QStringLiteral("洞調律 左室高電位 ");
+    rows.m_ecg_classify = QStringLiteral("境界域(9130)");
+    rows.m_ecg_para_valid = 1;
+    rows.m_ecg_p_valid = 1;
+    rows.m_ecg_rv5sv1_valid = 1;
+    rows.m_ecg_p_width = 100;
+    rows.m_r_avl = 0.5F;
+    rows.m_s_v3 = -1.25F;
+    rows.m_minnesota_code = QStringLiteral("3-1");
+    rows.m_result_code = QStringLiteral("9130 1100 ");
+    rows.m_ecg_qrs_name = QStringLiteral("qR-");
+    EXPECT_TRUE(rows.Update());
+    return rows.m_ecg_file_id;
+  }
+
+  int Rows(const QString& location) {
+    return QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file WHERE ecg_file_path = ?"), {location}).toInt();
+  }
+  QVariant Column(const QString& location, const char* column) {
+    return QueryValue(QStringLiteral("SELECT ") + QLatin1String(column) +
+                          QStringLiteral(" FROM ecg_file WHERE ecg_file_path = ? ORDER BY ecg_file_id DESC"),
+                      {location});
+  }
+
+  static inline int serial = 0;
+  fs::path records, exportFolder;
+};
+
+TEST_F(RecordSet, ExportThenImportIntoAnEmptyDatabaseRestoresTheTwentyThreeValues) {
+  const QString full = QString::fromStdString((records / "B.tavrin").string());
+  StoreRecord(QStringLiteral("A.tavrin"), QStringLiteral("佐藤"), 71);
+  StoreRecord(full, QStringLiteral("鈴木"), 72);
+  StoreRecord(QStringLiteral("C.tavrin"), QStringLiteral("unchecked"), 73);
+
+  const RecordSetExport exported = ExportRecords({{0, QStringLiteral("A.tavrin")}, {1, full}}, exportFolder);
+  EXPECT_FALSE(exported.iniFailed);
+  EXPECT_EQ(exported.exportedRows, (std::vector<int>{0, 1}));
+  EXPECT_TRUE(exported.notMoved.isEmpty());
+  EXPECT_TRUE(fs::exists(exportFolder / "A.tavrin"));
+  EXPECT_TRUE(fs::exists(exportFolder / "B.tavrin")) << "a full path lands under its bare name";
+  EXPECT_FALSE(fs::exists(records / "A.tavrin"));
+  EXPECT_EQ(Rows(QStringLiteral("A.tavrin")) + Rows(full), 0);
+  EXPECT_EQ(Rows(QStringLiteral("C.tavrin")), 1);
+  PrivateProfile ini(exportFolder / kRecordSetIniName);
+  ASSERT_TRUE(ini.Load());
+  EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"A.tavrin", "B.tavrin"}));
+
+  ASSERT_TRUE(EmptyRecordTable());
+  int listed = 0;
+  const RecordSetImport imported = ImportRecords(exportFolder, [&listed](const CECGFileRS&) { ++listed; });
+  EXPECT_EQ(imported.imported, 2);
+  EXPECT_EQ(listed, 2);
+  EXPECT_TRUE(fs::exists(records / "B.tavrin"));
+  const QString b = QStringLiteral("B.tavrin");
+  ASSERT_EQ(Rows(b), 1) << "the row holds the bare name";
+  EXPECT_EQ(Column(b, "patient_name").toString(), QStringLiteral("鈴木"));
+  EXPECT_EQ(Column(b, "patient_age").toString(), QStringLiteral("54"));
+  EXPECT_EQ(Column(b, "patient_gender").toString(), QStringLiteral("女性"));
+  EXPECT_EQ(Column(b, "patient_id").toString(), QStringLiteral("ID-鈴木"));
+  EXPECT_EQ(Column(b, "patient_clinic_no").toString(), QStringLiteral("C1"));
+  EXPECT_EQ(Column(b, "patient_hospital_no").toString(), QStringLiteral("H2"));
+  EXPECT_EQ(Column(b, "patient_item1").toString(), QStringLiteral("身長170"));
+  EXPECT_EQ(Column(b, "patient_item2").toString(), QStringLiteral("x"));
+  EXPECT_EQ(RowDateTime(Column(b, "check_date")), QStringLiteral("2024-03-05 09:15:30"));
+  EXPECT_EQ(Column(b, "ecg_hr").toInt(), 72);
+  EXPECT_FLOAT_EQ(Column(b, "ecg_p_axis").toFloat(), 45.5F);
+  EXPECT_FLOAT_EQ(Column(b, "ecg_qrs_axis").toFloat(), -30.25F);
+  EXPECT_FLOAT_EQ(Column(b, "ecg_t_axis").toFloat(), 20.0F);
+  EXPECT_FLOAT_EQ(Column(b, "ecg_rv5_sv1").toFloat(), 3.25F);
+  EXPECT_EQ(Column(b, "ecg_pr").toInt(), 160);
+  EXPECT_EQ(Column(b, "ecg_qrs").toInt(), 96);
+  EXPECT_EQ(Column(b, "ecg_qt").toInt(), 380);
+  EXPECT_EQ(Column(b, "ecg_qtc").toInt(), 410);
+  EXPECT_EQ(Column(b, "ecg_para_valid").toInt(), 1);
+  EXPECT_EQ(Column(b, "ecg_p_valid").toInt(), 1);
+  EXPECT_EQ(Column(b, "ecg_rv5sv1_valid").toInt(), 1);
+  EXPECT_EQ(Column(b, "ecg_result").toString(), QStringLiteral("洞調律 左室高電位")) << "a profile value loses its end blanks";
+  EXPECT_EQ(Column(b, "ecg_classify").toString(), QStringLiteral("境界域(9130)"));
+  for (const char* notCarried : {"patient_birthday", "ecg_p_width", "r_avl", "s_v3", "minnesota_code", "result_code",
+                                 "ecg_qrs_name"})
+    EXPECT_TRUE(Column(b, notCarried).isNull()) << notCarried;
+}
+
+TEST_F(RecordSet, ASecondImportReplacesBareNameRowsAndLeavesCompletedPathsBeside) {
+  StoreRecord(QStringLiteral("A.tavrin"), QStringLiteral("one"), 71);
+  StoreRecord(QStringLiteral("B.tavrin"), QStringLiteral("two"), 72);
+  ASSERT_EQ(ExportRecords({{0, QStringLiteral("A.tavrin")}, {1, QStringLiteral("B.tavrin")}}, exportFolder).exportedRows.size(), 2u);
+  ASSERT_EQ(ImportRecords(exportFolder, {}).imported, 2);
+  // A search has since completed B's location to a full path.
+  const QString fullB = QString::fromStdString((records / "B.tavrin").string());
+  ASSERT_TRUE(tavrin::database::CDatabase().Open());
+  QueryValue(QStringLiteral("UPDATE ecg_file SET ecg_file_path = ? WHERE ecg_file_path = ?"), {fullB, QStringLiteral("B.tavrin")});
+  ASSERT_EQ(ImportRecords(exportFolder, {}).imported, 2);
+  EXPECT_EQ(Rows(QStringLiteral("A.tavrin")), 1) << "replaced";
+  EXPECT_EQ(Rows(QStringLiteral("B.tavrin")), 1);
+  EXPECT_EQ(Rows(fullB), 1) << "not matched, so a second row stands beside it";
+}
+
+TEST_F(RecordSet, AFileThatCannotMoveKeepsItsRowAndGetsNoSection) {
+  StoreRecord(QStringLiteral("A.tavrin"), QStringLiteral("kept"), 71);
+  StoreRecord(QStringLiteral("B.tavrin"), QStringLiteral("gone"), 72);
+  StoreRecord(QStringLiteral("C.tavrin"), QStringLiteral("moved"), 73);
+  fs::remove(records / "B.tavrin");
+  WriteBytesTo(exportFolder / "A.tavrin", {9, 9});  // already there: never overwritten
+  // An export.ini already in the folder keeps its sections.
+  { std::ofstream(exportFolder / kRecordSetIniName, std::ios::binary) << "[older.tavrin]\r\necg_hr=4800000048\r\n"; }
+  const RecordSetExport exported = ExportRecords(
+      {{0, QStringLiteral("A.tavrin")}, {1, QStringLiteral("B.tavrin")}, {2, QStringLiteral("C.tavrin")}}, exportFolder);
+  EXPECT_EQ(exported.exportedRows, (std::vector<int>{2}));
+  EXPECT_EQ(exported.notMoved, (QStringList{QStringLiteral("A.tavrin"), QStringLiteral("B.tavrin")}));
+  EXPECT_EQ(ReadBytesOf(exportFolder / "A.tavrin"), (std::vector<uint8_t>{9, 9}));
+  EXPECT_TRUE(fs::exists(records / "A.tavrin"));
+  EXPECT_EQ(Rows(QStringLiteral("A.tavrin")), 1);
+  EXPECT_EQ(Rows(QStringLiteral("B.tavrin")), 1);
+  EXPECT_EQ(Rows(QStringLiteral("C.tavrin")), 0);
+  PrivateProfile ini(exportFolder / kRecordSetIniName);
+  ASSERT_TRUE(ini.Load());
+  EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"older.tavrin", "C.tavrin"}));
+}
+
+TEST_F(RecordSet, AnExportFolderThatCannotBeMadeMovesNothing) {
+  StoreRecord(QStringLiteral("A.tavrin"), QStringLiteral("one"), 71);
+  WriteBytesTo(exportFolder.parent_path() / "file", {1});
+  const RecordSetExport exported = ExportRecords({{0, QStringLiteral("A.tavrin")}}, exportFolder.parent_path() / "file" / "set");
+  EXPECT_TRUE(exported.iniFailed);
+  EXPECT_TRUE(exported.exportedRows.empty());
+  EXPECT_TRUE(fs::exists(records / "A.tavrin"));
+  EXPECT_EQ(Rows(QStringLiteral("A.tavrin")), 1);
+}
+
+TEST_F(RecordSet, ARecordWithoutASectionGetsZerosEmptyTextsAndTheCurrentTime) {
+  WriteBytesTo(exportFolder / "lonely.tavrin", {1});
+  const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+  ASSERT_EQ(ImportRecords(exportFolder, {}).imported, 1);
+  const QString name = QStringLiteral("lonely.tavrin");
+  ASSERT_EQ(Rows(name), 1);
+  EXPECT_EQ(Column(name, "ecg_hr").toInt(), 0);
+  EXPECT_EQ(Column(name, "patient_name").toString(), QString());
+  EXPECT_GE(Column(name, "check_date").toDateTime(), before);
+}
+
+TEST_F(RecordSet, SectionValuesWithABadSumReadAsMissingAndLongTextsComeBackCut) {
+  std::string longName;
+  for (int i = 0; i < 260; ++i) longName += "名";
+  fs::create_directories(exportFolder);
+  WriteBytesTo(exportFolder / "r.tavrin", {1});
+  PrivateProfile ini(exportFolder / kRecordSetIniName);
+  ini.WriteString("r.tavrin", "ecg_hr", "4800000049");  // sum off by one
+  ini.WriteString("r.tavrin", "ecg_qt", "7C0100007D");  // 380
+  ini.WriteString("r.tavrin", "patient_name", longName);
+  ASSERT_TRUE(ini.Save());
+  ASSERT_EQ(ImportRecords(exportFolder, {}).imported, 1);
+  const QString name = QStringLiteral("r.tavrin");
+  EXPECT_EQ(Column(name, "ecg_hr").toInt(), 0);
+  EXPECT_EQ(Column(name, "ecg_qt").toInt(), 380);
+  EXPECT_EQ(Column(name, "patient_name").toString().size(), 255);
+}
+
+}  // namespace
