@@ -1,6 +1,9 @@
 // Records of the handheld recorder imported as version-'0' records with
 // three seconds of lead-in, analysed within the time limit, and their rows.
 #include "app/imports/DeviceRecordImport.h"
+#include "app/imports/HandheldTransfer.h"
+#include "app/review/StringTable.h"
+#include "platform/paths/Paths.h"
 #include "app/settings/AnalysisSettings.h"
 #include "app/settings/FolderSettings.h"
 #include "app/storage/recordfile/RecordFile.h"
@@ -143,6 +146,44 @@ TEST_F(DeviceImportTest, TheRecordFileTakesTheFilesNameAndLeavesNoPartialFile) {
   EXPECT_TRUE(fs::exists(records / "final.tavrin"));
   for (const auto& entry : fs::directory_iterator(records))
     EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << "no partial file is left";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DeviceImportTest, TheHandheldImportFetchesEachRecordImportsItAndLeavesItOnTheHandheld) {
+  HandheldFolder handheld("handheld-records");
+  const fs::path data2 = handheld.root() / "ecg_data2";
+  DeviceFileSpec unmarked;
+  unmarked.mark = 0;
+  WriteBytesTo(data2 / "r1.tavrin", DeviceFileBytes(DeviceFileSpec{}));
+  WriteBytesTo(data2 / "r2.tavrin", DeviceFileBytes(unmarked));
+  WriteBytesTo(data2 / "r3.tavrin", DeviceFileBytes(DeviceFileSpec{}));
+  QStringList notices;
+  int listed = 0;
+  const HandheldTransfer result = ImportHandheldRecords([&notices](const QString& text) { notices << text; },
+                                                        [&listed](const CECGFileRS&) { ++listed; });
+  EXPECT_TRUE(result.connected);
+  EXPECT_EQ(result.copied, 3);
+  EXPECT_EQ(result.notStored, QStringList{QStringLiteral("r2.tavrin")});
+  EXPECT_EQ(listed, 2);
+  EXPECT_EQ(RowCount(), 2);
+  EXPECT_TRUE(fs::exists(records / "r1.tavrin"));
+  EXPECT_TRUE(fs::exists(records / "r3.tavrin"));
+  EXPECT_EQ(notices.front(), LoadString(61477));
+  EXPECT_TRUE(notices.back().isEmpty());
+  for (const char* name : {"r1.tavrin", "r2.tavrin", "r3.tavrin"}) EXPECT_TRUE(fs::exists(data2 / name)) << name;
+  // The private copies are gone again.
+  for (const auto& entry : fs::directory_iterator(tavrin::paths::WorkingFolder()))
+    EXPECT_EQ(entry.path().filename().string().rfind("handheld-", 0), std::string::npos) << entry.path();
+}
+
+TEST_F(DeviceImportTest, WithoutAHandheldNothingIsImported) {
+  unsetenv("TAVRIN_HANDHELD_DIR");
+  const HandheldTransfer result = ImportHandheldRecords({}, {});
+  EXPECT_FALSE(result.connected);
+  EXPECT_EQ(RowCount(), 0);
 }
 
 }  // namespace
