@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -60,6 +61,8 @@ CSystemSetDlg::CSystemSetDlg(QWidget* parent, PlatformChoosers platformChoosers)
   connect(cancelButton, &QPushButton::clicked, this, &CSystemSetDlg::reject);
 
   root = new QTreeWidgetItem(tree, {LoadString(kStrSettingsCaption)});
+  const QIcon pageIcon = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
+  root->setIcon(0, pageIcon);
   const SettingsPageEntry table[13] = {
       {LoadString(kStrTreeHospital), 154, &hospital, nullptr, 1},
       {LoadString(kStrTreeRecording), 157, &recording, nullptr, 0},
@@ -79,6 +82,7 @@ CSystemSetDlg::CSystemSetDlg(QWidget* parent, PlatformChoosers platformChoosers)
     SettingsPageEntry& slot = entries[pageCount++];
     slot = entry;
     slot.item = new QTreeWidgetItem(root, {entry.caption});
+    slot.item->setIcon(0, pageIcon);
     // The pages are members: each leaves the stack when it is destroyed, before the stack goes.
     frame->addWidget(entry.page);
     if (entry.shown) frame->setCurrentWidget(entry.page);

@@ -7,6 +7,7 @@
 #include "app/settingsdlg/LeadsSetDlg.h"
 #include "app/settingsdlg/SystemSetDlg.h"
 #include "app/storage/recordfile/LeadSet.h"
+#include "app/storage/recordfile/RecordFile.h"
 #include "platform/paths/Paths.h"
 
 #include <QAbstractButton>
@@ -136,6 +137,35 @@ TEST_F(SettingsRoad, F9CancelChangesNothing) {
   EXPECT_EQ(window.displayMode, 1);
   EXPECT_EQ(window.m_leadBoxes.size(), boxes);
   EXPECT_EQ(window.gainSpeed.GetGain(), 10);
+}
+
+TEST_F(SettingsRoad, F9DuringARecordingRestartsItWithTheNewFilters) {
+  SetLpFilterNumSetting(12);
+  Simulator simulator({"--type", "82", "--rate", "70", "--speed", "4"});
+  CTavrinDlg window;
+  ASSERT_TRUE(window.OnInitDialog());
+  app.SetMainWindow(&window);
+  bool recordingAtOk = false;
+  AnswerModal<CSystemSetDlg> answer([&window, &recordingAtOk](CSystemSetDlg& dialog) {
+    recordingAtOk = !window.sample.IsIdle();
+    dialog.filter.lowPassGroup->Button(0)->click();  // 20 Hz
+    dialog.okButton->click();
+  });
+  ASSERT_TRUE(RecordUntilReview(window, [&] {
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window.sample.SecondsRecorded() >= 2; }));
+    PressKey(window, Qt::Key_F9);
+    ASSERT_TRUE(answer.Answered());
+    EXPECT_TRUE(recordingAtOk);
+    EXPECT_FALSE(window.sample.IsIdle()) << "the recording goes on, restarted";
+    int lowPass = 0, highPass = 0, mains = 0;
+    window.sample.GetFilterIndices(lowPass, highPass, mains);
+    EXPECT_EQ(lowPass, 3);
+  }));
+  RecordFileContents contents;
+  ASSERT_EQ(ReadRecordFile(tavrin::paths::TemporaryRecordFile(), contents), RecordFileError::None);
+  ASSERT_TRUE(contents.hasFilterCodes);
+  EXPECT_EQ(contents.filterCodes[1], 3U) << "the record carries the new low-pass code";
+  EXPECT_EQ(contents.header.seconds, 10U) << "a whole recording after the restart";
 }
 
 TEST_F(SettingsRoad, F10BackLeadsRelabelTheScreenAndTheNextRecordFile) {
