@@ -268,6 +268,7 @@ TEST_F(PageValues, UploadChecksAcceptWhatTheDestinationNeeds) {
   };
   for (const Case& c : ftpCases) {
     FtpValues values;
+    values.ftps = true;  // a missing certificate is the upload's concern, not the page's
     values.enabled = c.enabled;
     values.host = QString::fromLatin1(c.host);
     values.user = QString::fromLatin1(c.user);
