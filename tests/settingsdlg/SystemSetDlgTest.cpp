@@ -3,6 +3,7 @@
 #include "app/settings/Settings.h"
 #include "app/settingsdlg/DialogStrings.h"
 #include "app/settingsdlg/SystemSetDlg.h"
+#include "platform/protect/Protect.h"
 #include "tests/settings/SettingsTestSupport.h"
 
 #include <QAbstractButton>
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -230,6 +232,23 @@ TEST_F(SettingsDialog, PasswordsAreShownMaskedAndStoredOnlyProtected) {
   QString user, password, region, client, pool, idPool, bucket;
   GetAwsCognitoSettings(user, password, region, client, pool, idPool, bucket);
   EXPECT_EQ(password, QStringLiteral("typed-cloud-pw"));
+}
+
+TEST_F(SettingsDialog, PasswordThatCannotBeProtectedIsNotStoredAndOkStops) {
+  namespace fs = std::filesystem;
+  ASSERT_TRUE(SetLinkmanSettings(1, QStringLiteral("h"), 21, QStringLiteral("u"), QStringLiteral("first"), 1, false,
+                                 QString(), QStringLiteral("FTP Upload")));
+  auto dialog = Open();
+  dialog->ftp.passwordEdit->setText(QStringLiteral("typed-while-key-open"));
+  // A key file others can read is refused: nothing can be protected with it.
+  fs::permissions(tavrin::protect::KeyFilePath(), fs::perms::others_read, fs::perm_options::add);
+  const bool closed = PressOk(*dialog);
+  fs::permissions(tavrin::protect::KeyFilePath(), fs::perms::others_read, fs::perm_options::remove);
+  EXPECT_FALSE(closed);
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages[0], LoadString(kStrPasswordNotProtected));
+  EXPECT_FALSE(RawFileBytes().contains("typed-while-key-open"));
+  EXPECT_EQ(dialog->frame->currentWidget(), &dialog->ftp);
 }
 
 TEST_F(SettingsDialog, CertificateChooserFillsThePathAndKeepsTypedValues) {
