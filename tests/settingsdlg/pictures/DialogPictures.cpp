@@ -2,7 +2,7 @@
 // dialog, for the documentation. Run it with a profile of its own (HOME and
 // XDG_CONFIG_HOME pointing at a scratch folder) under a display:
 //
-//   settingsdlg_pictures <picture folder>
+//   settingsdlg_pictures <picture folder> [--every-page]
 #include "app/settings/Settings.h"
 #include "app/settingsdlg/LeadsSetDlg.h"
 #include "app/settingsdlg/SystemSetDlg.h"
@@ -57,6 +57,11 @@ int main(int argc, char** argv) {
     dialog.ShowPage(5);
     dialog.colour.ChooseScheme(1);
     saved &= Save(dialog, folder.filePath(QStringLiteral("settings-colours.png")));
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QStringLiteral("--every-page"))
+      for (int page = 0; page < dialog.pageCount; ++page) {
+        dialog.ShowPage(page);
+        saved &= Save(dialog, folder.filePath(QStringLiteral("settings-page-%1.png").arg(page + 1)));
+      }
   }
   {
     SetLeadSet(0, true);
