@@ -146,20 +146,19 @@ TEST_F(PageValues, FilterCodesAreCorrectedUnderTheirOwnNames) {
       {"LP Filter Num", 9, 7}, {"LP Filter Num", 12, 12}, {"HP Filter Num", 15, 18},
       {"HP Filter Num", 19, 19}, {"NOTCH Filter Num", 5, 2}, {"NOTCH Filter Num", 1, 1},
   };
+  // Valid codes in every group first, so that only the case's own value is corrected.
+  const std::pair<const char*, int> valid[] = {{"HP Filter Num", 16}, {"LP Filter Num", 5}, {"NOTCH Filter Num", 0}};
   for (const Case& c : cases) {
     ClearProfile();
-    SetRaw("HP Filter Num", 16);
-    SetRaw("LP Filter Num", 5);
-    SetRaw("NOTCH Filter Num", 0);
+    for (const auto& [name, code] : valid) SetRaw(name, code);
     SetRaw(c.name, c.stored);
     FilterValues values;
     values.Load();
     EXPECT_EQ(RawValue(c.name).toInt(), c.corrected) << c.name << " " << c.stored;
-    for (const char* other : {"HP Filter Num", "LP Filter Num", "NOTCH Filter Num"})
-      if (std::string(other) != c.name)
-        EXPECT_EQ(RawValue(other).toInt(), std::string(other) == "HP Filter Num" ? 16
-                                           : std::string(other) == "LP Filter Num" ? 5 : 0)
-            << other << " untouched while " << c.name << " is corrected";
+    for (const auto& [name, code] : valid) {
+      if (std::string(name) == c.name) continue;
+      EXPECT_EQ(RawValue(name).toInt(), code) << name << " untouched while " << c.name << " is corrected";
+    }
   }
 }
 
