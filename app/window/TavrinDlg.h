@@ -73,8 +73,8 @@ class CTavrinDlg : public QDialog {
   void OnSaveRecord();     // saving comes with the record manager's work
   void OnPrint();          // printing is not built yet
   void OnReanalyse();      // the re-analysis dialog is not built yet
-  void OnSettings();       // the settings dialog is not built yet
-  void OnLeadsDialog();    // the lead-set dialog is not built yet
+  void OnSettings();       // F9: the settings dialog, then the settings in memory read again
+  void OnLeadsDialog();    // F10: the lead-set dialog
   void OnRecordManager();  // the record manager is not built yet
   void OnExit();
   void OnLeadMenu(int id);

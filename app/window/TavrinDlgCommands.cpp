@@ -8,7 +8,10 @@
 #include "app/save/SaveRecord.h"
 #include "app/settings/DeviceSettings.h"
 #include "app/settings/DisplaySettings.h"
+#include "app/settings/PatientSettings.h"
 #include "app/settings/TransferSettings.h"
+#include "app/settingsdlg/LeadsSetDlg.h"
+#include "app/settingsdlg/SystemSetDlg.h"
 #include "app/storage/recordfile/LeadSet.h"
 #include "app/window/CommandIds.h"
 #include "app/window/MsgDlg.h"
@@ -206,8 +209,31 @@ void CTavrinDlg::OnPrint() {
   Reports(*this, TempRecordFile()).Print();
 }
 void CTavrinDlg::OnReanalyse() {}
-void CTavrinDlg::OnSettings() {}
-void CTavrinDlg::OnLeadsDialog() {}
+void CTavrinDlg::OnSettings() {
+  CSystemSetDlg dialog(this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  // What the window keeps in memory of the settings is read again.
+  GetEcgColorSettings(m_colorScheme, m_backColor, m_waveColor, m_wideGridColor, m_thinGridColor, m_textColor);
+  int32_t gain = 10, speed = 250;
+  GetDisplayGainSetting(gain);
+  GetDisplaySpeedSetting(speed);
+  gainSpeed.SetGain(gain);
+  gainSpeed.SetSpeed(speed);
+  GetHospitalSetting(record.m_hospital);
+  // The pacemaker level is taken by the acquisition from the settings when a recording (re)starts.
+  int32_t highPass = 14, lowPass = 12, notch = 2;
+  GetHpFilterNumSetting(highPass);
+  GetLpFilterNumSetting(lowPass);
+  GetNotchFilterNumSetting(notch);
+  sample.SetFilters(lowPass, highPass, notch);
+  ChangeFilters(lowPass, highPass, notch);
+  Redraw();
+}
+
+void CTavrinDlg::OnLeadsDialog() {
+  CLeadsSetDlg dialog(this);
+  if (dialog.exec() == QDialog::Accepted) Redraw();
+}
 void CTavrinDlg::OnRecordManager() {
   if (!sample.IsIdle()) return;
   newServerFiles = 0;
