@@ -71,7 +71,8 @@ class CTavrinDlg : public QDialog {
   void OnStartRecording();
   void OnStopRecording();
   void OnSaveRecord();     // saving comes with the record manager's work
-  void OnPrint();          // printing is not built yet
+  void OnPrint();          // F6: the report in "Print Format", or the handheld print-file manager for 10
+  void OnPdaPrintFiles();  // command 32850: the handheld print-file manager
   void OnReanalyse();      // the re-analysis dialog is not built yet
   void OnSettings();       // F9: the settings dialog, then the settings in memory read again
   void OnLeadsDialog();    // F10: the lead-set dialog

@@ -86,6 +86,7 @@ void CTavrinDlg::OnCommand(int id) {
     case kCmdLeads: OnLeadsDialog(); break;
     case kCmdRecordManager: OnRecordManager(); break;
     case kCmdExit: OnExit(); break;
+    case kCmdHandheldPrint: OnPdaPrintFiles(); break;
     default:
       if (id >= kCmdLeadSetFirst && id <= kCmdLeadSetLast) OnLeadMenu(id);
       else if (PrintMenuFormat(id) >= 0) Reports(*this, TempRecordFile()).PrintFormat(PrintMenuFormat(id));
@@ -205,8 +206,8 @@ void CTavrinDlg::OnSaveRecord() {
 }
 void CTavrinDlg::OnPrint() {
   if (!sample.IsIdle()) return;
-  // false: "Print Format" 10, the handheld print-file manager's (not built yet).
-  Reports(*this, TempRecordFile()).Print();
+  // false: "Print Format" 10 stands for the handheld print-file manager.
+  if (!Reports(*this, TempRecordFile()).Print()) OnPdaPrintFiles();
 }
 void CTavrinDlg::OnReanalyse() {}
 void CTavrinDlg::OnSettings() {

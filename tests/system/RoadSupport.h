@@ -5,13 +5,16 @@
 #include "app/window/TavrinDlg.h"
 #include "tests/system/HeadlessProgram.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QStringList>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 // A test with the application started as the program starts it (call
@@ -75,3 +78,26 @@ inline std::vector<Band> GreyBands(const QImage& image, int x, int top, int bott
   }
   return bands;
 }
+
+// Answers the first visible modal window of type Dialog with answer, once.
+template <typename Dialog>
+class AnswerModal {
+ public:
+  explicit AnswerModal(std::function<void(Dialog&)> answer) : answer_(std::move(answer)) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = dynamic_cast<Dialog*>(widget); dialog && dialog->isVisible() && !answered_) {
+          answered_ = true;
+          answer_(*dialog);
+        }
+    });
+    timer_.start();
+  }
+  bool Answered() const { return answered_; }
+
+ private:
+  std::function<void(Dialog&)> answer_;
+  QTimer timer_;
+  bool answered_ = false;
+};

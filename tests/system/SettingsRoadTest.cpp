@@ -24,29 +24,6 @@
 
 namespace {
 
-// Answers the first visible modal window of type Dialog with answer, once.
-template <typename Dialog>
-class AnswerModal {
- public:
-  explicit AnswerModal(std::function<void(Dialog&)> answer) : answer_(std::move(answer)) {
-    timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = dynamic_cast<Dialog*>(widget); dialog && dialog->isVisible() && !answered_) {
-          answered_ = true;
-          answer_(*dialog);
-        }
-    });
-    timer_.start();
-  }
-  bool Answered() const { return answered_; }
-
- private:
-  std::function<void(Dialog&)> answer_;
-  QTimer timer_;
-  bool answered_ = false;
-};
-
 // The label area at the top left of a lead box: pixels of the label colour
 // (the only colour with red in the default scheme).
 QImage LabelArea(const QImage& screen, const LeadBox& box, int gridStep) {

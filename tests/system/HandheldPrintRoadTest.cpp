@@ -1,0 +1,50 @@
+// F6 with "Print Format" 10 and command 32850 open the handheld print-file
+// manager over the main window; its list works on the records folder.
+#include "tests/system/RoadSupport.h"
+
+#include "app/imports/PdaPrintDlg.h"
+#include "app/settings/Settings.h"
+#include "app/window/CommandIds.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HandheldPrintRoad : public StartedApplicationTest {
+ protected:
+  void SetUp() override {
+    SetFillPatientInformationFirstSetting(0);
+    SetDeviceTypeSetting(0);
+    SetUsbComNumSetting(8);
+    StartApplication();
+  }
+};
+
+TEST_F(HandheldPrintRoad, F6WithPrintFormatTenOpensTheManagerAndTheCommandDoesToo) {
+  SetPrintFormatSetting(10);
+  CTavrinDlg window;
+  ASSERT_TRUE(window.OnInitDialog());
+  app.SetMainWindow(&window);
+  int opened = 0;
+  {
+    AnswerModal<CPdaPrintDlg> close([&opened](CPdaPrintDlg& dialog) {
+      ++opened;
+      EXPECT_EQ(dialog.RowCount(), 0) << "the list starts empty";
+      dialog.accept();
+    });
+    PressKey(window, Qt::Key_F6);
+    EXPECT_TRUE(close.Answered());
+  }
+  {
+    AnswerModal<CPdaPrintDlg> close([&opened](CPdaPrintDlg& dialog) {
+      ++opened;
+      dialog.accept();
+    });
+    window.OnCommand(kCmdHandheldPrint);
+    EXPECT_TRUE(close.Answered());
+  }
+  EXPECT_EQ(opened, 2);
+  SetPrintFormatSetting(9);
+}
+
+}  // namespace
