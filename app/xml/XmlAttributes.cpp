@@ -74,8 +74,9 @@ size_t ReadPredicate(std::string_view text, size_t at) {
       }
     }
   } else {
+    // An element name; a number must begin with 1 to 9.
     const size_t nameEnd = ReadName(text, at);
-    if (nameEnd == at) return std::string_view::npos;
+    if (nameEnd == at || (text[at] >= '0' && text[at] <= '9')) return std::string_view::npos;
     at = nameEnd;
   }
   return at < text.size() && text[at] == ']' ? at + 1 : std::string_view::npos;
