@@ -1,0 +1,17 @@
+#include "tests/database/DatabaseTestSupport.h"
+
+#include <QCoreApplication>
+
+#include <stdlib.h>
+
+// Profile and ODBC configuration first: the settings and the driver manager
+// remember their folders from their first use.
+int main(int argc, char** argv) {
+  TempProfile profile;
+  WriteDriverIni(DriverSetup::SetupModule);
+  setenv("ODBCSYSINI", OdbcFolder().c_str(), 1);
+  setenv("ODBCINI", UserOdbcIni().c_str(), 1);
+  QCoreApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
