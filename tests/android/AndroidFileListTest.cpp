@@ -55,14 +55,14 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"failed import stays unmarked", "0@0_a.xml&0_b.xml&5_c.xml&", {"a.xml", "b.xml", "c.xml"}, {"c.xml"},
                  {"b.xml"}, "1@0_a.xml&1_b.xml&5_c.xml&", "1@0_a.xml&3_b.xml&5_c.xml&"},
         // A name is used only as its final component; unusable names are never pulled.
-        ListCase{"path names", "0@0_../../etc/x.xml&0_a.xml/..&0_/.xml&", {"x.xml", ".xml"}, {}, {"x.xml"},
-                 "1@1_../../etc/x.xml&0_a.xml/..&0_/.xml&", "1@3_../../etc/x.xml&0_a.xml/..&0_/.xml&"},
+        ListCase{"path names", "0@0_../../etc/x.xml&0_a.xml/..&0_/.xml&0_b.xml.txt&", {"x.xml"}, {}, {"x.xml"},
+                 "1@1_../../etc/x.xml&0_a.xml/..&0_/.xml&0_b.xml.txt&", "1@3_../../etc/x.xml&0_a.xml/..&0_/.xml&0_b.xml.txt&"},
         ListCase{"empty list", "", {}, {}, {}, "1@", "1@"}));
 
 TEST(AndroidFileList, UnusableNamesHaveNoFinalComponent) {
-  const std::vector<AndroidListEntry> entries = ParseAndroidFileList("0@0_a/..xml&0_..&0_x/.&");
+  const std::vector<AndroidListEntry> entries = ParseAndroidFileList("0@0_a.xml/..&0_..&0_x/.&");
   ASSERT_EQ(entries.size(), 1u);  // "0_.." holds no ".xml" after its start: the list ends there
-  EXPECT_EQ(entries[0].name, "..xml");
+  EXPECT_EQ(entries[0].name, "");  // the final component ".." names nothing
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ std::vector<AndroidListEntry> ParseAndroidFileList(std::string_view content) {
     entry.status = std::string(piece.substr(0, std::min<size_t>(2, piece.size())));
     entry.rawName = std::string(piece.substr(entry.status.size()));
     entry.name = tavrin::paths::FinalComponent(entry.rawName);
+    // Only a record file's name is used: something before ".xml" and nothing after.
+    if (entry.name.size() <= 4 || !entry.name.ends_with(".xml")) entry.name.clear();
     entry.wanted = entry.status != "1_" && entry.status != "3_";
     entry.replaces = entry.wanted && entry.status != "0_";
     entries.push_back(std::move(entry));

@@ -14,7 +14,7 @@
 struct AndroidListEntry {
   std::string status;   // the entry's first two characters
   std::string rawName;  // the rest, as the tablet wrote it
-  std::string name;     // its final path component; empty when unusable
+  std::string name;     // its final path component; empty when that names no .xml file
   bool wanted = false;    // to be pulled ("0_" or a status asking again)
   bool replaces = false;  // a status asking again
   bool pulled = false;
