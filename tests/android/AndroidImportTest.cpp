@@ -148,10 +148,11 @@ TEST_F(AndroidImportTest, RecordFileThatCannotBeWrittenAddsNoRow) {
   AndroidRecordSpec spec;
   spec.recordSecond = 1;
   Pulled("ECG_20240101000003.xml", BuildAndroidXml(spec));
-  // A records folder the program may not write into.
-  fs::permissions(records_, fs::perms::owner_read | fs::perms::owner_exec);
+  // A folder stands where the record file would go (tests may run as root,
+  // so permissions alone cannot stop the write).
+  fs::create_directories(records_ / "ECG_20240101000003.tavrin" / "inside");
   EXPECT_EQ(ImportAndroidXmlRecord(pulled_, "ECG_20240101000003.xml", false).result, AndroidImportResult::Failed);
-  fs::permissions(records_, fs::perms::owner_all);
+  EXPECT_TRUE(fs::exists(records_ / "ECG_20240101000003.tavrin" / "inside"));
   EXPECT_TRUE(fs::exists(pulled_ / "ECG_20240101000003.xml"));
   EXPECT_EQ(QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(), 0);
 }
