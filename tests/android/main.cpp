@@ -1,6 +1,6 @@
 #include "tests/database/DatabaseTestSupport.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <stdlib.h>
 
@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
   WriteDriverIni(DriverSetup::SetupModule);
   setenv("ODBCSYSINI", OdbcFolder().c_str(), 1);
   setenv("ODBCINI", UserOdbcIni().c_str(), 1);
-  QCoreApplication application(argc, argv);
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
