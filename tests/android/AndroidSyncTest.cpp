@@ -71,9 +71,14 @@ class AndroidSyncTest : public TabletRig {
     PutOnTablet("ECG_20240304090000.xml", Record(3, "再送"));
     PutOnTablet("ECG_20240305090000.xml", Record(2, "取得失敗"));
     PutOnTablet("ECG_20240306090000.xml", "<ECG><Patient><RecordSecond>2");
+    AndroidRecordSpec tooLong;
+    tooLong.recordSecond = 65536;
+    tooLong.samplesPerLead.assign(12, 4);
+    PutOnTablet("ECG_20240307090000.xml", BuildAndroidXml(tooLong));
     PutOnTablet(kList,
                 "0@0_ECG_20240301090000.xml&1_ECG_20240302090000.xml&3_ECG_20240303090000.xml&"
-                "2_ECG_20240304090000.xml&0_ECG_20240305090000.xml&0_ECG_20240306090000.xml&0_x.xml/..&");
+                "2_ECG_20240304090000.xml&0_ECG_20240305090000.xml&0_ECG_20240306090000.xml&0_x.xml/..&"
+                "0_ECG_20240307090000.xml&");
     FailPullOf("ECG_20240305090000.xml");
   }
 };
@@ -93,7 +98,7 @@ TEST_F(AndroidSyncTest, PullsImportsAndMarksOnlyWhatWasStored) {
   SyncWitness witness;
   const AndroidSyncReport report = Sync(witness);
   EXPECT_EQ(report.status, AndroidSyncStatus::Done);
-  EXPECT_EQ(report.pulled, 3);  // the failed pull and the unusable name are not pulled
+  EXPECT_EQ(report.pulled, 4);  // the failed pull and the unusable name are not pulled
   EXPECT_EQ(report.stored, 2);
 
   // Records folder and table.
@@ -109,7 +114,8 @@ TEST_F(AndroidSyncTest, PullsImportsAndMarksOnlyWhatWasStored) {
   // The tablet's list: stored records marked, everything else as it was.
   EXPECT_EQ(TabletFile(kList),
             "1@1_ECG_20240301090000.xml&1_ECG_20240302090000.xml&3_ECG_20240303090000.xml&"
-            "1_ECG_20240304090000.xml&0_ECG_20240305090000.xml&0_ECG_20240306090000.xml&0_x.xml/..&");
+            "1_ECG_20240304090000.xml&0_ECG_20240305090000.xml&0_ECG_20240306090000.xml&0_x.xml/..&"
+            "0_ECG_20240307090000.xml&");
   // The patient list arrived, from the table as it was before the import.
   const std::string patients = TabletFile("PatientInfo_List.xml");
   EXPECT_NE(patients.find("<Name>旧</Name>"), std::string::npos) << patients;
@@ -129,7 +135,7 @@ TEST_F(AndroidSyncTest, PullsImportsAndMarksOnlyWhatWasStored) {
   EXPECT_TRUE(witness.closed);
   ASSERT_EQ(witness.messages.size(), 1);
   EXPECT_EQ(witness.icons[0], AndroidSyncIcon::Information);
-  for (const char* name : {"ECG_20240305090000.xml", "ECG_20240306090000.xml", "x.xml/.."})
+  for (const char* name : {"ECG_20240305090000.xml", "ECG_20240306090000.xml", "x.xml/..", "ECG_20240307090000.xml"})
     EXPECT_TRUE(witness.messages[0].contains(QString::fromUtf8(name))) << name << "\n" << witness.messages[0].toStdString();
   EXPECT_FALSE(PullFoldersLeft());
 }

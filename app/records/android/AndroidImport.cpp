@@ -11,6 +11,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 
 using tavrin::database::CDatabase;
@@ -170,7 +171,12 @@ std::vector<AndroidImportOutcome> ImportAndroidFolder(const std::vector<std::str
   int position = startPosition;
   for (const std::string& name : names) {
     const bool replace = std::find(replaceNames.begin(), replaceNames.end(), name) != replaceNames.end();
-    outcomes.push_back(ImportAndroidXmlRecord(folder, name, replace, database));
+    try {
+      outcomes.push_back(ImportAndroidXmlRecord(folder, name, replace, database));
+    } catch (const std::bad_alloc&) {
+      // One record too large for memory must not lose the marks of the others.
+      outcomes.push_back({name, AndroidImportResult::Failed, QString()});
+    }
     position += step;
     if (progress != nullptr) progress->PostPosition(position);
   }
