@@ -32,9 +32,9 @@ class AndroidImportTest : public TabletRig {
 };
 
 TEST_F(AndroidImportTest, StoredRecordMatchesTheXml) {
-  AndroidRecordSpec spec;
-  spec.samplesPerLead[5] = 4000;
-  Pulled("ECG_20240309140507.xml", BuildAndroidXml(spec));
+  AndroidRecordFields fields;
+  fields.samplesPerLead[5] = 4000;
+  Pulled("ECG_20240309140507.xml", BuildAndroidXml(fields));
   const AndroidImportOutcome outcome = ImportAndroidXmlRecord(pulled_, "ECG_20240309140507.xml", false);
   ASSERT_EQ(outcome.result, AndroidImportResult::Stored);
   const fs::path recordFile = records_ / "ECG_20240309140507.tavrin";
@@ -107,14 +107,14 @@ TEST_F(AndroidImportTest, PatientFieldEdgeCases) {
   };
   int n = 0;
   for (const Case& c : cases) {
-    AndroidRecordSpec spec;
-    spec.recordSecond = 1;
-    spec.gender = c.gender;
-    spec.age = c.age;
-    spec.checkHour = c.checkHour;
-    spec.resCode = "";
+    AndroidRecordFields fields;
+    fields.recordSecond = 1;
+    fields.gender = c.gender;
+    fields.age = c.age;
+    fields.checkHour = c.checkHour;
+    fields.resCode = "";
     const std::string name = "ECG_2024030914050" + std::to_string(n++) + ".xml";
-    Pulled(name, BuildAndroidXml(spec));
+    Pulled(name, BuildAndroidXml(fields));
     const AndroidImportOutcome outcome = ImportAndroidXmlRecord(pulled_, name, false);
     ASSERT_EQ(outcome.result, AndroidImportResult::Stored);
     EXPECT_EQ(Column(outcome.recordPath, "patient_gender").toString(), QString::fromUtf8(c.storedGender));
@@ -125,10 +125,10 @@ TEST_F(AndroidImportTest, PatientFieldEdgeCases) {
 }
 
 TEST_F(AndroidImportTest, RecordsThatAreNotStored) {
-  AndroidRecordSpec empty;
+  AndroidRecordFields empty;
   empty.recordSecond = 0;
   Pulled("ECG_20240101000000.xml", BuildAndroidXml(empty));
-  AndroidRecordSpec tooLong;
+  AndroidRecordFields tooLong;
   tooLong.recordSecond = 70000;
   tooLong.samplesPerLead.assign(12, 2);
   Pulled("ECG_20240101000001.xml", BuildAndroidXml(tooLong));
@@ -145,9 +145,9 @@ TEST_F(AndroidImportTest, RecordsThatAreNotStored) {
 }
 
 TEST_F(AndroidImportTest, RecordFileThatCannotBeWrittenAddsNoRow) {
-  AndroidRecordSpec spec;
-  spec.recordSecond = 1;
-  Pulled("ECG_20240101000003.xml", BuildAndroidXml(spec));
+  AndroidRecordFields fields;
+  fields.recordSecond = 1;
+  Pulled("ECG_20240101000003.xml", BuildAndroidXml(fields));
   // A folder stands where the record file would go (tests may run as root,
   // so permissions alone cannot stop the write).
   fs::create_directories(records_ / "ECG_20240101000003.tavrin" / "inside");
@@ -158,21 +158,21 @@ TEST_F(AndroidImportTest, RecordFileThatCannotBeWrittenAddsNoRow) {
 }
 
 TEST_F(AndroidImportTest, ReplacementDeletesOnlyOlderRowsOfTheSameFile) {
-  AndroidRecordSpec first;
+  AndroidRecordFields first;
   first.recordSecond = 1;
   first.name = "初回";
   Pulled("ECG_20240309140507.xml", BuildAndroidXml(first));
   const AndroidImportOutcome original = ImportAndroidXmlRecord(pulled_, "ECG_20240309140507.xml", false);
   ASSERT_EQ(original.result, AndroidImportResult::Stored);
   // Another record that shares the time stamp, and its file.
-  AndroidRecordSpec other;
+  AndroidRecordFields other;
   other.recordSecond = 1;
   other.name = "別人";
   Pulled("XYZ_20240309140507.xml", BuildAndroidXml(other));
   const AndroidImportOutcome neighbour = ImportAndroidXmlRecord(pulled_, "XYZ_20240309140507.xml", false);
   ASSERT_EQ(neighbour.result, AndroidImportResult::Stored);
 
-  AndroidRecordSpec again = first;
+  AndroidRecordFields again = first;
   again.name = "再送";
   again.recordSecond = 2;
   Pulled("ECG_20240309140507.xml", BuildAndroidXml(again));
@@ -195,10 +195,10 @@ TEST_F(AndroidImportTest, ReplacementDeletesOnlyOlderRowsOfTheSameFile) {
 }
 
 TEST_F(AndroidImportTest, SameNameWithoutReplacementLeavesTwoRows) {
-  AndroidRecordSpec spec;
-  spec.recordSecond = 1;
+  AndroidRecordFields fields;
+  fields.recordSecond = 1;
   for (int i = 0; i < 2; ++i) {
-    Pulled("ECG_20240309140507.xml", BuildAndroidXml(spec));
+    Pulled("ECG_20240309140507.xml", BuildAndroidXml(fields));
     ASSERT_EQ(ImportAndroidFolder({}, pulled_, 50, nullptr)[0].result, AndroidImportResult::Stored);
   }
   EXPECT_EQ(RowCount(QString::fromStdString((records_ / "ECG_20240309140507.tavrin").string())), 2);
@@ -206,15 +206,15 @@ TEST_F(AndroidImportTest, SameNameWithoutReplacementLeavesTwoRows) {
 
 TEST_F(AndroidImportTest, PatientListOfStoredRecords) {
   const auto add = [&](const std::string& name, const char* id, const char* age, int gender, int checkDay) {
-    AndroidRecordSpec spec;
-    spec.recordSecond = 1;
-    spec.id = id;
-    spec.age = age;
-    spec.gender = gender;
-    spec.name = std::string("患者") + id;
-    spec.checkDay = checkDay;
-    spec.birthYear = 1990, spec.birthMonth = 1, spec.birthDay = 2;
-    Pulled(name, BuildAndroidXml(spec));
+    AndroidRecordFields fields;
+    fields.recordSecond = 1;
+    fields.id = id;
+    fields.age = age;
+    fields.gender = gender;
+    fields.name = std::string("患者") + id;
+    fields.checkDay = checkDay;
+    fields.birthYear = 1990, fields.birthMonth = 1, fields.birthDay = 2;
+    Pulled(name, BuildAndroidXml(fields));
     ASSERT_EQ(ImportAndroidXmlRecord(pulled_, name, false).result, AndroidImportResult::Stored);
   };
   add("ECG_1.xml", "7", "34", 1, 3);

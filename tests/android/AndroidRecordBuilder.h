@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-struct AndroidRecordSpec {
+struct AndroidRecordFields {
   std::string id = "P-001";
   std::string age = "63";
   std::string name = "山田 太郎";
@@ -40,41 +40,41 @@ inline std::string ValuesText(int count, int lead, bool templateBeat) {
   return text;
 }
 
-inline std::string BuildAndroidXml(const AndroidRecordSpec& spec) {
+inline std::string BuildAndroidXml(const AndroidRecordFields& fields) {
   CXmlDocument document;
   document.SetDocument("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
   document.AddElement("ECG");
-  document.SetAttribute("FNotch", spec.fnotch);
-  document.SetAttribute("FHP", spec.fhp);
-  document.SetAttribute("FLP", spec.flp);
+  document.SetAttribute("FNotch", fields.fnotch);
+  document.SetAttribute("FHP", fields.fhp);
+  document.SetAttribute("FLP", fields.flp);
   document.EnterElement();
-  if (spec.withPatient) {
+  if (fields.withPatient) {
     document.AddElement("Patient");
     document.EnterElement();
-    document.AddElement("ID", spec.id.c_str());
-    document.AddElement("Age", spec.age.c_str());
-    document.AddElement("Name", spec.name.c_str());
-    document.AddElement("Gender", std::to_string(spec.gender).c_str());
-    document.AddElement("RecordSecond", std::to_string(spec.recordSecond).c_str());
+    document.AddElement("ID", fields.id.c_str());
+    document.AddElement("Age", fields.age.c_str());
+    document.AddElement("Name", fields.name.c_str());
+    document.AddElement("Gender", std::to_string(fields.gender).c_str());
+    document.AddElement("RecordSecond", std::to_string(fields.recordSecond).c_str());
     document.AddElement("Birthday");
-    document.SetAttribute("Year", spec.birthYear);
-    document.SetAttribute("Month", spec.birthMonth);
-    document.SetAttribute("Day", spec.birthDay);
+    document.SetAttribute("Year", fields.birthYear);
+    document.SetAttribute("Month", fields.birthMonth);
+    document.SetAttribute("Day", fields.birthDay);
     document.AddElement("CheckTime");
-    document.SetAttribute("Year", spec.checkYear);
-    document.SetAttribute("Month", spec.checkMonth);
-    document.SetAttribute("Day", spec.checkDay);
-    document.SetAttribute("Hour", spec.checkHour);
-    document.SetAttribute("Minute", spec.checkMinute);
-    document.SetAttribute("Second", spec.checkSecond);
+    document.SetAttribute("Year", fields.checkYear);
+    document.SetAttribute("Month", fields.checkMonth);
+    document.SetAttribute("Day", fields.checkDay);
+    document.SetAttribute("Hour", fields.checkHour);
+    document.SetAttribute("Minute", fields.checkMinute);
+    document.SetAttribute("Second", fields.checkSecond);
     document.LeaveElement();
   }
   for (int lead = 0; lead < 12; ++lead) {
-    const int count = spec.samplesPerLead[lead] == -1 ? spec.recordSecond * 500 : spec.samplesPerLead[lead];
+    const int count = fields.samplesPerLead[lead] == -1 ? fields.recordSecond * 500 : fields.samplesPerLead[lead];
     if (count < 0) continue;
     document.AddElement(("Ch" + std::to_string(lead)).c_str(), ValuesText(count, lead, false).c_str());
   }
-  if (spec.withDmData) {
+  if (fields.withDmData) {
     document.AddElement("DMData");
     document.SetAttribute("PStart", 101);
     document.SetAttribute("PEnd", 152);
@@ -84,10 +84,10 @@ inline std::string BuildAndroidXml(const AndroidRecordSpec& spec) {
     document.EnterElement();
     for (int lead = 0; lead < 12; ++lead)
       document.AddElement(("Ch" + std::to_string(lead)).c_str(),
-                          ValuesText(lead == 3 ? 1200 : spec.templateValues, lead, true).c_str());
+                          ValuesText(lead == 3 ? 1200 : fields.templateValues, lead, true).c_str());
     document.LeaveElement();
   }
-  if (spec.withParameter) {
+  if (fields.withParameter) {
     document.AddElement("Parameter");
     const std::pair<const char*, int> values[] = {
         {"AnalysisState", 1}, {"PWidth", 50}, {"PExist", 1}, {"HeartRate", 72}, {"PRInterval", 160},
@@ -96,8 +96,8 @@ inline std::string BuildAndroidXml(const AndroidRecordSpec& spec) {
     };
     for (const auto& [name, value] : values) document.SetAttribute(name, value);
   }
-  document.AddElement("ResCode", spec.resCode.c_str());
-  document.SetAttribute("Code1", spec.code1);
-  document.AddElement("MinnesotaCode", spec.minnesota.c_str());
+  document.AddElement("ResCode", fields.resCode.c_str());
+  document.SetAttribute("Code1", fields.code1);
+  document.AddElement("MinnesotaCode", fields.minnesota.c_str());
   return document.Text();
 }

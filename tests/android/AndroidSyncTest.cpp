@@ -46,10 +46,10 @@ class AndroidSyncTest : public TabletRig {
     return RunAndroidSync(witness, witness, options);
   }
   static std::string Record(int seconds, const char* name) {
-    AndroidRecordSpec spec;
-    spec.recordSecond = seconds;
-    spec.name = name;
-    return BuildAndroidXml(spec);
+    AndroidRecordFields fields;
+    fields.recordSecond = seconds;
+    fields.name = name;
+    return BuildAndroidXml(fields);
   }
   static int Rows() { return QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(); }
   static QString NameOf(const fs::path& record) {
@@ -71,7 +71,7 @@ class AndroidSyncTest : public TabletRig {
     PutOnTablet("ECG_20240304090000.xml", Record(3, "再送"));
     PutOnTablet("ECG_20240305090000.xml", Record(2, "取得失敗"));
     PutOnTablet("ECG_20240306090000.xml", "<ECG><Patient><RecordSecond>2");
-    AndroidRecordSpec tooLong;
+    AndroidRecordFields tooLong;
     tooLong.recordSecond = 65536;
     tooLong.samplesPerLead.assign(12, 4);
     PutOnTablet("ECG_20240307090000.xml", BuildAndroidXml(tooLong));

@@ -6,9 +6,9 @@
 
 namespace {
 
-AndroidXmlReadResult Read(const AndroidRecordSpec& spec, AndroidXmlRecord& record) {
+AndroidXmlReadResult Read(const AndroidRecordFields& fields, AndroidXmlRecord& record) {
   CXmlDocument document;
-  EXPECT_TRUE(document.SetDocument(BuildAndroidXml(spec).c_str()));
+  EXPECT_TRUE(document.SetDocument(BuildAndroidXml(fields).c_str()));
   return ReadAndroidXmlRecord(document, record);
 }
 
@@ -31,11 +31,11 @@ TEST(AndroidXmlRecord, FilterTranslation) {
 }
 
 TEST(AndroidXmlRecord, SamplesTemplatesAndShortChannels) {
-  AndroidRecordSpec spec;
-  spec.samplesPerLead[5] = 4000;
-  spec.samplesPerLead[7] = -2;  // missing channel
+  AndroidRecordFields fields;
+  fields.samplesPerLead[5] = 4000;
+  fields.samplesPerLead[7] = -2;  // missing channel
   AndroidXmlRecord record;
-  ASSERT_EQ(Read(spec, record), AndroidXmlReadResult::Record);
+  ASSERT_EQ(Read(fields, record), AndroidXmlReadResult::Record);
   ASSERT_EQ(record.frames.size(), 10u * 500u * 12u);
   for (int lead : {0, 5, 7, 11}) {
     for (int index : {0, 1, 3999, 4000, 4999}) {
@@ -69,12 +69,12 @@ TEST(AndroidXmlRecord, PatientDates) {
       {2024, 2, 29, 0, 0, 60, false, 2024, 2, 29, 0},
   };
   for (const Case& c : cases) {
-    AndroidRecordSpec spec;
-    spec.recordSecond = 1;
-    spec.checkYear = c.year, spec.checkMonth = c.month, spec.checkDay = c.day;
-    spec.checkHour = c.hour, spec.checkMinute = c.minute, spec.checkSecond = c.second;
+    AndroidRecordFields fields;
+    fields.recordSecond = 1;
+    fields.checkYear = c.year, fields.checkMonth = c.month, fields.checkDay = c.day;
+    fields.checkHour = c.hour, fields.checkMinute = c.minute, fields.checkSecond = c.second;
     AndroidXmlRecord record;
-    ASSERT_EQ(Read(spec, record), AndroidXmlReadResult::Record);
+    ASSERT_EQ(Read(fields, record), AndroidXmlReadResult::Record);
     EXPECT_EQ(record.checkTime.valid, c.valid) << c.year << "-" << c.month << "-" << c.day << " " << c.hour;
     EXPECT_EQ(record.checkTime.year, c.readYear);
     EXPECT_EQ(record.checkTime.month, c.readMonth);
@@ -97,12 +97,12 @@ TEST(AndroidXmlRecord, RecordsWithoutSamplesOrTooLong) {
       {"more seconds than a record file holds", 65536, true, AndroidXmlReadResult::TooLong},
   };
   for (const Case& c : cases) {
-    AndroidRecordSpec spec;
-    spec.recordSecond = c.recordSecond;
-    spec.withPatient = c.withPatient;
-    spec.samplesPerLead.assign(12, 3);
+    AndroidRecordFields fields;
+    fields.recordSecond = c.recordSecond;
+    fields.withPatient = c.withPatient;
+    fields.samplesPerLead.assign(12, 3);
     AndroidXmlRecord record;
-    EXPECT_EQ(Read(spec, record), c.result) << c.label;
+    EXPECT_EQ(Read(fields, record), c.result) << c.label;
   }
   CXmlDocument noEcg;
   noEcg.SetDocument("<Other><Patient/></Other>");
@@ -117,10 +117,10 @@ TEST(AndroidXmlRecord, CNumbers) {
 }
 
 TEST(AndroidXmlRecord, RoundTripThroughAFile) {
-  AndroidRecordSpec spec;
-  spec.name = "佐藤 花子 & <家族>";
-  spec.recordSecond = 2;
-  const std::string text = BuildAndroidXml(spec);
+  AndroidRecordFields fields;
+  fields.name = "佐藤 花子 & <家族>";
+  fields.recordSecond = 2;
+  const std::string text = BuildAndroidXml(fields);
   const std::string path = (std::filesystem::temp_directory_path() / ("android-roundtrip-" + std::to_string(getpid()) + ".xml")).string();
   {
     CXmlDocument writer;
@@ -133,10 +133,10 @@ TEST(AndroidXmlRecord, RoundTripThroughAFile) {
   EXPECT_EQ(reader.Text(), text);
   AndroidXmlRecord record;
   ASSERT_EQ(ReadAndroidXmlRecord(reader, record), AndroidXmlReadResult::Record);
-  EXPECT_EQ(record.name, spec.name);
-  EXPECT_EQ(record.id, spec.id);
-  EXPECT_EQ(record.result, spec.resCode);
-  EXPECT_EQ(record.minnesota, spec.minnesota);
+  EXPECT_EQ(record.name, fields.name);
+  EXPECT_EQ(record.id, fields.id);
+  EXPECT_EQ(record.result, fields.resCode);
+  EXPECT_EQ(record.minnesota, fields.minnesota);
   EXPECT_EQ(record.parameters.sV3, -1100);
   EXPECT_EQ(record.frames[999 * 12 + 11], SampleValue(11, 999));
 }
