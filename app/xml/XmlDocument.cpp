@@ -162,6 +162,12 @@ int CXmlDocument::ParseElements(int givenParent, size_t from) {
   return first;
 }
 
+// A record that names a live element of the current text.
+bool CXmlDocument::IsLive(int record) const {
+  return record > 0 && static_cast<uint32_t>(record) < index_.NextFree() &&
+         (index_[record].flags & xmlflags::kRemoved) == 0;
+}
+
 bool CXmlDocument::Matches(int record, std::string_view name) const {
   if (name.empty()) return true;
   const ElementRecord& element = index_[record];
@@ -219,8 +225,7 @@ bool CXmlDocument::LeaveElement() {
 }
 
 std::string CXmlDocument::GetAttributeAt(int record, const char* name) const {
-  if (record <= 0 || kind_ == 0 || name == nullptr || static_cast<uint32_t>(record) >= index_.NextFree())
-    return {};
+  if (!IsLive(record) || kind_ == 0 || name == nullptr) return {};
   const ElementRecord& element = index_[record];
   const AttributeMatch match =
       FindAttribute(text_, element.start + 1, element.start + element.StartTagLength(), name);
@@ -229,7 +234,7 @@ std::string CXmlDocument::GetAttributeAt(int record, const char* name) const {
 }
 
 std::string CXmlDocument::GetTextAt(int record) const {
-  if (record <= 0 || static_cast<uint32_t>(record) >= index_.NextFree()) return {};
+  if (!IsLive(record)) return {};
   const ElementRecord& element = index_[record];
   if (element.StartTagLength() == element.length || element.firstChild != 0) return {};
   const size_t contentStart = element.start + element.StartTagLength();
@@ -255,7 +260,7 @@ std::string CXmlDocument::GetTextAt(int record) const {
 }
 
 std::string CXmlDocument::GetTagName(int record) const {
-  if (record <= 0 || static_cast<uint32_t>(record) >= index_.NextFree()) return {};
+  if (!IsLive(record)) return {};
   const ElementRecord& element = index_[record];
   size_t end = element.start + 1;
   while (end < text_.size() && !IsXmlWhitespace(text_[end]) && text_[end] != '/' && text_[end] != '>') ++end;

@@ -104,6 +104,7 @@ class CXmlDocument {
   void AdjustPositions(size_t offset, size_t removed, size_t inserted, int exclude);
   void ClearPositions();
   bool Matches(int record, std::string_view name) const;
+  bool IsLive(int record) const;
 
   std::string text_;
   std::string log_;

@@ -198,11 +198,8 @@ bool CXmlDocument::AddElement(const char* name, const char* value, unsigned flag
 }
 
 bool CXmlDocument::SetAttributeAt(int record, const char* name, const char* value, unsigned flags) {
-  if (record <= 0 || current_ == 0 || name == nullptr || name[0] == '\0' ||
-      static_cast<uint32_t>(record) >= index_.NextFree())
-    return false;
+  if (!IsLive(record) || current_ == 0 || name == nullptr || name[0] == '\0') return false;
   ElementRecord& element = index_[record];
-  if ((element.flags & xmlflags::kRemoved) != 0) return false;
   const std::string escaped =
       EscapeText(value == nullptr ? "" : value, true, (flags & XML_ADD_KEEP_REFERENCES) != 0);
   const AttributeMatch match = FindAttribute(text_, element.start + 1, element.start + element.StartTagLength(), name);

@@ -168,6 +168,8 @@ TEST(XmlEditing, RemoveElementTakesItsLineBreak) {
   EXPECT_EQ(document.Text(), "<r>\r\n<a/>\r\n<c/>\r\n</r>");
   EXPECT_EQ(document.GetTagName(document.CurrentElement()), "a");
   EXPECT_EQ(document.Record(5).start, cBefore - 13);
+  EXPECT_EQ(document.GetTagName(3), "");  // a removed record reads nothing
+  EXPECT_FALSE(document.SetAttributeAt(3, "x", "1"));
   ExpectIndexMatchesText(document);
   ASSERT_TRUE(document.FindElement());
   EXPECT_EQ(document.GetTagName(document.CurrentElement()), "c");
