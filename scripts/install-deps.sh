@@ -18,6 +18,8 @@ packages=(
   # independent readers and helpers used by tests
   dcmtk dicom3tools biosig-tools libxml2-utils poppler-utils
   xvfb xauth python3 python3-pyftpdlib
+  # the Android Debug Bridge of the tablet sync
+  adb
 )
 
 missing=()
