@@ -44,7 +44,8 @@ ScpWriter::ScpWriter(bool useGb18030, GenerateType type, const GenerateData& dat
     : useGb18030_(useGb18030), type_(type), data_(data) {
     // A record without a rate is taken at 500 per second rather than divided by zero.
     sampleRate_ = data.waveform.sample_rate > 0 ? data.waveform.sample_rate : 500;
-    sampleIntervalUs_ = 1000000 / sampleRate_;
+    // Rounded: 3333 us at 300 per second, not a whole millisecond.
+    sampleIntervalUs_ = (1000000 + sampleRate_ / 2) / sampleRate_;
     msPerSample_ = 1000 / sampleRate_;
 }
 
@@ -240,7 +241,8 @@ void ScpWriter::writeLeadDefinition() {
 
 void ScpWriter::writeReferenceBeat() {
     const size_t start = beginSection();
-    put16(static_cast<uint32_t>(data_.waveform.beat_length * (sampleIntervalUs_ / 1000)));
+    // The length in milliseconds, rounded, so that a reader finds the sample count again.
+    put16(static_cast<uint32_t>((int64_t{data_.waveform.beat_length} * sampleIntervalUs_ + 500) / 1000));
     put16(0);  // fiducial sample
     put16(0);  // QRS complexes
     endSection(start, 4);
@@ -312,6 +314,7 @@ void ScpWriter::writeGlobalMeasurements() {
         put16(spikes[i].index);
         put16(spikes[i].width * ms);
     }
+    put16(0);  // no QRS complexes listed, so no type bytes follow
     put16(static_cast<uint16_t>(m.heart_rate));  // ventricular rate
     put16(static_cast<uint16_t>(m.heart_rate));  // atrial rate
     put16(static_cast<uint16_t>(m.qtc_interval));

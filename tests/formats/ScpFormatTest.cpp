@@ -261,7 +261,7 @@ TEST(ScpEcg, RecordWithoutSpikesHasShortGlobalMeasurements) {
     ASSERT_TRUE(written.write(path));
     const std::vector<uint8_t> file = ReadBytes(path);
     const SectionPlace place = Section(file, 7);
-    EXPECT_EQ(16u + 2 + 4 + 16 + 9, place.length);
+    EXPECT_EQ(16u + 2 + 4 + 16 + 11, place.length);
     EXPECT_EQ(0, file[place.start + 17]);
     int32_t count = -1;
     EXPECT_EQ(nullptr, GetPacemakerInfo(count, false));
@@ -292,7 +292,7 @@ TEST(ScpEcg, SpikesOfLeadIAreListedWrittenAndReadBack) {
 
     const std::vector<uint8_t> file = ReadBytes(path);
     const SectionPlace place = Section(file, 7);
-    EXPECT_EQ(16u + 2 + 4 + 16 + 2 * (4 + 6) + 9, place.length);
+    EXPECT_EQ(16u + 2 + 4 + 16 + 2 * (4 + 6) + 11, place.length);
     EXPECT_EQ(2, file[place.start + 17]);
     EXPECT_EQ(200, U16(file, place.start + 38)) << "time in ms";
     EXPECT_EQ(1200, U16(file, place.start + 42));
@@ -330,7 +330,7 @@ TEST(ScpEcg, PacemakerTypeVviIsWrittenAsFourAndReadAsVvi) {
     const SectionPlace place = Section(file, 7);
     const size_t info = place.start + 16 + 6 + 16 + 4;
     file[info] = 4;                     // VVI
-    file[info + 4] = 3;                 // pulse width 3 ms
+    file[info + 4] = 4;                 // pulse width 4 ms
     file[place.start + 16 + 6 + 16 + 2] = 0x2C;  // amplitude 300 uV
     file[place.start + 16 + 6 + 16 + 3] = 0x01;
     Reseal(file, 7);
@@ -344,7 +344,7 @@ TEST(ScpEcg, PacemakerTypeVviIsWrittenAsFourAndReadAsVvi) {
     EXPECT_EQ(2, spikes[0].type);
     EXPECT_EQ(250, spikes[0].position);
     EXPECT_EQ(300, spikes[0].amplitude);
-    EXPECT_EQ(1, spikes[0].width) << "3 ms at 2 ms per sample";
+    EXPECT_EQ(2, spikes[0].width) << "4 ms at 2 ms per sample";
 }
 
 TEST(ScpEcg, StatementsEndAtTheFirstMinusOneAndTenAreWrittenInFull) {
@@ -496,14 +496,21 @@ TEST(ScpEcg, CutFilesAndHostileCountsNeverWriteOutsideTheBuffers) {
     ASSERT_TRUE(written.write(path));
     const std::vector<uint8_t> whole = ReadBytes(path);
 
+    // Cut inside the pointer table or the samples: refused, nothing changed.
+    // Cut inside the last section (lead measurements): the rest is read.
     for (size_t size : {size_t{22}, size_t{141}, size_t{300}, whole.size() / 2, whole.size() - 1}) {
         WriteBytes(path, std::vector<uint8_t>(whole.begin(), whole.begin() + size));
         ReadBack read;
-        EXPECT_TRUE(read.parse(path)) << size;
+        const GenerateData before = read.data;
+        const bool samplesWhole = size > Section(whole, 6).start + Section(whole, 6).length;
+        EXPECT_EQ(samplesWhole, read.parse(path)) << size;
+        if (!samplesWhole) {
+            EXPECT_EQ(0, std::memcmp(&before, &read.data, sizeof before)) << size;
+            EXPECT_EQ(std::vector<int16_t>(kSamples * kMaxLeads, -1), read.rhythm) << size;
+        }
     }
 
-    // A rhythm length far beyond the data and the buffer: the reader decodes what
-    // the data holds into what the buffer holds.
+    // A rhythm length far beyond the data: refused, the buffer untouched.
     std::vector<uint8_t> file = whole;
     const SectionPlace leads = Section(file, 3);
     for (int k = 0; k < 8; ++k) {
@@ -512,18 +519,26 @@ TEST(ScpEcg, CutFilesAndHostileCountsNeverWriteOutsideTheBuffers) {
         file[last + 3] = 0x7F;
     }
     Reseal(file, 3);
-    // Statement count and lead count beyond their limits.
+    WriteBytes(path, file);
+    std::vector<int16_t> rhythm(100 * 12 + 8, 9);
+    DataStoreInfo rhythmInfo{0, 100 * 12, 0};
+    GenerateData data = EmptyRecord();
+    EXPECT_FALSE(ParseStandardSCP(path.c_str(), data, &rhythmInfo, rhythm.data(), nullptr, nullptr));
+    EXPECT_EQ(std::vector<int16_t>(100 * 12 + 8, 9), rhythm);
+    EXPECT_EQ(0, data.waveform.rhythm_length);
+
+    // Statement count and lead count beyond their limits, into a buffer smaller
+    // than the record: what fits is read, nothing beyond it is written.
+    file = whole;
     file[Section(file, 8).start + 16 + 8] = 200;
     Reseal(file, 8);
     file[Section(file, 10).start + 16] = 40;
     Reseal(file, 10);
     WriteBytes(path, file);
-    std::vector<int16_t> rhythm(100 * 12 + 8, 9);
-    DataStoreInfo rhythmInfo{0, 100 * 12, 0};
-    GenerateData data = EmptyRecord();
     ASSERT_TRUE(ParseStandardSCP(path.c_str(), data, &rhythmInfo, rhythm.data(), nullptr, nullptr));
     for (int i = 100 * 12; i < 100 * 12 + 8; ++i) EXPECT_EQ(9, rhythm[i]);
-    EXPECT_EQ(0x7FFFFFFF, data.waveform.rhythm_length);
+    EXPECT_EQ(Stored(written.rhythm[12 * 99]), rhythm[12 * 99]);
+    EXPECT_EQ(kSamples, data.waveform.rhythm_length);
 }
 
 TEST(ScpEcg, MoreSpikesThanOneByteCountsAreListedButWrittenUpTo255) {
@@ -538,7 +553,7 @@ TEST(ScpEcg, MoreSpikesThanOneByteCountsAreListedButWrittenUpTo255) {
     const std::vector<uint8_t> file = ReadBytes(path);
     const SectionPlace place = Section(file, 7);
     EXPECT_EQ(255, file[place.start + 17]);
-    EXPECT_EQ(16u + 2 + 4 + 16 + 255 * 10 + 9, place.length);
+    EXPECT_EQ(16u + 2 + 4 + 16 + 255 * 10 + 11, place.length);
     ReadBack read;
     ASSERT_TRUE(read.parse(path));
     ASSERT_NE(nullptr, GetPacemakerInfo(count, false));
