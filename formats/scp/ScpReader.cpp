@@ -122,6 +122,9 @@ bool ScpReader::read(const std::vector<uint8_t>& file) {
         section.bytes = bytes;
     }
 
+    // Without section 2 the samples are stored without Huffman coding, which
+    // this reader does not decode.
+    if ((sections[5].present || sections[6].present) && !sections[2].present) return false;
     if (sections[1].usable) findTextEncoding(sections[1].bytes);
     for (uint16_t id : scp::kWrittenSections) {
         const Located& section = sections[id];

@@ -2,7 +2,8 @@
 // Reads an SCP-ECG file back into GenerateData and the two sample buffers.
 // Sections are found through the pointers of section 0. The reader decodes
 // the profile this library writes: eight leads I, II, V1-V6 (in any order)
-// coded with the default Huffman table as plain values, first or second
+// coded with the default Huffman table (section 2 stating table 19999) as
+// plain values, first or second
 // differences, without bimodal compression or reference-beat subtraction, in
 // the section layouts of protocol versions up to 2.0; it scales them by the
 // file's own amplitude multiplier and sample interval. A file outside that
