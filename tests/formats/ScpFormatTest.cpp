@@ -585,3 +585,127 @@ TEST(ScpEcg, LeadTooLongForItsLengthFieldWritesNoFile) {
     EXPECT_FALSE(written.write(path));
     EXPECT_FALSE(std::filesystem::exists(path));
 }
+
+namespace {
+
+// Replaces `count` bytes at `at` inside section `id` by `inserted`, mending
+// that section's length and CRC, the pointers of the sections after it, the
+// file length and the file CRC.
+void ReplaceInSection(std::vector<uint8_t>& file, int id, size_t at, size_t count,
+                      const std::vector<uint8_t>& inserted = {}) {
+    const SectionPlace place = Section(file, id);
+    const auto where = file.begin() + static_cast<std::ptrdiff_t>(at);
+    file.erase(where, where + static_cast<std::ptrdiff_t>(count));
+    file.insert(file.begin() + static_cast<std::ptrdiff_t>(at), inserted.begin(), inserted.end());
+    const uint32_t length = static_cast<uint32_t>(place.length - count + inserted.size());
+    auto put32 = [&](size_t offset, uint32_t value) {
+        for (int i = 0; i < 4; ++i) file[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    put32(place.start + 4, length);
+    for (int other = 0; other < 12; ++other) {
+        const size_t entry = 6 + 16 + 10 * other;
+        if (other == id) put32(entry + 2, length);
+        if (U32(file, entry + 2) > 0 && U32(file, entry + 6) - 1 > place.start)
+            put32(entry + 6, static_cast<uint32_t>(U32(file, entry + 6) - count + inserted.size()));
+    }
+    put32(2, static_cast<uint32_t>(file.size()));
+    const uint16_t zeroCrc = ScpCrc(file.data() + 8, 134);
+    file[6] = static_cast<uint8_t>(zeroCrc);
+    file[7] = static_cast<uint8_t>(zeroCrc >> 8);
+    Reseal(file, id);
+}
+
+}  // namespace
+
+TEST(ScpEcg, GlobalMeasurementsListTheQrsComplexesBeforeTheRates) {
+    TempDir dir;
+    ScpRecord written;
+    written.data.analysis_measurements.heart_rate = 72;
+    written.data.analysis_measurements.qtc_interval = 415;
+    const std::string path = dir.file("record.scp");
+    ASSERT_TRUE(written.write(path));
+    std::vector<uint8_t> file = ReadBytes(path);
+    const SectionPlace place = Section(file, 7);
+    const size_t complexes = place.start + 16 + 6 + 16;
+    EXPECT_EQ(0, U16(file, complexes)) << "no QRS complexes listed";
+    EXPECT_EQ(72, U16(file, complexes + 2)) << "ventricular rate";
+    EXPECT_EQ(72, U16(file, complexes + 4)) << "atrial rate";
+    EXPECT_EQ(415, U16(file, complexes + 6)) << "QTc";
+
+    // Another maker's section 7: three complexes listed and the rates after
+    // them; an atrial rate or QTc of 29999 says "not measured".
+    ReplaceInSection(file, 7, complexes, place.start + place.length - complexes,
+                     {3, 0, 1, 1, 1, 66, 0, 0x2F, 0x75, 0x2F, 0x75, 1, 0, 0});
+    WriteBytes(path, file);
+    ReadBack read;
+    read.data.analysis_measurements.qtc_interval = -5;
+    ASSERT_TRUE(read.parse(path));
+    EXPECT_EQ(66, read.data.analysis_measurements.heart_rate);
+    EXPECT_EQ(-5, read.data.analysis_measurements.qtc_interval) << "29999 is no QTc";
+    EXPECT_EQ(written.data.analysis_measurements.rr_interval, read.data.analysis_measurements.rr_interval);
+}
+
+TEST(ScpEcg, OlderLayoutWithoutTheComplexCountKeepsTheCallersRatesAndQtc) {
+    TempDir dir;
+    ScpRecord written;
+    const std::string path = dir.file("record.scp");
+    ASSERT_TRUE(written.write(path));
+    std::vector<uint8_t> file = ReadBytes(path);
+    ReplaceInSection(file, 7, Section(file, 7).start + 16 + 6 + 16, 2);
+    WriteBytes(path, file);
+
+    ReadBack read;
+    read.data.analysis_measurements.heart_rate = -7;
+    read.data.analysis_measurements.qtc_interval = -8;
+    ASSERT_TRUE(read.parse(path));
+    EXPECT_EQ(-7, read.data.analysis_measurements.heart_rate);
+    EXPECT_EQ(-8, read.data.analysis_measurements.qtc_interval);
+    // Everything before the rates, and the other sections, are read as ever.
+    EXPECT_EQ(written.data.analysis_measurements.rr_interval, read.data.analysis_measurements.rr_interval);
+    EXPECT_EQ(written.data.analysis_measurements.qrs_axis, read.data.analysis_measurements.qrs_axis);
+    EXPECT_EQ(written.data.waveform.global_wave_position.t_offset, read.data.waveform.global_wave_position.t_offset);
+    EXPECT_EQ(29999, read.data.analysis_diagnosis[0].code);
+    EXPECT_EQ(Stored(written.rhythm[12 * 7 + 6]), read.rhythm[12 * 7 + 6]);
+}
+
+TEST(ScpEcg, TextsThatAreNotUtf8AreConvertedFromTheDeclaredSetOrMended) {
+    TempDir dir;
+    const std::string path = dir.file("record.scp");
+    ScpRecord written;
+    PutText(written.data.patient_name, "\xD5\xC5\xC8\xFD");  // GB18030 bytes of a two-character name
+    PutText(written.data.patient_last_name, "caf\xE9");       // an ISO 8859-1 byte, no character set declared
+    PutText(written.data.patient_id, "ID-7");
+
+    ASSERT_TRUE(written.write(path, true));  // declares GB 2312 (language byte 39)
+    ReadBack gb;
+    ASSERT_TRUE(gb.parse(path));
+    EXPECT_STREQ("\xE5\xBC\xA0\xE4\xB8\x89", gb.data.patient_name);
+    EXPECT_STREQ("ID-7", gb.data.patient_id);
+
+    ASSERT_TRUE(written.write(path, false));  // declares plain ASCII (language byte 220)
+    ReadBack ascii;
+    ASSERT_TRUE(ascii.parse(path));
+    EXPECT_STREQ("caf\xEF\xBF\xBD", ascii.data.patient_last_name);
+    EXPECT_STREQ("\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", ascii.data.patient_name);
+    EXPECT_STREQ(written.data.hospital_name, ascii.data.hospital_name) << "UTF-8 texts stay as they are";
+}
+
+TEST(ScpEcg, SampleIntervalsAndLengthsAreRoundedNotTruncated) {
+    TempDir dir;
+    ScpRecord written;
+    written.data.waveform.sample_rate = 300;
+    written.data.waveform.rhythm_length = 3000;
+    written.rhythm.resize(3000 * 12);
+    written.rhythmInfo.capacity = 3000 * 12;
+    const std::string path = dir.file("record.scp");
+    ASSERT_TRUE(written.write(path));
+    const std::vector<uint8_t> file = ReadBytes(path);
+    EXPECT_EQ(3333, U16(file, Section(file, 6).start + 18));
+    EXPECT_EQ(2000, U16(file, Section(file, 4).start + 16)) << "600 samples of 3.333 ms";
+
+    ReadBack read;
+    ASSERT_TRUE(read.parse(path));
+    EXPECT_EQ(300, read.data.waveform.sample_rate);
+    EXPECT_EQ(Stored(written.beats[599]), read.beats[599]) << "every beat sample is found again";
+    EXPECT_EQ(Stored(written.rhythm[12 * 2999 + 11]), read.rhythm[12 * 2999 + 11]);
+}
