@@ -161,7 +161,7 @@ void ScpReader::findTextEncoding(const Bytes& section) {
     while (section.has(at, 3)) {
         const uint8_t tag = section.u8(at);
         const uint16_t length = section.u16(at + 1);
-        if (tag == 14 && section.has(at + 3 + 16, 1)) {
+        if (tag == 14 && length > 16 && section.has(at + 3 + 16, 1)) {
             textEncoding_ = encodingOfLanguage(section.u8(at + 3 + 16));
             return;
         }
