@@ -695,6 +695,7 @@ TEST(ScpEcg, SampleIntervalsAndLengthsAreRoundedNotTruncated) {
     ScpRecord written;
     written.data.waveform.sample_rate = 300;
     written.data.waveform.rhythm_length = 3000;
+    written.data.waveform.global_wave_position = {100, 130, 160, 190, 301};
     written.rhythm.resize(3000 * 12);
     written.rhythmInfo.capacity = 3000 * 12;
     const std::string path = dir.file("record.scp");
@@ -708,4 +709,12 @@ TEST(ScpEcg, SampleIntervalsAndLengthsAreRoundedNotTruncated) {
     EXPECT_EQ(300, read.data.waveform.sample_rate);
     EXPECT_EQ(Stored(written.beats[599]), read.beats[599]) << "every beat sample is found again";
     EXPECT_EQ(Stored(written.rhythm[12 * 2999 + 11]), read.rhythm[12 * 2999 + 11]);
+    const LeadWavePos& marks = read.data.waveform.global_wave_position;
+    EXPECT_EQ(333, U16(file, Section(file, 7).start + 16 + 6)) << "P onset: 100 samples of 3.333 ms";
+    EXPECT_EQ(100, marks.p_onset);
+    EXPECT_EQ(130, marks.p_offset);
+    EXPECT_EQ(160, marks.qrs_onset);
+    EXPECT_EQ(190, marks.qrs_offset);
+    EXPECT_EQ(301, marks.t_offset);
+    EXPECT_EQ(100, read.data.analysis_measurements.p_width) << "milliseconds";
 }
