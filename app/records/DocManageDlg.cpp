@@ -1,6 +1,8 @@
 #include "app/records/DocManageDlg.h"
 
+#include "app/records/CompareDlg.h"
 #include "app/review/StringTable.h"
+#include "app/save/SaveDocDlg.h"
 #include "app/settings/FolderSettings.h"
 #include "app/settings/PatientSettings.h"
 #include "platform/paths/Paths.h"
@@ -372,7 +374,7 @@ void CDocManageDlg::OnEditPatient() {
   const QString listed = item->text(kPathColumn);
   PatientFields fields;
   if (!ReadStoredPatient(listed, fields)) return;
-  if (!editPatient || !editPatient(fields)) return;
+  if (!(editPatient ? editPatient(fields) : RunPatientDialog(fields))) return;
   if (!WriteStoredPatient(listed, fields)) {
     Tell(QStringLiteral("患者情報を保存できません！"));
     return;
@@ -414,7 +416,41 @@ void CDocManageDlg::OnCompare() {
   const bool firstOlder = first->text(kDateColumn) <= second->text(kDateColumn);
   const QString older = (firstOlder ? first : second)->text(kPathColumn);
   const QString newer = (firstOlder ? second : first)->text(kPathColumn);
-  if (compare) compare(older, newer);
+  if (compare) {
+    compare(older, newer);
+    return;
+  }
+  CCompareDlg dialog(this);
+  dialog.leftView.LoadRecord(older);
+  dialog.rightView.LoadRecord(newer);
+  dialog.OnCreate();
+  dialog.exec();
+}
+
+bool CDocManageDlg::RunPatientDialog(PatientFields& fields) {
+  CSaveDocDlg dialog(this);
+  dialog.m_editMode = true;
+  GetOptionSettings(dialog.m_caption1, dialog.m_caption2);
+  dialog.m_name = fields.name;
+  dialog.m_age = fields.age;
+  dialog.m_gender = fields.gender;
+  dialog.m_patientId = fields.patientId;
+  dialog.m_clinicNo = fields.clinicNo;
+  dialog.m_hospitalNo = fields.hospitalNo;
+  dialog.m_item1 = fields.item1;
+  dialog.m_item2 = fields.item2;
+  dialog.m_birthday = fields.birthday;
+  if (dialog.exec() != QDialog::Accepted) return false;
+  fields.name = dialog.m_name;
+  fields.age = dialog.m_age;
+  fields.gender = dialog.m_gender;
+  fields.patientId = dialog.m_patientId;
+  fields.clinicNo = dialog.m_clinicNo;
+  fields.hospitalNo = dialog.m_hospitalNo;
+  fields.item1 = dialog.m_item1;
+  fields.item2 = dialog.m_item2;
+  fields.birthday = dialog.m_birthday;
+  return true;
 }
 
 // ---- Folders ----

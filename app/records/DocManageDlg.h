@@ -122,6 +122,7 @@ class CDocManageDlg : public QDialog {
   SearchConditions ReadConditions() const;
   QString SelectedPath() const;
   QTreeWidgetItem* SelectedItem() const;
+  bool RunPatientDialog(PatientFields& fields);
   bool Ask(const QString& text);
   void Tell(const QString& text);
 

@@ -29,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+class CDocManageDlg;
 class CMsgDlg;
 class QScrollBar;
 class QToolBar;
@@ -65,7 +66,7 @@ class CTavrinDlg : public QDialog {
   void OnReanalyse();      // the re-analysis dialog is not built yet
   void OnSettings();       // the settings dialog is not built yet
   void OnLeadsDialog();    // the lead-set dialog is not built yet
-  void OnRecordManager();  // the record manager is not built yet
+  void OnRecordManager();
   void OnExit();
   void OnLeadMenu(int id);
   void EscReset();
@@ -103,6 +104,8 @@ class CTavrinDlg : public QDialog {
 
   // Where the window's messages go instead of a message box (tests).
   std::function<void(const QString&)> showMessage;
+  // Runs the record manager instead of its modal loop (tests); returns its result.
+  std::function<int(CDocManageDlg&)> runRecordManager;
 
   // The image that stands for the client area of the window.
   const QImage& Screen() const { return screen_; }
@@ -157,6 +160,7 @@ class CTavrinDlg : public QDialog {
   bool CreateToolBar();
   void LayoutControls();
   void CopyToScreen(const QImage& image, const QPoint& at);
+  void BeginAcquisition(bool idle);
   void SweepStep(QPainter& screen, QPainter& matrix, QPainter& rhythm, bool buffered);
   void EraseColumn(QPainter& target, const QImage& source, int x);
   void DrawReviewTraces(QPainter& image);
