@@ -67,9 +67,18 @@ class CWaveView : public QWidget {
   void DrawInfoPanel(QPainter& painter);
   void DrawTraces(QPainter& painter, const SampleWindow& leads);
   void DrawLeadLabels(QPainter& painter);
-  void DrawValueRow(QPainter& painter, int x1, int x2, int y, int labelId, int unitId, const QString& value);
-  void DrawValueRow3(QPainter& painter, int x1, int x2, int x3, int y, int labelId, int nameId, int unitId,
-                     const QString& value);
+  // The panel's texts as they are written: each at its point, left-aligned
+  // (the point is its top-left) or right-aligned (the point is its top-right).
+  struct PanelText {
+    QPoint at;
+    bool rightAligned;
+    QString text;
+  };
+  std::vector<PanelText> PanelTexts() const;
+  void DrawValueRow(std::vector<PanelText>& out, int x1, int x2, int y, int labelId, int unitId,
+                    const QString& value) const;
+  void DrawValueRow3(std::vector<PanelText>& out, int x1, int x2, int x3, int y, int labelId, int nameId, int unitId,
+                     const QString& value) const;
 
   // The image that stands for the view on screen.
   QImage& ScreenImage() { return screen_; }

@@ -40,8 +40,9 @@ QString GroupThousands(int64_t value) {
 QString CornellProductText(const CECGInfo& record) {
   if (static_cast<int>(record.m_rAvl * 1000) == 0 && static_cast<int>(record.m_sV3 * 1000) == 0) return QString();
   const float add = record.m_gender == LoadString(61464) ? 0.0F : 0.6F;
+  // The sum in single precision (3.1 stays just below 3.1), the product in double.
   const float sum = record.m_rAvl - record.m_sV3 + add;
-  const auto product = static_cast<int64_t>(sum * 10.0F * static_cast<float>(record.m_qrs));
+  const auto product = static_cast<int64_t>(static_cast<double>(sum) * 10.0 * record.m_qrs);
   if (product <= 0) return QString();
   return GroupThousands(product);
 }
@@ -113,22 +114,34 @@ void CWaveView::DrawLeadLabels(QPainter& painter) {
   painter.restore();
 }
 
-void CWaveView::DrawValueRow(QPainter& painter, int x1, int x2, int y, int labelId, int unitId, const QString& value) {
-  TextLeft(painter, x1, y, LoadString(labelId) + QStringLiteral(": "));
-  TextRight(painter, x2, y, value + QLatin1Char(' ') + LoadString(unitId));
+void CWaveView::DrawValueRow(std::vector<PanelText>& out, int x1, int x2, int y, int labelId, int unitId,
+                             const QString& value) const {
+  out.push_back({QPoint(x1, y), false, LoadString(labelId) + QStringLiteral(": ")});
+  out.push_back({QPoint(x2, y), true, value + QLatin1Char(' ') + LoadString(unitId)});
 }
 
-void CWaveView::DrawValueRow3(QPainter& painter, int x1, int x2, int x3, int y, int labelId, int nameId, int unitId,
-                              const QString& value) {
-  TextLeft(painter, x1, y, LoadString(labelId));
-  TextRight(painter, x2, y, LoadString(nameId) + QStringLiteral(": "));
-  TextRight(painter, x3, y, value + QLatin1Char(' ') + LoadString(unitId));
+void CWaveView::DrawValueRow3(std::vector<PanelText>& out, int x1, int x2, int x3, int y, int labelId, int nameId,
+                              int unitId, const QString& value) const {
+  out.push_back({QPoint(x1, y), false, LoadString(labelId)});
+  out.push_back({QPoint(x2, y), true, LoadString(nameId) + QStringLiteral(": ")});
+  out.push_back({QPoint(x3, y), true, value + QLatin1Char(' ') + LoadString(unitId)});
 }
 
 void CWaveView::DrawInfoPanel(QPainter& painter) {
   painter.save();
   painter.setFont(valueFont);
   painter.setPen(ToQColor(textColour));
+  for (const PanelText& text : PanelTexts()) {
+    if (text.rightAligned)
+      TextRight(painter, text.at.x(), text.at.y(), text.text);
+    else
+      TextLeft(painter, text.at.x(), text.at.y(), text.text);
+  }
+  painter.restore();
+}
+
+std::vector<CWaveView::PanelText> CWaveView::PanelTexts() const {
+  std::vector<PanelText> out;
   const int s = gridStep, h = lineHeight;
   const int u = gridRect.width() / 30;
   const int left = gridRect.left();
@@ -137,48 +150,48 @@ void CWaveView::DrawInfoPanel(QPainter& painter) {
   const bool p = record.m_pPresent != 0;
   const bool rv5 = record.m_rv5sv1Valid != 0;
   auto number = [](int value) { return QString::number(value); };
+  auto text = [&out](int x, int y, const QString& value) { out.push_back({QPoint(x, y), false, value}); };
 
   // Column 1: the patient.
-  TextLeft(painter, left, line[0], LoadString(104) + QLatin1Char(':'));
-  TextLeft(painter, left + 12 * s, line[0], record.m_patientName);
-  TextLeft(painter, left, line[1], QStringLiteral("ID:"));
-  TextLeft(painter, left + 12 * s, line[1], record.m_patientId);
-  TextLeft(painter, left, line[2], LoadString(106) + QLatin1Char(':'));
-  TextLeft(painter, left + 12 * s, line[2], record.m_gender);
-  TextLeft(painter, left, line[3], LoadString(61545) + QLatin1Char(':'));
+  text(left, line[0], LoadString(104) + QLatin1Char(':'));
+  text(left + 12 * s, line[0], record.m_patientName);
+  text(left, line[1], QStringLiteral("ID:"));
+  text(left + 12 * s, line[1], record.m_patientId);
+  text(left, line[2], LoadString(106) + QLatin1Char(':'));
+  text(left + 12 * s, line[2], record.m_gender);
+  text(left, line[3], LoadString(61545) + QLatin1Char(':'));
   if (!record.m_age.isEmpty()) {
     const QDate birthday = record.m_birthday.date();
-    TextLeft(painter, left + 12 * s, line[3],
-             QString::asprintf("%.4d/%.2d/%.2d", birthday.year(), birthday.month(), birthday.day()) +
-                 QStringLiteral(" (") + record.m_age + LoadString(61544) + QLatin1Char(')'));
+    text(left + 12 * s, line[3],
+         QString::asprintf("%.4d/%.2d/%.2d", birthday.year(), birthday.month(), birthday.day()) +
+             QStringLiteral(" (") + record.m_age + LoadString(61544) + QLatin1Char(')'));
   }
 
   // Column 2: rate and axes.
-  DrawValueRow(painter, column2, column2 + 21 * s, line[0], 61512, 61513, number(record.m_hr));
-  DrawValueRow3(painter, column2, column2 + 10 * s, column2 + 21 * s, line[1], 61514, 61554, 61515,
+  DrawValueRow(out, column2, column2 + 21 * s, line[0], 61512, 61513, number(record.m_hr));
+  DrawValueRow3(out, column2, column2 + 10 * s, column2 + 21 * s, line[1], 61514, 61554, 61515,
                 p ? number(record.m_pAxis) : QString());
-  DrawValueRow3(painter, column2, column2 + 10 * s, column2 + 21 * s, line[2], 61516, 61554, 61515,
+  DrawValueRow3(out, column2, column2 + 10 * s, column2 + 21 * s, line[2], 61516, 61554, 61515,
                 number(record.m_qrsAxis));
-  DrawValueRow3(painter, column2, column2 + 10 * s, column2 + 21 * s, line[3], 61517, 61554, 61515,
+  DrawValueRow3(out, column2, column2 + 10 * s, column2 + 21 * s, line[3], 61517, 61554, 61515,
                 number(record.m_tAxis));
 
   // Column 3: intervals.
   const int rr = record.m_hr != 0 ? 60000 / record.m_hr : 0;
-  DrawValueRow3(painter, column3, column3 + 17 * s, column3 + 32 * s, line[0], 61552, 61555, 61521,
+  DrawValueRow3(out, column3, column3 + 17 * s, column3 + 32 * s, line[0], 61552, 61555, 61521,
                 p ? number(record.m_pDuration) : QString());
-  DrawValueRow3(painter, column3, column3 + 17 * s, column3 + 32 * s, line[1], 61520, 61555, 61521,
+  DrawValueRow3(out, column3, column3 + 17 * s, column3 + 32 * s, line[1], 61520, 61555, 61521,
                 p ? number(record.m_pr) : QString());
-  DrawValueRow3(painter, column3, column3 + 17 * s, column3 + 32 * s, line[2], 61522, 61555, 61521,
-                number(record.m_qrs));
-  DrawValueRow3(painter, column3, column3 + 17 * s, column3 + 32 * s, line[3], 61594, 61555, 61521, number(rr));
+  DrawValueRow3(out, column3, column3 + 17 * s, column3 + 32 * s, line[2], 61522, 61555, 61521, number(record.m_qrs));
+  DrawValueRow3(out, column3, column3 + 17 * s, column3 + 32 * s, line[3], 61594, 61555, 61521, number(rr));
 
-  // Column 4: QT/QTc, voltages.
+  // Column 4: QT/QTc and the voltages.
   const int qtcMethod = GetQtcMethodSetting();
-  DrawValueRow(painter, column4, column4 + 32 * s, line[0], qtcMethod == 1 ? 61595 : 61553, 61521,
+  DrawValueRow(out, column4, column4 + 32 * s, line[0], qtcMethod == 1 ? 61595 : 61553, 61521,
                QString::asprintf("%d/%d", record.m_qt, ShownQtc(record, qtcMethod)));
   if (rv5) {
-    DrawValueRow(painter, column4, column4 + 32 * s, line[1], 61525, 61526, QString::asprintf("%.3f", record.m_rv5sv1));
-    DrawValueRow(painter, column4, column4 + 32 * s, line[2], 61560, 61562, CornellProductText(record));
+    DrawValueRow(out, column4, column4 + 32 * s, line[1], 61525, 61526, QString::asprintf("%.3f", record.m_rv5sv1));
+    DrawValueRow(out, column4, column4 + 32 * s, line[2], 61560, 61562, CornellProductText(record));
   }
-  painter.restore();
+  return out;
 }
