@@ -430,6 +430,7 @@ TEST_F(ManagerDialog, ChoosingADatabaseUpgradesAGoodOneAndRefusesAnythingElse) {
   const fs::path garbage = TempProfile::Current().Root() / "broken.mdb";
   std::ofstream(garbage) << std::string(5000, 'x');
   const fs::path empty = TempProfile::Current().Root() / "empty.mdb";
+  fs::remove(empty);
   {
     QSqlDatabase db = QSqlDatabase::addDatabase("QODBC", "no-tables");
     db.setDatabaseName(QStringLiteral("DRIVER={SQLite3};Database=%1").arg(QString::fromStdString(empty.string())));
