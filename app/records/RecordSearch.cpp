@@ -65,11 +65,13 @@ bool SearchRecords(const SearchConditions& conditions, const QString& recordsFol
   CECGFileRS rs;
   rs.SetFilter(filter.condition, filter.values);
   rs.SetSort(QStringLiteral("check_date DESC"));
+  const bool capped = filter.condition.isEmpty();
+  // Only the rows that can be listed are read.
+  if (capped) rs.SetRowLimit(kUnfilteredRowLimit);
   if (!rs.Open()) {
     error = rs.LastError();
     return false;
   }
-  const bool capped = filter.condition.isEmpty();
   bool ok = true;
   while (!rs.IsEOF()) {
     const QString stored = rs.m_ecg_file_path.Value();
