@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
@@ -43,14 +44,21 @@ constexpr MenuItem kLayoutItems[] = {
 constexpr MenuItem kMeasureItems[] = {{32845, "計測機能"}, {32844, "間隔測定"}, {32869, "拡大"}};
 constexpr int kMeasurePopup = 0;  // the pop-up of the right click
 
-QIcon ToolbarImage(int index) {
-  const QImage strip(QStringLiteral(":/images/toolbar74.png"));
-  if (strip.isNull()) return QIcon();
-  QImage image = strip.copy(index * 74, 0, 74, 48).convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if ((image.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) image.setPixel(x, y, qRgba(0, 0, 0, 0));
-  return QIcon(QPixmap::fromImage(image));
+// A 74 x 48 button image: the key on the first line, the command below.
+QIcon ToolbarImage(const QString& key, const QString& command, const QColor& face) {
+  QPixmap pixmap(74, 48);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(face);
+  painter.drawRoundedRect(QRectF(2, 2, 70, 44), 6, 6);
+  painter.setPen(Qt::white);
+  painter.setFont(ScreenFont(QStringLiteral("IPAexGothic"), 14, true));
+  painter.drawText(QRect(0, 4, 74, 20), Qt::AlignCenter, key);
+  painter.setFont(ScreenFont(QStringLiteral("IPAexGothic"), 12));
+  painter.drawText(QRect(0, 24, 74, 20), Qt::AlignCenter, command);
+  return QIcon(pixmap);
 }
 
 }  // namespace
@@ -85,13 +93,20 @@ bool CCompareDlg::OnCreate() {
   toolBar_->setObjectName(QStringLiteral("toolBar59393"));
   toolBar_->setIconSize(QSize(74, 48));
   toolBar_->setMovable(false);
+  const QColor blue(30, 100, 170), grey(90, 90, 90);
   const struct {
     int command;
-    int image;
+    const char* key;
+    const char* text;
     bool dropDown;
-  } buttons[] = {{kCmdSpeed, 2, true}, {kCmdGain, 3, true}, {kCmdLayout, 9, true}, {kCmdClose, 11, false}};
+  } buttons[] = {{kCmdSpeed, "F1", "速度", true},
+                 {kCmdGain, "F2", "感度", true},
+                 {kCmdLayout, "F3", "誘導", true},
+                 {kCmdClose, "F4", "終了", false}};
   for (const auto& button : buttons) {
-    QAction* action = toolBar_->addAction(ToolbarImage(button.image), QString());
+    QAction* action = toolBar_->addAction(
+        ToolbarImage(QString::fromUtf8(button.key), QString::fromUtf8(button.text), button.dropDown ? blue : grey),
+        QString());
     action->setData(button.command);
     const int command = button.command;
     connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });

@@ -185,11 +185,7 @@ void CDocManageDlg::SetUpList() {
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setIconSize(QSize(16, 16));
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
-  list_->setStyleSheet(QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }"));
-  const int width = list_->viewport()->width();
-  const double fractions[] = {0.3, 0.25, 0.25, 0.1, 0.1};
-  for (int column = 0; column < 5; ++column) list_->setColumnWidth(column, static_cast<int>(width * fractions[column]));
-  list_->setColumnWidth(kPathColumn, 300);
+  list_->setAlternatingRowColors(true);
   connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { OnListDblClk(); });
   connect(list_, &QTreeWidget::itemChanged, this, [this] { OnListItemChanged(); });
   connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -200,6 +196,20 @@ void CDocManageDlg::SetUpList() {
     menu.exec(list_->viewport()->mapToGlobal(at));
   });
   Button(kCompare)->setEnabled(false);
+}
+
+void CDocManageDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!columnsSized_) SizeColumns();
+}
+
+void CDocManageDlg::SizeColumns() {
+  // Fractions of the list's width once the dialog is laid out on screen.
+  columnsSized_ = true;
+  const int width = list_->viewport()->width();
+  const double fractions[] = {0.3, 0.25, 0.25, 0.1, 0.1};
+  for (int column = 0; column < 5; ++column) list_->setColumnWidth(column, static_cast<int>(width * fractions[column]));
+  list_->setColumnWidth(kPathColumn, 300);
 }
 
 QPushButton* CDocManageDlg::Button(int id) const {

@@ -115,10 +115,12 @@ class CDocManageDlg : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void BuildControls();
   void SetUpList();
+  void SizeColumns();
   SearchConditions ReadConditions() const;
   QString SelectedPath() const;
   QTreeWidgetItem* SelectedItem() const;
@@ -147,4 +149,5 @@ class CDocManageDlg : public QDialog {
   QLabel* databaseLabel_;
   QTreeWidget* list_;
   std::vector<std::pair<int, QPushButton*>> buttons_;
+  bool columnsSized_ = false;
 };
