@@ -225,6 +225,27 @@ TEST_F(ManagerDialog, OpenWithoutItsRowStartsAFreshRecordNotTheOneBefore) {
   EXPECT_EQ(record.m_hr, 0);
 }
 
+TEST_F(ManagerDialog, OpenThatCannotCopyTheFileSaysSoAndChangesNothing) {
+  // The temporary record's place is taken by a folder that is not empty.
+  const fs::path temporary = tavrin::paths::TemporaryRecordFile();
+  fs::remove(temporary);
+  fs::create_directories(temporary);
+  std::ofstream(temporary / "inside") << "x";
+  dialog->OnSearch();
+  record.m_patientName = QStringLiteral("前の患者");
+  record.m_fileId = entries[0].rowId;
+  Select(entries[1]);
+  dialog->OnOpenFile();
+  const bool folderStayed = fs::exists(temporary / "inside");
+  fs::remove_all(temporary);
+  EXPECT_TRUE(folderStayed);
+  EXPECT_EQ(dialog->recordOpened, 0) << "the review would show another record's waves";
+  EXPECT_NE(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(record.m_patientName, QStringLiteral("前の患者"));
+  EXPECT_EQ(record.m_fileId, entries[0].rowId);
+  ASSERT_EQ(messages.size(), 1);
+}
+
 TEST_F(ManagerDialog, StoredPDurationAboveThreeHundredIsReplacedOnOpen) {
   LibraryChanged();
   dialog->OnSearch();
