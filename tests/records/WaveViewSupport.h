@@ -13,15 +13,15 @@
 #include <memory>
 #include <string>
 
-// seconds x 500 instants; value(lead, instant) gives each sample.
+// seconds x rate instants; value(lead, instant) gives each sample.
 inline std::filesystem::path WriteSampleRecord(const std::string& name, int seconds,
                                                const std::function<int16_t(int lead, int instant)>& value,
                                                const LeadSetInfo* leadSet = nullptr,
-                                               std::array<uint32_t, 3> filterCodes = {16, 7, 0}) {
+                                               std::array<uint32_t, 3> filterCodes = {16, 7, 0}, int rate = 500) {
   const std::filesystem::path path = TempProfile::Current().Root() / name;
   RecordFileContents contents;
   contents.header.version = kRecordVersion70;
-  contents.header.sampleRate = 500;
+  contents.header.sampleRate = static_cast<uint16_t>(rate);
   contents.header.seconds = static_cast<uint16_t>(seconds);
   if (leadSet)
     contents.header.leadSet = *leadSet;
@@ -30,7 +30,7 @@ inline std::filesystem::path WriteSampleRecord(const std::string& name, int seco
   contents.hasFilterCodes = true;
   contents.filterCodes = filterCodes;
   std::vector<int16_t> frames;
-  for (int instant = 0; instant < seconds * 500; ++instant)
+  for (int instant = 0; instant < seconds * rate; ++instant)
     for (int lead = 0; lead < kLeadCount; ++lead) frames.push_back(value(lead, instant));
   if (WriteRecordFile(path, contents, frames) != RecordFileError::None) return {};
   return path;

@@ -248,6 +248,22 @@ TEST_F(WaveView, BoxEndsWhereItsSamplesEnd) {
   EXPECT_EQ(green, 0);
 }
 
+TEST_F(WaveView, RateWithEmptyColumnsDrawsWhatItHasAndReadsNothingBeyond) {
+  // 100 samples a second at 25 mm/s: 0.8 samples per column, so some columns hold none.
+  const fs::path file = WriteSampleRecord(
+      "slow.tavrin", 4, [](int lead, int) { return static_cast<int16_t>(lead == 0 ? 1000 : 0); }, nullptr,
+      {16, 7, 0}, 100);
+  auto view = ShownView(file, QSize(1000, 1400), 0);
+  ASSERT_EQ(view->sampleRate, 100);
+  const LeadBox box = view->boxes[0];
+  const int y = (box.top + box.bottom) / 2 - 50;
+  int green = 0;
+  for (int x = box.left; x < box.left + 400; ++x) green += view->windowImage.pixel(x, y) == qRgb(0, 255, 0);
+  EXPECT_GT(green, 390) << "the strips cover the empty columns";
+  // 4 s of samples fill 4 x 125 = 500 columns, and nothing follows them.
+  for (int x = box.left + 502; x < box.right; ++x) ASSERT_NE(view->windowImage.pixel(x, y), qRgb(0, 255, 0)) << x;
+}
+
 TEST_F(WaveView, PlainLineSchemeDrawsOnePixelLines) {
   SetEcgColorSettings(3, Rgb(255, 255, 255), Rgb(0, 0, 200), Rgb(200, 0, 0), Rgb(250, 200, 200), Rgb(0, 0, 0));
   const fs::path file = WriteSampleRecord("plain.tavrin", 10, [](int lead, int instant) {

@@ -133,6 +133,13 @@ TEST_F(RecordManagerRoad, ThreeSavedRecordingsFoundOpenedAndCompared) {
   };
   PressKey(window, Qt::Key_F11);
   EXPECT_FALSE(window.sample.IsIdle()) << "the recording started";
+  int managerRuns = 0;
+  window.runRecordManager = [&](CDocManageDlg&) {
+    ++managerRuns;
+    return int(QDialog::Rejected);
+  };
+  PressKey(window, Qt::Key_F11);
+  EXPECT_EQ(managerRuns, 0) << "no record manager while recording";
   EXPECT_EQ(window.record.m_fileId, -1);
   EXPECT_EQ(window.record.m_patientName, names[0]);
   ASSERT_TRUE(ProcessEventsUntil([&window] { return window.sample.IsIdle() && window.panelHidden == 0; }));
