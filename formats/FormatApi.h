@@ -272,7 +272,12 @@ VELQUOR_API bool ChangeAnalysisResult(const char* path, const AnalysisDiagnosis*
                                       const LeadWavePos* wavePos, bool changeMeasurements);
 
 // SCP-ECG 1.3. useGb18030 writes the language byte 39, else 220; the text
-// bytes are written as given.
+// bytes are written as given. The reader decodes the eight leads I, II,
+// V1-V6 with the default Huffman table, scaled as the file states; it returns
+// false, changing nothing, for a file it cannot decode faithfully (another
+// lead set, other tables, bimodal compression, reference-beat subtraction,
+// SCP-ECG 3 layouts, cut or damaged sample sections). Texts that are not
+// UTF-8 are converted from the declared character set or mended.
 VELQUOR_API bool CreateStandardSCP(const char* path, bool useGb18030, GenerateType type,
                                    const GenerateData& data,
                                    const DataStoreInfo* rhythmInfo, const int16_t* rhythm,
@@ -282,7 +287,10 @@ VELQUOR_API bool ParseStandardSCP(const char* path, GenerateData& data,
                                   DataStoreInfo* beatInfo, int16_t* beats);
 
 // DICOM ECG waveform, explicit VR little endian. useGb18030 declares
-// "GB18030", else "ISO_IR 192".
+// "GB18030", else "ISO_IR 192". The reader gives microvolts by each channel's
+// sensitivity, correction factor and baseline; it returns false, changing
+// nothing, for another transfer syntax or a waveform it cannot store whole
+// (more than 12 channels, other sample formats or units, cut data).
 VELQUOR_API bool CreateStandardDCM(const char* path, bool useGb18030, GenerateType type,
                                    DCMFileFormat format, const GenerateData& data,
                                    const DataStoreInfo* rhythmInfo, const int16_t* rhythm,
@@ -291,8 +299,10 @@ VELQUOR_API bool ParseStandardDCM(const char* path, GenerateData& data,
                                   DataStoreInfo* rhythmInfo, int16_t* rhythm,
                                   DataStoreInfo* beatInfo, int16_t* beats);
 
-// HL7 annotated ECG. useGb18030 and type are not used. The reader reads
-// nothing, changes nothing and returns true.
+// HL7 annotated ECG in the urn:hl7-org:v3 namespace, a fixed template filled
+// with the lead count, the waveforms and their time between samples (1 /
+// sample_rate, 500 per second when 0). useGb18030 and type are not used. The
+// reader reads nothing, changes nothing and returns true.
 VELQUOR_API bool CreateStandardFDA(const char* path, bool useGb18030, GenerateType type,
                                    const GenerateData& data,
                                    const DataStoreInfo* rhythmInfo, const int16_t* rhythm,

@@ -133,6 +133,7 @@ bool CRecordset::ReadRows() {
   QString sql = QStringLiteral("SELECT %1 FROM %2").arg(Columns(), Quoted(table_));
   if (!filter_.trimmed().isEmpty()) sql += QStringLiteral(" WHERE (%1)").arg(filter_);
   if (!order.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order;
+  if (rowLimit_ > 0) sql += QStringLiteral(" LIMIT %1").arg(rowLimit_);
 
   CDatabase& database = database_ ? *database_ : *ownDatabase_;
   {

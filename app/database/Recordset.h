@@ -47,6 +47,8 @@ class CRecordset {
   const QVariantList& FilterValues() const { return filterValues_; }
   void SetSort(const QString& sort);
   const QString& Sort() const { return sort_; }
+  // At most this many rows (the first of the sort order) are read; 0 reads all.
+  void SetRowLimit(int rows) { rowLimit_ = rows > 0 ? rows : 0; }
 
   // Positions. With no rows, both ends are true.
   bool IsEOF() const;
@@ -101,6 +103,7 @@ class CRecordset {
   QString filter_;
   QVariantList filterValues_;
   QString sort_;
+  int rowLimit_ = 0;
   std::vector<Row> rows_;
   int position_ = -1;
   bool open_ = false;

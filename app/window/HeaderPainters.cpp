@@ -5,6 +5,7 @@
 
 #include "app/review/ScreenStyle.h"
 #include "app/review/StringTable.h"
+#include "app/review/EcgPaper.h"
 
 #include <QPainter>
 
@@ -113,69 +114,10 @@ void CTavrinDlg::DrawRecordTimeBox(QPainter& target, int x, int y) {
   LastDrawnRecordSeconds = seconds;
 }
 
-void CTavrinDlg::DrawRun(QPainter& target, int x, int top, int n, const std::vector<QRgb>& column0,
-                         const std::vector<QRgb>& column1) {
-  QImage run(2, n, QImage::Format_RGB32);
-  for (int i = 0; i < n; ++i) {
-    run.setPixel(0, i, column0[i]);
-    run.setPixel(1, i, column1[i]);
-  }
-  target.drawImage(x, top, run);
-}
-
 void CTavrinDlg::DrawTraceSegment(QPainter& target, QPoint from, QPoint to) {
-  if (m_colorScheme < 0) return;
-  if (m_colorScheme >= 3) {
-    target.drawLine(from, to);
-    return;
-  }
-  const QRgb wave = ToQColor(m_waveColor).rgb();
-  if (from.y() == to.y()) {
-    DrawRun(target, from.x(), from.y(), 1, {wave}, {wave});
-    return;
-  }
-  const int n = std::min(std::abs(to.y() - from.y()) + 1, std::max(1, m_waveRect.height()));
-  const double k = (m_colorScheme == 1 ? 200.0 : 150.0) / (n > 1 ? n - 1 : 1);
-  const bool down = from.y() < to.y();
-  std::vector<QRgb> column0(n), column1(n);
-  auto colour = [this](int shade) {
-    const int s = shade & 0xFF;
-    switch (m_colorScheme) {
-      case 1: return qRgb(s, s, s);
-      case 2: return qRgb(s, s, 60);
-      default: return qRgb(0, s, 0);
-    }
-  };
-  for (int i = 0; i < n; ++i) {
-    int high, low;
-    if (m_colorScheme == 1) {
-      high = static_cast<int>(200 - i * k);
-      low = static_cast<int>(i * k);
-      column0[i] = colour(down ? low : high);
-      column1[i] = colour(down ? high : low);
-    } else {
-      high = static_cast<int>(255 - i * k);
-      low = static_cast<int>(105 + i * k);
-      column0[i] = colour(down ? high : low);
-      column1[i] = colour(down ? low : high);
-    }
-  }
-  DrawRun(target, from.x(), std::min(from.y(), to.y()), n, column0, column1);
+  DrawShadedSegment(target, from, to, m_colorScheme, ToQColor(m_waveColor).rgb(), m_waveRect.height());
 }
 
 void CTavrinDlg::DrawMarkerBar(QPainter& target, QPoint from, QPoint to) {
-  if (from.y() == to.y()) {
-    DrawRun(target, from.x(), from.y(), 1, {qRgb(255, 60, 60)}, {ToQColor(m_waveColor).rgb()});
-    return;
-  }
-  const int n = std::min(std::abs(to.y() - from.y()) + 1, std::max(1, m_waveRect.height()));
-  const double k = 100.0 / (n > 1 ? n - 1 : 1);
-  const bool down = from.y() < to.y();
-  std::vector<QRgb> column0(n), column1(n);
-  for (int i = 0; i < n; ++i) {
-    const int falling = static_cast<int>(255 - i * k) & 0xFF, risingShade = static_cast<int>(155 + i * k) & 0xFF;
-    column0[i] = qRgb(down ? falling : risingShade, 60, 60);
-    column1[i] = qRgb(down ? risingShade : falling, 60, 60);
-  }
-  DrawRun(target, from.x(), down ? from.y() : to.y(), n, column0, column1);
+  DrawMarkerStrip(target, from, to, ToQColor(m_waveColor).rgb(), m_waveRect.height());
 }

@@ -10,6 +10,7 @@
 
 #include "app/acquisition/ECGSample.h"
 #include "app/controls/GainSpeed.h"
+#include "app/review/LeadLayouts.h"
 #include "app/review/SampleWindow.h"
 #include "app/settings/ColorRef.h"
 #include "app/storage/ECGInfo.h"
@@ -28,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+class CDocManageDlg;
 class CMsgDlg;
 class QScrollBar;
 class QToolBar;
@@ -35,17 +37,6 @@ namespace acquisition {
 class AcquisitionEnvironment;
 class AcquisitionOwner;
 }  // namespace acquisition
-
-// One drawn lead: the box in client coordinates and the live trace's state.
-struct LeadBox {
-  int32_t left, top, right, bottom;
-  int32_t traceX, traceY;  // the trace's last point
-  int32_t lead;            // 0-11, an index into CurrentLeadSet
-  int32_t inMatrix;        // 1 matrix or column box, 0 rhythm strip
-  int32_t rising;          // 1 while the trace last moved up
-  int32_t newSegment;      // 1: the next point starts a new line
-  int32_t lastValue;       // low 16 bits: the last sample value drawn
-};
 
 // The record-time box's last drawn seconds, program-wide: -1 forces a repaint.
 extern int32_t LastDrawnRecordSeconds;
@@ -76,7 +67,7 @@ class CTavrinDlg : public QDialog {
   void OnReanalyse();      // the re-analysis dialog is not built yet
   void OnSettings();       // F9: the settings dialog, then the settings in memory read again
   void OnLeadsDialog();    // F10: the lead-set dialog
-  void OnRecordManager();  // the record manager is not built yet
+  void OnRecordManager();  // F11: the record manager, then its record reviewed or a new examination started
   void OnExit();
   void OnLeadMenu(int id);
   void EscReset();
@@ -114,6 +105,8 @@ class CTavrinDlg : public QDialog {
 
   // Where the window's messages go instead of a message box (tests).
   std::function<void(const QString&)> showMessage;
+  // Runs the record manager instead of its modal loop (tests); returns its result.
+  std::function<int(CDocManageDlg&)> runRecordManager;
 
   // The image that stands for the client area of the window.
   const QImage& Screen() const { return screen_; }
@@ -168,8 +161,7 @@ class CTavrinDlg : public QDialog {
   bool CreateToolBar();
   void LayoutControls();
   void CopyToScreen(const QImage& image, const QPoint& at);
-  void DrawRun(QPainter& target, int x, int top, int n, const std::vector<QRgb>& column0,
-               const std::vector<QRgb>& column1);
+  void BeginAcquisition(bool idle);
   void SweepStep(QPainter& screen, QPainter& matrix, QPainter& rhythm, bool buffered);
   void EraseColumn(QPainter& target, const QImage& source, int x);
   void DrawReviewTraces(QPainter& image);

@@ -3,6 +3,7 @@
 #include "app/window/TavrinDlg.h"
 
 #include "app/print/ReportCommands.h"
+#include "app/records/DocManageDlg.h"
 #include "app/review/StringTable.h"
 #include "app/save/SaveDocDlg.h"
 #include "app/save/SaveRecord.h"
@@ -120,6 +121,11 @@ void CTavrinDlg::OnStartRecording() {
     gainSpeed.SetSpeed(speed);
   }
 
+  BeginAcquisition(idle);
+}
+
+// The start of an acquisition from an empty screen: the record's time is now.
+void CTavrinDlg::BeginAcquisition(bool idle) {
   record.m_examTime = QDateTime::currentDateTime();
   std::error_code error;
   std::filesystem::remove(TempRecordFile(), error);
@@ -236,8 +242,21 @@ void CTavrinDlg::OnLeadsDialog() {
   if (dialog.exec() == QDialog::Accepted) Redraw();
 }
 void CTavrinDlg::OnRecordManager() {
-  if (!sample.IsIdle()) return;
+  if (!initialised_ || !sample.IsIdle()) return;
   newServerFiles = 0;
+  CDocManageDlg manager(&record, this);
+  const int result = runRecordManager ? runRecordManager(manager) : manager.exec();
+  if (result != QDialog::Accepted) return;
+  if (manager.newExamination != 0) {
+    // The manager has given the record the listed patient's data.
+    patientEntered = 1;
+    BeginAcquisition(true);
+  } else if (manager.recordOpened != 0) {
+    recordSaved = 1;
+    recordPresent = 1;
+    CurrentHeartRate.store(record.m_hr);
+    LoadTempRecord();
+  }
 }
 
 void CTavrinDlg::OnLeadMenu(int id) {

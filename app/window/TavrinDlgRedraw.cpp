@@ -1,6 +1,7 @@
 // The full redraw into the window image, the review load and scrolling.
 #include "app/window/TavrinDlg.h"
 
+#include "app/review/EcgPaper.h"
 #include "app/review/ReportPanel.h"
 #include "app/review/ReviewLoad.h"
 #include "app/review/ScreenStyle.h"
@@ -10,8 +11,6 @@
 #include <QAbstractSlider>
 #include <QPainter>
 #include <QScrollBar>
-
-void DrawEcgGrid(QPainter& painter, const QRect& area, int gridStep, ColorRef thin, ColorRef wide);
 
 namespace {
 int RightOf(const QRect& rect) { return rect.left() + rect.width(); }

@@ -2,33 +2,15 @@
 // column per lead box and erases one column ahead of the trace.
 #include "app/window/TavrinDlg.h"
 
+#include "app/review/EcgPaper.h"
 #include "app/review/ScreenStyle.h"
 #include "app/storage/recordfile/LeadSet.h"
 
 #include <QPainter>
 
 namespace {
-
 int RightOf(const QRect& rect) { return rect.left() + rect.width(); }
-
-// The grid lines of an area whose top-left is at origin, every step pixels.
-void DrawGridLines(QPainter& painter, const QRect& area, int step, const QColor& colour) {
-  painter.setPen(QPen(colour, 1));
-  for (int x = area.left(); x < area.left() + area.width(); x += step)
-    painter.drawLine(x, area.top(), x, area.top() + area.height() - 1);
-  for (int y = area.top(); y < area.top() + area.height(); y += step)
-    painter.drawLine(area.left(), y, area.left() + area.width() - 1, y);
-}
-
 }  // namespace
-
-void DrawEcgGrid(QPainter& painter, const QRect& area, int gridStep, ColorRef thin, ColorRef wide) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  DrawGridLines(painter, area, gridStep, ToQColor(thin));
-  DrawGridLines(painter, area, 5 * gridStep, ToQColor(wide));
-  painter.restore();
-}
 
 void CTavrinDlg::PrepareSweepBuffers() {
   if (!buffersReady) {

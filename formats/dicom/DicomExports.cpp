@@ -4,6 +4,7 @@
 
 #include "formats/FormatApi.h"
 #include "formats/common/PacemakerLists.h"
+#include "formats/common/StagedRecord.h"
 #include "formats/common/UtilityClass.h"
 #include "formats/dicom/DicomReader.h"
 #include "formats/dicom/DicomUid.h"
@@ -31,8 +32,12 @@ bool ParseStandardDCM(const char* path, GenerateData& data, DataStoreInfo* rhyth
     try {
         std::vector<uint8_t> file;
         if (!CUtilityClass::ReadWholeFile(path, file)) return false;
-        DicomReader reader(data, rhythmInfo, rhythm, beatInfo, beats);
-        return reader.read(file);
+        // A refused file leaves the caller's record and buffers as they were.
+        StagedRecord staged(data, rhythmInfo, rhythm, beatInfo, beats);
+        DicomReader reader(staged.data(), staged.rhythmInfo(), staged.rhythm(), staged.beatInfo(), staged.beats());
+        if (!reader.read(file)) return false;
+        staged.commit();
+        return true;
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -1,6 +1,9 @@
 #include "formats/dicom/DicomReader.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +16,7 @@ namespace {
 
 constexpr size_t kPreambleSize = 128;
 constexpr size_t kWalkStart = kPreambleSize + 4;
+constexpr const char* kExplicitLittleEndian = "1.2.840.10008.1.2.1";
 
 uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t u32(const uint8_t* p) { return static_cast<uint32_t>(u16(p)) | static_cast<uint32_t>(u16(p + 2)) << 16; }
@@ -49,22 +53,91 @@ DicomReader::DicomReader(GenerateData& data, DataStoreInfo* rhythmInfo, int16_t*
                          int16_t* beats)
     : data_(data), rhythmInfo_(rhythmInfo), rhythm_(rhythm), beatInfo_(beatInfo), beats_(beats) {}
 
-bool DicomReader::read(const std::vector<uint8_t>& file) {
-    if (file.size() < kWalkStart || std::memcmp(file.data() + kPreambleSize, "DICM", 4) != 0) return false;
+bool DicomReader::explicitLittleEndian(const std::vector<uint8_t>& file) const {
+    // The file meta group is always explicit VR little endian; its transfer
+    // syntax says how the data set that follows is encoded.
     const uint8_t* bytes = file.data();
     const size_t size = file.size();
     size_t at = kWalkStart;
-    while (size - at >= 8) {
+    while (size - at >= 8 && u16(bytes + at) == 0x0002) {
+        size_t header = 8;
+        size_t length = u16(bytes + at + 6);
+        if (hasLongLength(bytes + at + 4)) {
+            if (size - at < 12) return false;
+            header = 12;
+            length = u32(bytes + at + 8);
+        }
+        if (length > size - at - header) return false;
+        if (u16(bytes + at + 2) == 0x0010) {
+            std::string syntax(reinterpret_cast<const char*>(bytes + at + header), length);
+            while (!syntax.empty() && (syntax.back() == '\0' || syntax.back() == ' ')) syntax.pop_back();
+            return syntax == kExplicitLittleEndian;
+        }
+        at += header + length;
+    }
+    // Without a stated transfer syntax, the first element must carry a VR.
+    if (size - at < 8) return true;
+    const uint8_t* vr = bytes + at + 4;
+    const bool delimiter = u16(bytes + at) == 0xFFFE;
+    return delimiter || (vr[0] >= 'A' && vr[0] <= 'Z' && vr[1] >= 'A' && vr[1] <= 'Z');
+}
+
+uint32_t DicomReader::innermostSequence() const {
+    for (auto it = containers_.rbegin(); it != containers_.rend(); ++it)
+        if (!it->item) return it->tag;
+    return 0;
+}
+
+void DicomReader::enterItem() {
+    const uint32_t parent = innermostSequence();
+    if (parent == 0x54000100) {
+        // A new multiplex group: its channels, sample format and buffer are its own.
+        channels_.clear();
+        channelCount_ = 0;
+        sampleCount_ = 0;
+        bitsAllocated_ = 0;
+        sampleInterpretation_.clear();
+        target_ = Target::None;
+    } else if (parent == 0x003A0200) {
+        channels_.emplace_back();
+    }
+}
+
+bool DicomReader::read(const std::vector<uint8_t>& file) {
+    if (file.size() < kWalkStart || std::memcmp(file.data() + kPreambleSize, "DICM", 4) != 0) return false;
+    if (!explicitLittleEndian(file)) return false;
+    const uint8_t* bytes = file.data();
+    const size_t size = file.size();
+    size_t at = kWalkStart;
+    while (size - at >= 8 && !refused_) {
+        while (!containers_.empty() && at >= containers_.back().end) containers_.pop_back();
         const uint16_t group = u16(bytes + at);
         const uint16_t tag = u16(bytes + at + 2);
         if (group == 0xFFFE) {  // items and delimiters: walk into them
+            const uint32_t stated = u32(bytes + at + 4);
             at += 8;
+            if (tag == 0xE000) {
+                const size_t end = stated == 0xFFFFFFFF || stated > size - at ? SIZE_MAX : at + stated;
+                enterItem();
+                containers_.push_back(Container{true, innermostSequence(), end});
+            } else if (tag == 0xE00D || tag == 0xE0DD) {
+                // An item ends its item; a sequence delimiter ends its sequence.
+                const bool item = tag == 0xE00D;
+                while (!containers_.empty()) {
+                    const bool found = containers_.back().item == item;
+                    containers_.pop_back();
+                    if (found) break;
+                }
+            }
             continue;
         }
         const uint8_t* vr = bytes + at + 4;
         if (vr[0] == 'S' && vr[1] == 'Q') {
             if (size - at < 12) break;
+            const uint32_t stated = u32(bytes + at + 8);
             at += 12;
+            const size_t end = stated == 0xFFFFFFFF || stated > size - at ? SIZE_MAX : at + stated;
+            containers_.push_back(Container{false, static_cast<uint32_t>(group) << 16 | tag, end});
             sequence(group, tag);
             continue;
         }
@@ -79,6 +152,8 @@ bool DicomReader::read(const std::vector<uint8_t>& file) {
         }
         const size_t valueAt = at + header;
         const size_t available = std::min(length, size - valueAt);
+        // Waveform data cut short cannot be stored whole.
+        if (group == 0x5400 && tag == 0x1010 && available < length) return false;
         element(group, tag, bytes + valueAt, available);
         if (available < length) break;
         at = valueAt + length;
@@ -89,7 +164,7 @@ bool DicomReader::read(const std::vector<uint8_t>& file) {
             at += groupLength;
         }
     }
-    return true;
+    return !refused_;
 }
 
 void DicomReader::sequence(uint16_t group, uint16_t element) {
@@ -102,7 +177,7 @@ void DicomReader::sequence(uint16_t group, uint16_t element) {
 
 void DicomReader::element(uint16_t group, uint16_t element, const uint8_t* value, size_t length) {
     GenerateData& d = data_;
-    const std::string text = group == 0x5400 ? std::string() : textOf(value, length);
+    const std::string text = group == 0x5400 && element == 0x1010 ? std::string() : textOf(value, length);
     switch (group) {
     case 0x0008:
         switch (element) {
@@ -119,6 +194,11 @@ void DicomReader::element(uint16_t group, uint16_t element, const uint8_t* value
         case 0x1050: copyText(d.audit_doctor, text); break;
         case 0x1080: copyText(d.hospitalization_number, text); break;
         case 0x1090: copyText(d.product_model, text); break;
+        case 0x0100:
+            if (innermostSequence() == 0x003A0211 && !channels_.empty()) {
+                channels_.back().unitMicrovolts = text == "uV" ? 1.0 : text == "mV" ? 1000.0 : text == "V" ? 1e6 : 0.0;
+            }
+            break;
         case 0x0104:
             if (inAnnotations_ && nameFollows_) lastName_ = text;
             break;
@@ -137,7 +217,9 @@ void DicomReader::element(uint16_t group, uint16_t element, const uint8_t* value
     case 0x003A: waveformElement(element, value, length, text); break;
     case 0x0040: annotationElement(element, value, length, text); break;
     case 0x5400:
-        if (element == 0x1010) storeSamples(value, length);
+        if (element == 0x1004 && length >= 2) bitsAllocated_ = u16(value);
+        if (element == 0x1006) sampleInterpretation_ = textOf(value, length);
+        if (element == 0x1010 && !storeSamples(value, length)) refused_ = true;
         break;
     case 0x0070:
         if (element == 0x0006 && statements_ < kStatementCount) {
@@ -203,9 +285,13 @@ void DicomReader::patientElement(uint16_t element, const std::string& text) {
 
 void DicomReader::waveformElement(uint16_t element, const uint8_t* value, size_t length, const std::string& text) {
     WaveformInfo& w = data_.waveform;
+    if (innermostSequence() == 0x003A0200) {
+        channelElement(element, text);
+        return;
+    }
     switch (element) {
     case 0x0005:
-        // The record holds at most 12 leads; the samples are taken only when the file has no more.
+        // The record holds at most 12 leads; a group of more is refused with its samples.
         if (length >= 2) {
             channelCount_ = u16(value);
             w.lead_number = std::min<int32_t>(channelCount_, kMaxLeads);
@@ -270,21 +356,62 @@ void DicomReader::annotationElement(uint16_t element, const uint8_t* value, size
     }
 }
 
-void DicomReader::storeSamples(const uint8_t* value, size_t length) {
+void DicomReader::channelElement(uint16_t element, const std::string& text) {
+    if (channels_.empty()) return;
+    Channel& channel = channels_.back();
+    char* end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    const bool isNumber = end != text.c_str() && std::isfinite(number);
+    switch (element) {
+    case 0x0210:
+        channel.hasSensitivity = isNumber;
+        channel.sensitivity = isNumber ? number : 0;
+        break;
+    case 0x0212:
+        channel.correction = isNumber ? number : 1;
+        break;
+    case 0x0213:
+        channel.baseline = isNumber ? number : 0;
+        break;
+    default: break;
+    }
+}
+
+bool DicomReader::storeSamples(const uint8_t* value, size_t length) {
+    const int32_t leads = channelCount_;
+    // Only a group the record can hold whole, in 16-bit signed values with
+    // known scales, is taken.
+    if (leads < 1 || leads > kMaxLeads) return false;
+    if (bitsAllocated_ != 16 || sampleInterpretation_ != "SS") return false;
+    if (channels_.size() != static_cast<size_t>(leads)) return false;
+    for (const Channel& channel : channels_)
+        if (!channel.hasSensitivity || channel.unitMicrovolts == 0) return false;
+    const size_t instants = length / (2 * static_cast<size_t>(leads));
+    if (instants < sampleCount_) return false;
+
+    std::vector<int16_t> microvolts(static_cast<size_t>(sampleCount_) * leads);
+    for (size_t i = 0; i < microvolts.size(); ++i) {
+        const Channel& channel = channels_[i % leads];
+        const double raw = static_cast<int16_t>(u16(value + 2 * i));
+        const double scaled =
+            std::round((raw * channel.sensitivity * channel.correction + channel.baseline) * channel.unitMicrovolts);
+        if (!(scaled >= INT16_MIN && scaled <= INT16_MAX)) return false;
+        microvolts[i] = static_cast<int16_t>(scaled);
+    }
+
     DataStoreInfo* info = target_ == Target::Rhythm ? rhythmInfo_ : target_ == Target::Beats ? beatInfo_ : nullptr;
     int16_t* buffer = target_ == Target::Rhythm ? rhythm_ : target_ == Target::Beats ? beats_ : nullptr;
-    const int32_t leads = channelCount_;
-    if (info == nullptr || buffer == nullptr || leads < 1 || leads > kMaxLeads) return;
-    if (info->layout != 0 && info->layout != 1) return;
+    if (info == nullptr || buffer == nullptr) return true;
+    if (info->layout != 0 && info->layout != 1) return true;
     const SampleRing ring(info, leads);
-    if (!ring.usable()) return;
+    if (!ring.usable()) return true;
     const bool interleaved = info->layout == 0;
-    const size_t instants = length / (2 * static_cast<size_t>(leads));
-    for (size_t t = 0; t < instants; ++t) {
+    for (size_t t = 0; t < sampleCount_; ++t) {
         for (int32_t channel = 0; channel < leads; ++channel) {
             const int64_t index = interleaved ? ring.wrapped(channel, static_cast<int64_t>(t))
                                               : ring.straight(channel, static_cast<int64_t>(t));
-            if (index >= 0) buffer[index] = static_cast<int16_t>(u16(value + 2 * (t * leads + channel)));
+            if (index >= 0) buffer[index] = microvolts[t * leads + channel];
         }
     }
+    return true;
 }

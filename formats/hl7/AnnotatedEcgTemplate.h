@@ -18,7 +18,10 @@ inline constexpr const char* kPlaceholderOid = "9.99.999.9.999999.9.9";
 inline constexpr const char* kDocumentRoot = "3ae28180-ac32-11d9-4823-1df604910029";
 inline constexpr const char* kIntervalLow = "20050413073259.000";
 inline constexpr const char* kIntervalHigh = "20050413073310.000";
-inline constexpr const char* kSampleIncrement = "0.002";
+// The document's namespace, declared as the default on the root.
+inline constexpr const char* kHl7Namespace = "urn:hl7-org:v3";
+// A record that states no rate is taken at 500 per second.
+inline constexpr int32_t kDefaultSampleRate = 500;
 
 inline constexpr const char* kMdcName = "MDC";
 inline constexpr const char* kMdcSystem = "2.16.840.1.113883.6.24";

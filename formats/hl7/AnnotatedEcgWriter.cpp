@@ -1,6 +1,7 @@
 #include "formats/hl7/AnnotatedEcgWriter.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -134,7 +135,13 @@ AnnotatedEcgWriter::AnnotatedEcgWriter(const GenerateData& data, const DataStore
       rhythm_(rhythm),
       beatInfo_(beatInfo),
       beats_(beats),
-      leadCount_(std::clamp(data.waveform.lead_number, 0, kMaxLeads)) {}
+      leadCount_(std::clamp(data.waveform.lead_number, 0, kMaxLeads)) {
+    // The time between samples is the record's own: 0.002 s at 500 per second, 0.001 s at 1000.
+    const int32_t rate = data.waveform.sample_rate > 0 ? data.waveform.sample_rate : hl7::kDefaultSampleRate;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", 1.0 / rate);
+    increment_ = text;
+}
 
 AnnotatedEcgWriter::~AnnotatedEcgWriter() {
     if (document_ != nullptr) mxmlDelete(document_);
@@ -143,8 +150,10 @@ AnnotatedEcgWriter::~AnnotatedEcgWriter() {
 mxml_node_t* AnnotatedEcgWriter::build() {
     if (document_ != nullptr) mxmlDelete(document_);
     document_ = mxmlNewXML("1.0");
-    // Every value element carries xsi:type: the prefix is declared once here.
-    mxml_node_t* root = add(document_, "AnnotatedECG", {{"xmlns:xsi", hl7::kSchemaInstanceNamespace}});
+    // Every element lies in the HL7 namespace, where aECG readers look for it;
+    // every value element carries xsi:type: the prefix is declared once here.
+    mxml_node_t* root = add(document_, "AnnotatedECG",
+                            {{"xmlns", hl7::kHl7Namespace}, {"xmlns:xsi", hl7::kSchemaInstanceNamespace}});
     add(root, "id", {{"root", hl7::kDocumentRoot}});
     add(root, "code",
         {{"displayName", "Electrocardiogram"}, {"codeSystemName", "CPT-4"}, {"codeSystem", "2.16.840.1.113883.6.12"}, {"code", "93000"}});
@@ -275,7 +284,7 @@ void AnnotatedEcgWriter::sequenceSet(mxml_node_t* parent, const char* scale, con
     actCode(time, timeName, timeCode);
     mxml_node_t* timeValue = add(time, "value", {{"xsi:type", "GLIST_TS"}});
     add(timeValue, "head", {{"value", hl7::kIntervalLow}});
-    add(timeValue, "increment", {{"value", hl7::kSampleIncrement}, {"unit", "s"}});
+    add(timeValue, "increment", {{"value", increment_.c_str()}, {"unit", "s"}});
 
     const SampleRing ring(info, leadCount_);
     std::string digits;

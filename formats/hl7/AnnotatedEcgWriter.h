@@ -1,10 +1,12 @@
 #pragma once
 // Builds the HL7 version 3 annotated-ECG document ("AnnotatedECG") of one
 // record with Mini-XML. The document is a fixed template: only the lead count,
-// the sample counts and the samples come from the record.
+// the sample counts, the time between samples and the samples come from the
+// record.
 #include <mxml.h>
 
 #include <cstdint>
+#include <string>
 
 #include "formats/FormatApi.h"
 
@@ -40,5 +42,6 @@ private:
     const DataStoreInfo* beatInfo_;
     const int16_t* beats_;
     int32_t leadCount_;
+    std::string increment_;  // seconds per sample, as written
     mxml_node_t* document_ = nullptr;
 };

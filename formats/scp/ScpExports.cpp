@@ -4,6 +4,7 @@
 
 #include "formats/FormatApi.h"
 #include "formats/common/PacemakerLists.h"
+#include "formats/common/StagedRecord.h"
 #include "formats/common/UtilityClass.h"
 #include "formats/scp/ScpReader.h"
 #include "formats/scp/ScpWriter.h"
@@ -27,8 +28,13 @@ bool ParseStandardSCP(const char* path, GenerateData& data, DataStoreInfo* rhyth
     try {
         std::vector<uint8_t> file;
         if (!CUtilityClass::ReadWholeFile(path, file)) return false;
-        ScpReader reader(data, rhythmInfo, rhythm, beatInfo, beats);
-        return reader.read(file);
+        // A refused file leaves the caller's record, buffers and spike list as they were.
+        StagedRecord staged(data, rhythmInfo, rhythm, beatInfo, beats);
+        ScpReader reader(staged.data(), staged.rhythmInfo(), staged.rhythm(), staged.beatInfo(), staged.beats());
+        if (!reader.read(file)) return false;
+        staged.commit();
+        if (reader.rhythmSpikes()) PacemakerList(SpikeList::Rhythm) = *reader.rhythmSpikes();
+        return true;
     } catch (const std::bad_alloc&) {
         return false;
     }

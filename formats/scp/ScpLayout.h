@@ -19,6 +19,18 @@ inline constexpr char kMark[6] = {'S', 'C', 'P', 'E', 'C', 'G'};
 inline constexpr uint16_t kWrittenSections[] = {1, 2, 3, 4, 5, 6, 7, 8, 10};
 
 inline constexpr uint16_t kDefaultHuffmanTable = 19999;
+// Files of protocol versions above this one (SCP-ECG 3) lay their sections out
+// differently and are not read.
+inline constexpr uint8_t kHighestReadProtocol = 20;
+// A measurement the file does not give.
+inline constexpr uint16_t kNotAvailable = 29999;
+
+// Difference coding of sections 5 and 6.
+inline constexpr uint8_t kNoDifferences = 0;
+inline constexpr uint8_t kFirstDifferences = 1;
+inline constexpr uint8_t kSecondDifferences = 2;
+// Section 3 flag: reference beats were subtracted from the rhythm.
+inline constexpr uint8_t kReferenceBeatSubtracted = 0x01;
 inline constexpr uint16_t kAmplitudeMultiplierNv = 5000;  // one stored unit is 5 uV
 inline constexpr int32_t kScaleDivisor = 5;
 

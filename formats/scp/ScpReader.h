@@ -1,13 +1,24 @@
 #pragma once
-// Reads an SCP-ECG file written in this library's form back into GenerateData
-// and the two sample buffers. Sections are taken one after another from the
-// end of section 0 in the order 1, 2, 3, 4, 5, 6, 7, 8, 10, each with the
-// length its pointer gives; a section whose CRC fails is passed over and its
-// fields stay as the caller had them. Every count, length and index from the
-// file is held to the file's size, the buffers' capacity, 12 leads and 10
-// statements.
+// Reads an SCP-ECG file back into GenerateData and the two sample buffers.
+// Sections are found through the pointers of section 0. The reader decodes
+// the profile this library writes: eight leads I, II, V1-V6 (in any order)
+// coded with the default Huffman table (section 2 stating table 19999) as
+// plain values, first or second
+// differences, without bimodal compression or reference-beat subtraction, in
+// the section layouts of protocol versions up to 2.0; it scales them by the
+// file's own amplitude multiplier and sample interval. A file outside that
+// profile, or whose samples or lead definitions cannot be read whole, is
+// refused. Other sections whose CRC fails are passed over. Every count,
+// length and index from the file is held to the file's size, the buffers'
+// capacity, 12 leads and 10 statements.
+//
+// The reader writes into what it is given as it goes; the export hands it a
+// staged copy of the caller's record and buffers and keeps them only when
+// read() succeeds.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "formats/FormatApi.h"
@@ -17,8 +28,11 @@ public:
     ScpReader(GenerateData& data, DataStoreInfo* rhythmInfo, int16_t* rhythm, DataStoreInfo* beatInfo,
               int16_t* beats);
 
-    // False when the file lacks the "SCPECG" mark of section 0.
+    // False when the file lacks the "SCPECG" mark of section 0 or is refused.
     bool read(const std::vector<uint8_t>& file);
+
+    // The rhythm spike list of section 7, when the file carries that section.
+    const std::optional<std::vector<PacemakerInfo>>& rhythmSpikes() const { return rhythmSpikes_; }
 
 private:
     // A section's bytes; reads outside them give 0.
@@ -33,21 +47,40 @@ private:
         }
     };
 
+    // The leads of section 3: where each stored lead goes in a 12-lead buffer.
+    struct LeadSet {
+        bool known = false;
+        int bufferLead[8] = {};
+        int64_t samples = 0;
+    };
+
     void readPatientData(const Bytes& section);
     void readAcquiringDevice(const Bytes& value);
-    void readLeadDefinition(const Bytes& section);
+    bool readLeadDefinition(const Bytes& section);
     void readReferenceBeat(const Bytes& section);
-    void readLeadData(const Bytes& section, bool beatsSection);
+    bool readLeadData(const Bytes& section, bool beatsSection);
+    bool decodeLead(const Bytes& section, size_t at, size_t bytes, int64_t samples, uint8_t coding,
+                    int32_t multiplierNv, std::vector<int16_t>& values) const;
     void readGlobalMeasurements(const Bytes& section);
     void readStatements(const Bytes& section);
     void readLeadMeasurements(const Bytes& section);
 
-    // Milliseconds per sample of the record as read so far; 0 when unknown.
-    int32_t msPerSample() const;
+    // The text encoding section 1 declares; null for ASCII or unknown.
+    void findTextEncoding(const Bytes& section);
+    template <size_t N>
+    void copyText(char (&field)[N], const uint8_t* bytes, size_t length) const;
+    // A time in milliseconds as a sample count of the rhythm, rounded.
+    int32_t samplesOfMilliseconds(int32_t ms) const;
 
     GenerateData& data_;
     DataStoreInfo* rhythmInfo_;
     int16_t* rhythm_;
     DataStoreInfo* beatInfo_;
     int16_t* beats_;
+
+    LeadSet leads_;
+    bool beatLengthKnown_ = false;
+    int32_t rhythmIntervalUs_ = 0;
+    const char* textEncoding_ = nullptr;
+    std::optional<std::vector<PacemakerInfo>> rhythmSpikes_;
 };

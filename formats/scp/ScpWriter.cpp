@@ -44,8 +44,8 @@ ScpWriter::ScpWriter(bool useGb18030, GenerateType type, const GenerateData& dat
     : useGb18030_(useGb18030), type_(type), data_(data) {
     // A record without a rate is taken at 500 per second rather than divided by zero.
     sampleRate_ = data.waveform.sample_rate > 0 ? data.waveform.sample_rate : 500;
-    sampleIntervalUs_ = 1000000 / sampleRate_;
-    msPerSample_ = 1000 / sampleRate_;
+    // Rounded: 3333 us at 300 per second, not a whole millisecond.
+    sampleIntervalUs_ = (1000000 + sampleRate_ / 2) / sampleRate_;
 }
 
 void ScpWriter::put16(uint32_t value) {
@@ -240,7 +240,8 @@ void ScpWriter::writeLeadDefinition() {
 
 void ScpWriter::writeReferenceBeat() {
     const size_t start = beginSection();
-    put16(static_cast<uint32_t>(data_.waveform.beat_length * (sampleIntervalUs_ / 1000)));
+    // The length in milliseconds, rounded, so that a reader finds the sample count again.
+    put16(static_cast<uint32_t>((int64_t{data_.waveform.beat_length} * sampleIntervalUs_ + 500) / 1000));
     put16(0);  // fiducial sample
     put16(0);  // QRS complexes
     endSection(start, 4);
@@ -287,31 +288,36 @@ void ScpWriter::writeGlobalMeasurements() {
     const LeadWavePos& wave = data_.waveform.global_wave_position;
     const std::vector<PacemakerInfo>& spikes = PacemakerList(SpikeList::Rhythm);
     const size_t spikeCount = std::min(spikes.size(), kMaxWrittenSpikes);
-    const uint32_t ms = static_cast<uint32_t>(msPerSample_);
+    // Sample positions as the milliseconds they stand for, rounded: a reader
+    // converts them back with the same sample interval.
+    auto ms = [this](int64_t samples) {
+        return static_cast<uint32_t>((samples * sampleIntervalUs_ + 500) / 1000);
+    };
 
     const size_t start = beginSection();
     put8(1);  // one QRS type
     put8(static_cast<uint32_t>(spikeCount));
     put16(static_cast<uint16_t>(m.rr_interval));
     put16(static_cast<uint16_t>(m.pp_interval));
-    put16(wave.p_onset * ms);
-    put16(wave.p_offset * ms);
-    put16(wave.qrs_onset * ms);
-    put16(wave.qrs_offset * ms);
-    put16(wave.t_offset * ms);
+    put16(ms(wave.p_onset));
+    put16(ms(wave.p_offset));
+    put16(ms(wave.qrs_onset));
+    put16(ms(wave.qrs_offset));
+    put16(ms(wave.t_offset));
     put16(static_cast<uint16_t>(m.p_axis));
     put16(static_cast<uint16_t>(m.qrs_axis));
     put16(static_cast<uint16_t>(m.t_axis));
     for (size_t i = 0; i < spikeCount; ++i) {
-        put16(static_cast<uint32_t>(spikes[i].position) * ms);
+        put16(ms(spikes[i].position));
         put16(static_cast<uint32_t>(spikes[i].amplitude));
     }
     for (size_t i = 0; i < spikeCount; ++i) {
         put8(scp::PacemakerTypeToScp(spikes[i].type));
         put8(0);  // source
         put16(spikes[i].index);
-        put16(spikes[i].width * ms);
+        put16(ms(spikes[i].width));
     }
+    put16(0);  // no QRS complexes listed, so no type bytes follow
     put16(static_cast<uint16_t>(m.heart_rate));  // ventricular rate
     put16(static_cast<uint16_t>(m.heart_rate));  // atrial rate
     put16(static_cast<uint16_t>(m.qtc_interval));

@@ -59,8 +59,7 @@ private:
     GenerateType type_;
     const GenerateData& data_;
     int32_t sampleRate_;        // the record's rate; 500 when it gives none
-    int32_t sampleIntervalUs_;  // 1000000 / rate
-    int32_t msPerSample_;       // 1000 / rate, integer
+    int32_t sampleIntervalUs_;  // 1000000 / rate, rounded
     std::vector<uint8_t>* file_ = nullptr;
     std::array<Pointer, 12> pointers_{};
 };

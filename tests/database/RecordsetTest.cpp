@@ -252,6 +252,20 @@ TEST_F(Recordsets, MovesSortAndDeleteWalkTheRowsAsSelected) {
   EXPECT_FALSE(none.Delete());
 }
 
+TEST_F(Recordsets, ARowLimitReadsTheFirstRowsOfTheSortOrder) {
+  for (int i = 1; i <= 5; ++i) AddRecord(QString("limit-%1.tavrin").arg(i), QString("limited"));
+  CECGFileRS rs;
+  rs.SetFilter("patient_name = ?", {QString("limited")});
+  rs.SetSort("ecg_file_path DESC");
+  rs.SetRowLimit(2);
+  ASSERT_TRUE(rs.Open());
+  EXPECT_EQ(rs.GetRecordCount(), 2);
+  EXPECT_EQ(rs.m_ecg_file_path.Value(), QString("limit-5.tavrin"));
+  rs.SetRowLimit(0);
+  ASSERT_TRUE(rs.Requery());
+  EXPECT_EQ(rs.GetRecordCount(), 5) << "0 reads every row";
+}
+
 TEST_F(Recordsets, RefusesSelectionsThatCouldCarryOtherSql) {
   AddRecord("x.tavrin", "x");
   struct Case {

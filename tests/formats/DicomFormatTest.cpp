@@ -2,6 +2,7 @@
 // loses, the elements that pin the encoding, UIDs and damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <regex>
 #include <set>
@@ -346,13 +347,27 @@ TEST(DicomEcg, MissingFileOrMarkIsRefusedAndCutFilesReadSafely) {
     DicomRecord written;
     ASSERT_TRUE(written.write(path));
     const std::vector<uint8_t> whole = ReadBytes(path);
-    for (size_t size : {size_t{132}, size_t{140}, whole.size() / 3, whole.size() - 7}) {
+    // Cut after the mark, inside the annotations or in the closing delimiters:
+    // what is there is read. Cut inside the file meta group (the encoding is
+    // unknown) or inside the rhythm's waveform data: refused, nothing changed.
+    const uint8_t waveformTag[] = {0x00, 0x54, 0x10, 0x10, 'O', 'W'};
+    const size_t rhythmData = std::search(whole.begin(), whole.end(), std::begin(waveformTag), std::end(waveformTag)) -
+                              whole.begin();
+    ASSERT_LT(rhythmData, whole.size());
+    const std::pair<size_t, bool> cuts[] = {
+        {132, true}, {140, false}, {whole.size() / 3, true}, {rhythmData + 12 + 1000, false}, {whole.size() - 7, true}};
+    for (const auto& [size, accepted] : cuts) {
         WriteBytes(path, std::vector<uint8_t>(whole.begin(), whole.begin() + size));
         ReadBack cut;
-        EXPECT_TRUE(cut.parse(path)) << size;
+        const GenerateData before = cut.data;
+        EXPECT_EQ(accepted, cut.parse(path)) << size;
+        if (!accepted) {
+            EXPECT_EQ(0, std::memcmp(&before, &cut.data, sizeof before)) << size;
+            EXPECT_EQ(std::vector<int16_t>(kSamples * kMaxLeads, -1), cut.rhythm) << size;
+        }
     }
 
-    // More channels than a record holds: the lead count stops at 12 and no samples are taken.
+    // More channels than a record holds: refused, nothing changed.
     std::vector<uint8_t> manyChannels;
     manyChannels.insert(manyChannels.end(), {0x3A, 0x00, 0x05, 0x00, 'U', 'S', 0x02, 0x00, 20, 0x00});
     AddText(manyChannels, 0x003A, 0x0020, "SH", "RHYTHM");
@@ -360,8 +375,8 @@ TEST(DicomEcg, MissingFileOrMarkIsRefusedAndCutFilesReadSafely) {
     manyChannels.resize(manyChannels.size() + 80, 0x11);
     WriteBytes(path, DicomFile(manyChannels));
     ReadBack many;
-    ASSERT_TRUE(many.parse(path));
-    EXPECT_EQ(12, many.data.waveform.lead_number);
+    EXPECT_FALSE(many.parse(path));
+    EXPECT_EQ(0, many.data.waveform.lead_number);
     EXPECT_EQ(-1, many.rhythm[0]);
 
     // A sequence header cut after its VR.

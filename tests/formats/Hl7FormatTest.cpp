@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/FormatApi.h"
@@ -66,7 +67,7 @@ TEST(Hl7AnnotatedEcg, TwelveLeadsGiveTwelveSequencesPerSetAndTheirAnnotations) {
     ASSERT_TRUE(written.write(path));
     const std::string xml = ReadXml(path);
 
-    EXPECT_EQ(0u, xml.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?><AnnotatedECG "
+    EXPECT_EQ(0u, xml.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?><AnnotatedECG xmlns=\"urn:hl7-org:v3\" "
                             "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">",
                             0));
     EXPECT_EQ(2u, CountOf(xml, "<sequenceSet classCode=\"OBSCOR\">"));
@@ -95,6 +96,20 @@ TEST(Hl7AnnotatedEcg, TwelveLeadsGiveTwelveSequencesPerSetAndTheirAnnotations) {
     EXPECT_EQ(0u, CountOf(five, "MDC_ECG_LEAD_V1"));
 }
 
+TEST(Hl7AnnotatedEcg, IncrementIsTheRecordsTimeBetweenSamples) {
+    TempDir dir;
+    Hl7Record written;
+    const std::string path = dir.file("record.xml");
+    const std::pair<int16_t, const char*> rates[] = {{500, "0.002"}, {1000, "0.001"}, {250, "0.004"},
+                                                     {300, "0.00333333"}, {0, "0.002"}};
+    for (const auto& [rate, increment] : rates) {
+        written.data.waveform.sample_rate = rate;
+        ASSERT_TRUE(written.write(path));
+        EXPECT_EQ(2u, CountOf(ReadXml(path), std::string("<increment value=\"") + increment + "\" unit=\"s\" />"))
+            << rate;
+    }
+}
+
 TEST(Hl7AnnotatedEcg, DigitsHoldEverySampleWhateverTheRate) {
     TempDir dir;
     Hl7Record written;
@@ -102,7 +117,6 @@ TEST(Hl7AnnotatedEcg, DigitsHoldEverySampleWhateverTheRate) {
     const std::string path = dir.file("record.xml");
     ASSERT_TRUE(written.write(path));
     const std::string xml = ReadXml(path);
-    EXPECT_EQ(2u, CountOf(xml, "<increment value=\"0.002\" unit=\"s\" />"));
 
     const std::vector<std::string> digits = DigitsElements(xml);
     ASSERT_EQ(24u, digits.size());
@@ -220,4 +234,81 @@ TEST(Hl7StandardReader, BiosigReadsARealRecordWithItsSamplesIntact) {
     ASSERT_TRUE(record.has_value());
     TempDir dir;
     ExpectBiosigReadsHl7(FullRecord(), record->interleaved(), dir.file("ludb.xml"));
+}
+
+namespace {
+
+struct AecgSet {
+    std::string series;
+    double rate = 0;
+    std::vector<std::string> leads;
+    std::vector<std::vector<double>> values;
+};
+
+// The sequence sets as the namespace-aware aECG reader of the fixtures folder sees them.
+std::vector<AecgSet> ReadWithAecgReader(const std::string& path, int* status) {
+    std::string output;
+    *status = RunFixtureScript("read_aecg.py", {path}, &output);
+    std::vector<AecgSet> sets;
+    std::stringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::stringstream words(line);
+        std::string first;
+        words >> first;
+        if (first == "set") {
+            sets.emplace_back();
+            words >> sets.back().series >> sets.back().rate;
+        } else if (!sets.empty() && first.rfind("MDC_ECG_LEAD_", 0) == 0) {
+            sets.back().leads.push_back(first);
+            sets.back().values.emplace_back();
+            double value = 0;
+            while (words >> value) sets.back().values.back().push_back(value);
+        }
+    }
+    return sets;
+}
+
+}  // namespace
+
+TEST(Hl7StandardReader, NamespaceAwareReaderFindsEveryLeadAtTheRecordsRate) {
+    if (!PythonModulesAvailable({"lxml"})) GTEST_SKIP() << "python3-lxml not installed";
+    TempDir dir;
+    Hl7Record written;
+    written.data.waveform.sample_rate = 1000;
+    const std::string path = dir.file("record.xml");
+    ASSERT_TRUE(written.write(path));
+
+    int status = -1;
+    const std::vector<AecgSet> sets = ReadWithAecgReader(path, &status);
+    EXPECT_EQ(0, status);
+    ASSERT_EQ(2u, sets.size());
+    EXPECT_EQ("RHYTHM", sets[0].series);
+    EXPECT_EQ("REPRESENTATIVE_BEAT", sets[1].series);
+    const char* codes[] = {"I", "II", "III", "AVR", "AVL", "AVF", "V1", "V2", "V3", "V4", "V5", "V6"};
+    for (int set = 0; set < 2; ++set) {
+        EXPECT_DOUBLE_EQ(1000.0, sets[set].rate) << set;
+        ASSERT_EQ(12u, sets[set].leads.size()) << set;
+        for (int lead = 0; lead < 12; ++lead) {
+            EXPECT_EQ(std::string("MDC_ECG_LEAD_") + codes[lead], sets[set].leads[lead]);
+            const std::vector<double>& values = sets[set].values[lead];
+            const size_t samples = set == 0 ? kSamples : kBeatLength;
+            ASSERT_EQ(samples, values.size()) << set << " " << lead;
+            int mismatches = 0;
+            for (size_t j = 0; j < samples; ++j) {
+                const int16_t sample = set == 0 ? written.rhythm[j * 12 + lead] : written.beats[lead * kBeatLength + j];
+                mismatches += values[j] != sample;
+            }
+            EXPECT_EQ(0, mismatches) << set << " " << lead;
+        }
+    }
+
+    // The same document outside the HL7 namespace has no leads for such a reader.
+    std::string xml = ReadXml(path);
+    const std::string declaration = " xmlns=\"urn:hl7-org:v3\"";
+    ASSERT_NE(std::string::npos, xml.find(declaration));
+    xml.erase(xml.find(declaration), declaration.size());
+    WriteText(path, xml);
+    EXPECT_TRUE(ReadWithAecgReader(path, &status).empty());
+    EXPECT_NE(0, status);
 }

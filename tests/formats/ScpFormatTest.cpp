@@ -261,7 +261,7 @@ TEST(ScpEcg, RecordWithoutSpikesHasShortGlobalMeasurements) {
     ASSERT_TRUE(written.write(path));
     const std::vector<uint8_t> file = ReadBytes(path);
     const SectionPlace place = Section(file, 7);
-    EXPECT_EQ(16u + 2 + 4 + 16 + 9, place.length);
+    EXPECT_EQ(16u + 2 + 4 + 16 + 11, place.length);
     EXPECT_EQ(0, file[place.start + 17]);
     int32_t count = -1;
     EXPECT_EQ(nullptr, GetPacemakerInfo(count, false));
@@ -292,7 +292,7 @@ TEST(ScpEcg, SpikesOfLeadIAreListedWrittenAndReadBack) {
 
     const std::vector<uint8_t> file = ReadBytes(path);
     const SectionPlace place = Section(file, 7);
-    EXPECT_EQ(16u + 2 + 4 + 16 + 2 * (4 + 6) + 9, place.length);
+    EXPECT_EQ(16u + 2 + 4 + 16 + 2 * (4 + 6) + 11, place.length);
     EXPECT_EQ(2, file[place.start + 17]);
     EXPECT_EQ(200, U16(file, place.start + 38)) << "time in ms";
     EXPECT_EQ(1200, U16(file, place.start + 42));
@@ -330,7 +330,7 @@ TEST(ScpEcg, PacemakerTypeVviIsWrittenAsFourAndReadAsVvi) {
     const SectionPlace place = Section(file, 7);
     const size_t info = place.start + 16 + 6 + 16 + 4;
     file[info] = 4;                     // VVI
-    file[info + 4] = 3;                 // pulse width 3 ms
+    file[info + 4] = 4;                 // pulse width 4 ms
     file[place.start + 16 + 6 + 16 + 2] = 0x2C;  // amplitude 300 uV
     file[place.start + 16 + 6 + 16 + 3] = 0x01;
     Reseal(file, 7);
@@ -344,7 +344,7 @@ TEST(ScpEcg, PacemakerTypeVviIsWrittenAsFourAndReadAsVvi) {
     EXPECT_EQ(2, spikes[0].type);
     EXPECT_EQ(250, spikes[0].position);
     EXPECT_EQ(300, spikes[0].amplitude);
-    EXPECT_EQ(1, spikes[0].width) << "3 ms at 2 ms per sample";
+    EXPECT_EQ(2, spikes[0].width) << "4 ms at 2 ms per sample";
 }
 
 TEST(ScpEcg, StatementsEndAtTheFirstMinusOneAndTenAreWrittenInFull) {
@@ -496,14 +496,21 @@ TEST(ScpEcg, CutFilesAndHostileCountsNeverWriteOutsideTheBuffers) {
     ASSERT_TRUE(written.write(path));
     const std::vector<uint8_t> whole = ReadBytes(path);
 
+    // Cut inside the pointer table or the samples: refused, nothing changed.
+    // Cut inside the last section (lead measurements): the rest is read.
     for (size_t size : {size_t{22}, size_t{141}, size_t{300}, whole.size() / 2, whole.size() - 1}) {
         WriteBytes(path, std::vector<uint8_t>(whole.begin(), whole.begin() + size));
         ReadBack read;
-        EXPECT_TRUE(read.parse(path)) << size;
+        const GenerateData before = read.data;
+        const bool samplesWhole = size > Section(whole, 6).start + Section(whole, 6).length;
+        EXPECT_EQ(samplesWhole, read.parse(path)) << size;
+        if (!samplesWhole) {
+            EXPECT_EQ(0, std::memcmp(&before, &read.data, sizeof before)) << size;
+            EXPECT_EQ(std::vector<int16_t>(kSamples * kMaxLeads, -1), read.rhythm) << size;
+        }
     }
 
-    // A rhythm length far beyond the data and the buffer: the reader decodes what
-    // the data holds into what the buffer holds.
+    // A rhythm length far beyond the data: refused, the buffer untouched.
     std::vector<uint8_t> file = whole;
     const SectionPlace leads = Section(file, 3);
     for (int k = 0; k < 8; ++k) {
@@ -512,18 +519,26 @@ TEST(ScpEcg, CutFilesAndHostileCountsNeverWriteOutsideTheBuffers) {
         file[last + 3] = 0x7F;
     }
     Reseal(file, 3);
-    // Statement count and lead count beyond their limits.
+    WriteBytes(path, file);
+    std::vector<int16_t> rhythm(100 * 12 + 8, 9);
+    DataStoreInfo rhythmInfo{0, 100 * 12, 0};
+    GenerateData data = EmptyRecord();
+    EXPECT_FALSE(ParseStandardSCP(path.c_str(), data, &rhythmInfo, rhythm.data(), nullptr, nullptr));
+    EXPECT_EQ(std::vector<int16_t>(100 * 12 + 8, 9), rhythm);
+    EXPECT_EQ(0, data.waveform.rhythm_length);
+
+    // Statement count and lead count beyond their limits, into a buffer smaller
+    // than the record: what fits is read, nothing beyond it is written.
+    file = whole;
     file[Section(file, 8).start + 16 + 8] = 200;
     Reseal(file, 8);
     file[Section(file, 10).start + 16] = 40;
     Reseal(file, 10);
     WriteBytes(path, file);
-    std::vector<int16_t> rhythm(100 * 12 + 8, 9);
-    DataStoreInfo rhythmInfo{0, 100 * 12, 0};
-    GenerateData data = EmptyRecord();
     ASSERT_TRUE(ParseStandardSCP(path.c_str(), data, &rhythmInfo, rhythm.data(), nullptr, nullptr));
     for (int i = 100 * 12; i < 100 * 12 + 8; ++i) EXPECT_EQ(9, rhythm[i]);
-    EXPECT_EQ(0x7FFFFFFF, data.waveform.rhythm_length);
+    EXPECT_EQ(Stored(written.rhythm[12 * 99]), rhythm[12 * 99]);
+    EXPECT_EQ(kSamples, data.waveform.rhythm_length);
 }
 
 TEST(ScpEcg, MoreSpikesThanOneByteCountsAreListedButWrittenUpTo255) {
@@ -538,7 +553,7 @@ TEST(ScpEcg, MoreSpikesThanOneByteCountsAreListedButWrittenUpTo255) {
     const std::vector<uint8_t> file = ReadBytes(path);
     const SectionPlace place = Section(file, 7);
     EXPECT_EQ(255, file[place.start + 17]);
-    EXPECT_EQ(16u + 2 + 4 + 16 + 255 * 10 + 9, place.length);
+    EXPECT_EQ(16u + 2 + 4 + 16 + 255 * 10 + 11, place.length);
     ReadBack read;
     ASSERT_TRUE(read.parse(path));
     ASSERT_NE(nullptr, GetPacemakerInfo(count, false));
@@ -569,4 +584,137 @@ TEST(ScpEcg, LeadTooLongForItsLengthFieldWritesNoFile) {
     const std::string path = dir.file("long.scp");
     EXPECT_FALSE(written.write(path));
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+namespace {
+
+// Replaces `count` bytes at `at` inside section `id` by `inserted`, mending
+// that section's length and CRC, the pointers of the sections after it, the
+// file length and the file CRC.
+void ReplaceInSection(std::vector<uint8_t>& file, int id, size_t at, size_t count,
+                      const std::vector<uint8_t>& inserted = {}) {
+    const SectionPlace place = Section(file, id);
+    const auto where = file.begin() + static_cast<std::ptrdiff_t>(at);
+    file.erase(where, where + static_cast<std::ptrdiff_t>(count));
+    file.insert(file.begin() + static_cast<std::ptrdiff_t>(at), inserted.begin(), inserted.end());
+    const uint32_t length = static_cast<uint32_t>(place.length - count + inserted.size());
+    auto put32 = [&](size_t offset, uint32_t value) {
+        for (int i = 0; i < 4; ++i) file[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    put32(place.start + 4, length);
+    for (int other = 0; other < 12; ++other) {
+        const size_t entry = 6 + 16 + 10 * other;
+        if (other == id) put32(entry + 2, length);
+        if (U32(file, entry + 2) > 0 && U32(file, entry + 6) - 1 > place.start)
+            put32(entry + 6, static_cast<uint32_t>(U32(file, entry + 6) - count + inserted.size()));
+    }
+    put32(2, static_cast<uint32_t>(file.size()));
+    const uint16_t zeroCrc = ScpCrc(file.data() + 8, 134);
+    file[6] = static_cast<uint8_t>(zeroCrc);
+    file[7] = static_cast<uint8_t>(zeroCrc >> 8);
+    Reseal(file, id);
+}
+
+}  // namespace
+
+TEST(ScpEcg, GlobalMeasurementsListTheQrsComplexesBeforeTheRates) {
+    TempDir dir;
+    ScpRecord written;
+    written.data.analysis_measurements.heart_rate = 72;
+    written.data.analysis_measurements.qtc_interval = 415;
+    const std::string path = dir.file("record.scp");
+    ASSERT_TRUE(written.write(path));
+    std::vector<uint8_t> file = ReadBytes(path);
+    const SectionPlace place = Section(file, 7);
+    const size_t complexes = place.start + 16 + 6 + 16;
+    EXPECT_EQ(0, U16(file, complexes)) << "no QRS complexes listed";
+    EXPECT_EQ(72, U16(file, complexes + 2)) << "ventricular rate";
+    EXPECT_EQ(72, U16(file, complexes + 4)) << "atrial rate";
+    EXPECT_EQ(415, U16(file, complexes + 6)) << "QTc";
+
+    // Another maker's section 7: three complexes listed and the rates after
+    // them; an atrial rate or QTc of 29999 says "not measured".
+    ReplaceInSection(file, 7, complexes, place.start + place.length - complexes,
+                     {3, 0, 1, 1, 1, 66, 0, 0x2F, 0x75, 0x2F, 0x75, 1, 0, 0});
+    WriteBytes(path, file);
+    ReadBack read;
+    read.data.analysis_measurements.qtc_interval = -5;
+    ASSERT_TRUE(read.parse(path));
+    EXPECT_EQ(66, read.data.analysis_measurements.heart_rate);
+    EXPECT_EQ(-5, read.data.analysis_measurements.qtc_interval) << "29999 is no QTc";
+    EXPECT_EQ(written.data.analysis_measurements.rr_interval, read.data.analysis_measurements.rr_interval);
+}
+
+TEST(ScpEcg, OlderLayoutWithoutTheComplexCountKeepsTheCallersRatesAndQtc) {
+    TempDir dir;
+    ScpRecord written;
+    const std::string path = dir.file("record.scp");
+    ASSERT_TRUE(written.write(path));
+    std::vector<uint8_t> file = ReadBytes(path);
+    ReplaceInSection(file, 7, Section(file, 7).start + 16 + 6 + 16, 2);
+    WriteBytes(path, file);
+
+    ReadBack read;
+    read.data.analysis_measurements.heart_rate = -7;
+    read.data.analysis_measurements.qtc_interval = -8;
+    ASSERT_TRUE(read.parse(path));
+    EXPECT_EQ(-7, read.data.analysis_measurements.heart_rate);
+    EXPECT_EQ(-8, read.data.analysis_measurements.qtc_interval);
+    // Everything before the rates, and the other sections, are read as ever.
+    EXPECT_EQ(written.data.analysis_measurements.rr_interval, read.data.analysis_measurements.rr_interval);
+    EXPECT_EQ(written.data.analysis_measurements.qrs_axis, read.data.analysis_measurements.qrs_axis);
+    EXPECT_EQ(written.data.waveform.global_wave_position.t_offset, read.data.waveform.global_wave_position.t_offset);
+    EXPECT_EQ(29999, read.data.analysis_diagnosis[0].code);
+    EXPECT_EQ(Stored(written.rhythm[12 * 7 + 6]), read.rhythm[12 * 7 + 6]);
+}
+
+TEST(ScpEcg, TextsThatAreNotUtf8AreConvertedFromTheDeclaredSetOrMended) {
+    TempDir dir;
+    const std::string path = dir.file("record.scp");
+    ScpRecord written;
+    PutText(written.data.patient_name, "\xD5\xC5\xC8\xFD");  // GB18030 bytes of a two-character name
+    PutText(written.data.patient_last_name, "caf\xE9");       // an ISO 8859-1 byte, no character set declared
+    PutText(written.data.patient_id, "ID-7");
+
+    ASSERT_TRUE(written.write(path, true));  // declares GB 2312 (language byte 39)
+    ReadBack gb;
+    ASSERT_TRUE(gb.parse(path));
+    EXPECT_STREQ("\xE5\xBC\xA0\xE4\xB8\x89", gb.data.patient_name);
+    EXPECT_STREQ("ID-7", gb.data.patient_id);
+
+    ASSERT_TRUE(written.write(path, false));  // declares plain ASCII (language byte 220)
+    ReadBack ascii;
+    ASSERT_TRUE(ascii.parse(path));
+    EXPECT_STREQ("caf\xEF\xBF\xBD", ascii.data.patient_last_name);
+    EXPECT_STREQ("\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", ascii.data.patient_name);
+    EXPECT_STREQ(written.data.hospital_name, ascii.data.hospital_name) << "UTF-8 texts stay as they are";
+}
+
+TEST(ScpEcg, SampleIntervalsAndLengthsAreRoundedNotTruncated) {
+    TempDir dir;
+    ScpRecord written;
+    written.data.waveform.sample_rate = 300;
+    written.data.waveform.rhythm_length = 3000;
+    written.data.waveform.global_wave_position = {100, 130, 160, 190, 301};
+    written.rhythm.resize(3000 * 12);
+    written.rhythmInfo.capacity = 3000 * 12;
+    const std::string path = dir.file("record.scp");
+    ASSERT_TRUE(written.write(path));
+    const std::vector<uint8_t> file = ReadBytes(path);
+    EXPECT_EQ(3333, U16(file, Section(file, 6).start + 18));
+    EXPECT_EQ(2000, U16(file, Section(file, 4).start + 16)) << "600 samples of 3.333 ms";
+
+    ReadBack read;
+    ASSERT_TRUE(read.parse(path));
+    EXPECT_EQ(300, read.data.waveform.sample_rate);
+    EXPECT_EQ(Stored(written.beats[599]), read.beats[599]) << "every beat sample is found again";
+    EXPECT_EQ(Stored(written.rhythm[12 * 2999 + 11]), read.rhythm[12 * 2999 + 11]);
+    const LeadWavePos& marks = read.data.waveform.global_wave_position;
+    EXPECT_EQ(333, U16(file, Section(file, 7).start + 16 + 6)) << "P onset: 100 samples of 3.333 ms";
+    EXPECT_EQ(100, marks.p_onset);
+    EXPECT_EQ(130, marks.p_offset);
+    EXPECT_EQ(160, marks.qrs_onset);
+    EXPECT_EQ(190, marks.qrs_offset);
+    EXPECT_EQ(301, marks.t_offset);
+    EXPECT_EQ(100, read.data.analysis_measurements.p_width) << "milliseconds";
 }

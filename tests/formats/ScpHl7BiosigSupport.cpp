@@ -39,6 +39,18 @@ bool ToolAvailable(const std::string& program) {
     return RunProgram({"sh", "-c", "command -v " + program}) == 0;
 }
 
+bool PythonModulesAvailable(const std::vector<std::string>& modules) {
+    std::string imports;
+    for (const std::string& module : modules) imports += "import " + module + "\n";
+    return RunProgram({kSystemPython, "-c", imports}) == 0;
+}
+
+int RunFixtureScript(const std::string& script, const std::vector<std::string>& arguments, std::string* output) {
+    std::vector<std::string> command = {kSystemPython, std::string(FORMATS_TEST_DIR) + "/fixtures/" + script};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunProgram(command, output);
+}
+
 std::optional<BiosigSignal> ReadWithBiosig(const std::string& path, std::string* problem) {
     std::string json;
     const int headerStatus = RunProgram({"save2gdf", "-JSON", path}, &json);

@@ -1,0 +1,98 @@
+#include "app/records/RecordSearch.h"
+
+#include <QStringList>
+
+using tavrin::database::CECGFileRS;
+
+SearchFilter BuildSearchFilter(const SearchConditions& conditions) {
+  QStringList parts;
+  SearchFilter filter;
+  auto equals = [&](const char* column, const QString& value) {
+    if (value.isEmpty()) return;
+    parts << QLatin1String(column) + QStringLiteral(" = ?");
+    filter.values << value;
+  };
+  if (!conditions.name.isEmpty()) {
+    parts << QStringLiteral("patient_name LIKE ?");
+    filter.values << QLatin1Char('%') + conditions.name + QLatin1Char('%');
+  }
+  equals("patient_age", conditions.age);
+  equals("patient_gender", conditions.gender);
+  equals("patient_id", conditions.patientId);
+  equals("patient_clinic_no", conditions.clinicNo);
+  equals("patient_hospital_no", conditions.hospitalNo);
+  equals("patient_item1", conditions.item1);
+  equals("patient_item2", conditions.item2);
+  if (conditions.dateFilter) {
+    parts << QStringLiteral("check_date >= ? AND check_date <= ?");
+    filter.values << QDateTime(conditions.from, QTime(0, 0, 0)) << QDateTime(conditions.to, QTime(23, 59, 59));
+  }
+  filter.condition = parts.join(QStringLiteral(" AND "));
+  return filter;
+}
+
+QString FormatListDate(const QDateTime& date, bool valid) {
+  if (!valid) return QStringLiteral("-0001/-01/-01 -01:-01:-01");
+  return QString::asprintf("%.4d/%.2d/%.2d %.2d:%.2d:%.2d", date.date().year(), date.date().month(), date.date().day(),
+                           date.time().hour(), date.time().minute(), date.time().second());
+}
+
+ListRow ListRowFromRecordset(const CECGFileRS& rs) {
+  ListRow row;
+  const bool dateValid = !rs.m_check_date.IsNull() && rs.m_check_date.Value().isValid();
+  row.date = FormatListDate(rs.m_check_date.Value(), dateValid);
+  row.id = rs.m_patient_id.Value();
+  row.name = rs.m_patient_name.Value();
+  row.age = rs.m_patient_age.Value();
+  row.gender = rs.m_patient_gender.Value();
+  row.path = rs.m_ecg_file_path.Value();
+  row.analysed = rs.m_ecg_para_valid.Value() != 0;
+  return row;
+}
+
+bool IsBareFileName(const QString& storedPath) {
+  return !storedPath.contains(QLatin1Char('/')) && !storedPath.contains(QLatin1Char('\\'));
+}
+
+QString FullStoredPath(const QString& storedPath, const QString& recordsFolder) {
+  if (!IsBareFileName(storedPath)) return storedPath;
+  return QString::fromStdString((std::filesystem::path(recordsFolder.toStdString()) / storedPath.toStdString()).string());
+}
+
+bool SearchRecords(const SearchConditions& conditions, const QString& recordsFolder, std::vector<ListRow>& rows,
+                   QString& error, const std::function<void(const ListRow&)>& rowAdded) {
+  const SearchFilter filter = BuildSearchFilter(conditions);
+  CECGFileRS rs;
+  rs.SetFilter(filter.condition, filter.values);
+  rs.SetSort(QStringLiteral("check_date DESC"));
+  const bool capped = filter.condition.isEmpty();
+  // Only the rows that can be listed are read.
+  if (capped) rs.SetRowLimit(kUnfilteredRowLimit);
+  if (!rs.Open()) {
+    error = rs.LastError();
+    return false;
+  }
+  bool ok = true;
+  while (!rs.IsEOF()) {
+    const QString stored = rs.m_ecg_file_path.Value();
+    if (IsBareFileName(stored)) {
+      if (!rs.Edit()) {
+        error = rs.LastError();
+        ok = false;
+        break;
+      }
+      rs.m_ecg_file_path = FullStoredPath(stored, recordsFolder);
+      if (!rs.Update()) {
+        error = rs.LastError();
+        ok = false;
+        break;
+      }
+    }
+    rows.push_back(ListRowFromRecordset(rs));
+    if (rowAdded) rowAdded(rows.back());
+    rs.MoveNext();
+    if (capped && static_cast<int>(rows.size()) >= kUnfilteredRowLimit) break;
+  }
+  rs.Close();
+  return ok;
+}

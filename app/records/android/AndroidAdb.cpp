@@ -1,0 +1,101 @@
+#include "app/records/android/AndroidAdb.h"
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+constexpr const char* kAdb = "adb";
+
+int CountOccurrences(const char* text, const char* pattern) {
+  int count = 0;
+  for (int at = CExecuteCmd::FindText(pattern, text, 0); at >= 0;
+       at = CExecuteCmd::FindText(pattern, text, at + 1))
+    ++count;
+  return count;
+}
+
+}  // namespace
+
+CAndroidAdb::CAndroidAdb(std::filesystem::path programFolder) : CExecuteCmd(std::move(programFolder)) {}
+
+CAndroidAdb::~CAndroidAdb() = default;
+
+const char* CAndroidAdb::RunAdb(const std::vector<std::string>& arguments) {
+  const char* output = Execute(kAdb, arguments, true);
+  // adb may still be settling its server after it printed.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return output;
+}
+
+bool CAndroidAdb::Init(const std::filesystem::path& localFolder, bool markDeleted) {
+  // adb needs nothing else beside it here.
+  if (!CheckFiles(kAdb, kAdb)) return false;
+  m_localFolder = localFolder;
+  m_markDeleted = markDeleted;
+  Execute(kAdb, {"devices"}, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return true;
+}
+
+int CAndroidAdb::CountDevices() {
+  const char* output = RunAdb({"devices"});
+  // "List of devices attached" names the word once; each ready tablet once more.
+  const int count = output == nullptr ? 0 : CountOccurrences(output, "device");
+  if (count < 2) return -1;
+  return count == 2 ? 1 : 2;
+}
+
+bool CAndroidAdb::Pull(const std::string& remote) {
+  const char* output = RunAdb({"pull", remote, m_localFolder.string()});
+  return output != nullptr && CExecuteCmd::FindText("file pulled", output, 0) >= 0;
+}
+
+bool CAndroidAdb::ReadFileList() {
+  m_entries.clear();
+  m_listRead = false;
+  if (m_localFolder.empty()) return false;
+  if (!Pull(std::string(kTabletRecordFolder) + kTabletListFileName)) return false;
+  std::ifstream file(m_localFolder / kTabletListFileName, std::ios::binary);
+  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  m_entries = ParseAndroidFileList(content);
+  m_listRead = true;
+  return true;
+}
+
+int CAndroidAdb::PullNewFiles() {
+  int count = 0;
+  for (AndroidListEntry& entry : m_entries) {
+    if (!entry.wanted || entry.name.empty()) continue;
+    entry.pulled = Pull(kTabletRecordFolder + entry.name);
+    if (entry.pulled) ++count;
+  }
+  return count;
+}
+
+void CAndroidAdb::WriteFileList(const std::vector<std::string>& storedNames) {
+  if (!m_listRead) return;
+  const std::filesystem::path listPath = m_localFolder / kTabletListFileName;
+  {
+    std::ofstream file(listPath, std::ios::binary | std::ios::trunc);
+    if (!file) return;
+    file << RewriteAndroidFileList(m_entries, storedNames, m_markDeleted);
+  }
+  PushToTablet(listPath);
+  std::error_code error;
+  std::filesystem::remove(listPath, error);
+}
+
+bool CAndroidAdb::PushToTablet(const std::filesystem::path& localFile) {
+  if (localFile.empty()) return false;
+  const char* output = RunAdb({"push", localFile.string(), kTabletRecordFolder});
+  return output != nullptr && CExecuteCmd::FindText("file pushed", output, 0) >= 0;
+}
+
+std::vector<std::string> CAndroidAdb::ReplaceNames() const {
+  std::vector<std::string> names;
+  for (const AndroidListEntry& entry : m_entries)
+    if (entry.replaces && entry.pulled) names.push_back(entry.name);
+  return names;
+}

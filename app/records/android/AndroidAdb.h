@@ -1,0 +1,54 @@
+#pragma once
+// CAndroidAdb: the tablet transport. Runs the Android Debug Bridge ("adb",
+// lying in the program folder) with an argument vector and reads what it
+// printed. Only the output texts "device", "file pulled" and "file pushed"
+// are relied on.
+//
+// One sync at a time, on the thread that made it; each adb run blocks until
+// adb ends.
+
+#include "app/controls/ExecuteCmd.h"
+#include "app/records/android/AndroidFileList.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+inline constexpr const char* kTabletRecordFolder = "/sdcard/ECGDATA/XML/";
+inline constexpr const char* kTabletListFileName = "XML_FileName_List.txt";
+
+class CAndroidAdb : public CExecuteCmd {
+ public:
+  explicit CAndroidAdb(std::filesystem::path programFolder = {});
+  ~CAndroidAdb() override;
+
+  // False when adb is not in the program folder. Otherwise keeps the folder
+  // for pulled files and the "Android Del" flag, starts adb's server (its
+  // first "devices"), and returns true.
+  bool Init(const std::filesystem::path& localFolder, bool markDeleted);
+  // -1 no tablet, 1 one tablet, 2 several.
+  int CountDevices();
+  // Pulls the tablet's list and reads its entries; false when it cannot be pulled.
+  bool ReadFileList();
+  // Pulls each wanted entry's file into the local folder; returns how many
+  // arrived. An entry whose name is unusable is not pulled.
+  int PullNewFiles();
+  // Writes the list back with the stored records marked and pushes it; the
+  // local copy is removed. Only a list that was read is written.
+  void WriteFileList(const std::vector<std::string>& storedNames);
+  // Pushes one local file into the tablet's record folder; true when adb says so.
+  bool PushToTablet(const std::filesystem::path& localFile);
+
+  const std::vector<AndroidListEntry>& Entries() const { return m_entries; }
+  // Names of pulled entries whose status asked for the record again.
+  std::vector<std::string> ReplaceNames() const;
+
+ private:
+  const char* RunAdb(const std::vector<std::string>& arguments);
+  bool Pull(const std::string& remote);
+
+  bool m_markDeleted = false;
+  std::filesystem::path m_localFolder;
+  std::vector<AndroidListEntry> m_entries;
+  bool m_listRead = false;
+};

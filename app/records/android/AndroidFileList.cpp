@@ -1,0 +1,49 @@
+#include "app/records/android/AndroidFileList.h"
+
+#include "platform/paths/Paths.h"
+
+#include <algorithm>
+
+std::vector<AndroidListEntry> ParseAndroidFileList(std::string_view content) {
+  std::vector<AndroidListEntry> entries;
+  bool first = true;
+  size_t at = 0;
+  while (at <= content.size()) {
+    size_t end = content.find('&', at);
+    if (end == std::string_view::npos) end = content.size();
+    std::string_view piece = content.substr(at, end - at);
+    at = end + 1;
+    if (piece.empty()) {
+      if (end == content.size()) break;
+      continue;
+    }
+    const size_t xml = piece.find(".xml");
+    if (xml == std::string_view::npos || xml == 0) break;
+    if (first) piece.remove_prefix(std::min<size_t>(2, piece.size()));  // the header, read and dropped
+    first = false;
+    AndroidListEntry entry;
+    entry.status = std::string(piece.substr(0, std::min<size_t>(2, piece.size())));
+    entry.rawName = std::string(piece.substr(entry.status.size()));
+    entry.name = tavrin::paths::FinalComponent(entry.rawName);
+    // Only a record file's name is used: something before ".xml" and nothing after.
+    if (entry.name.size() <= 4 || !entry.name.ends_with(".xml")) entry.name.clear();
+    entry.wanted = entry.status != "1_" && entry.status != "3_";
+    entry.replaces = entry.wanted && entry.status != "0_";
+    entries.push_back(std::move(entry));
+    if (end == content.size()) break;
+  }
+  return entries;
+}
+
+std::string RewriteAndroidFileList(const std::vector<AndroidListEntry>& entries,
+                                   const std::vector<std::string>& storedNames, bool markDeleted) {
+  std::string out = "1@";
+  for (const AndroidListEntry& entry : entries) {
+    const bool stored = entry.pulled && !entry.name.empty() &&
+                        std::find(storedNames.begin(), storedNames.end(), entry.name) != storedNames.end();
+    out += stored ? (markDeleted ? "3_" : "1_") : entry.status;
+    out += entry.rawName;
+    out += '&';
+  }
+  return out;
+}

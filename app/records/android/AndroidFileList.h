@@ -1,0 +1,32 @@
+#pragma once
+// The tablet's list of records, XML_FileName_List.txt: a two-character
+// header, then entries each followed by '&'. An entry is a two-character
+// status and the record's file name:
+//   "0_" not yet transferred, "1_" transferred and kept, "3_" transferred and
+//   to be deleted on the tablet; any other status asks for the record again
+//   (it then replaces the stored record of the same name).
+// The list is kept byte for byte: only the statuses of stored records change.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct AndroidListEntry {
+  std::string status;   // the entry's first two characters
+  std::string rawName;  // the rest, as the tablet wrote it
+  std::string name;     // its final path component; empty when that names no .xml file
+  bool wanted = false;    // to be pulled ("0_" or a status asking again)
+  bool replaces = false;  // a status asking again
+  bool pulled = false;
+};
+
+// The entries of a list file's content: pieces between '&' (empty ones
+// skipped) as long as each holds ".xml" after its first character; the first
+// piece that does not ends the list. The header is taken off the first piece.
+std::vector<AndroidListEntry> ParseAndroidFileList(std::string_view content);
+
+// The list to write back: header "1@", then every entry with its status,
+// a stored entry's status turned into "1_" (or "3_" with markDeleted).
+// storedNames holds the final names of the records stored by this sync.
+std::string RewriteAndroidFileList(const std::vector<AndroidListEntry>& entries,
+                                   const std::vector<std::string>& storedNames, bool markDeleted);

@@ -1,0 +1,185 @@
+#include "app/records/android/AndroidImport.h"
+
+#include "app/database/ECGFileRS.h"
+#include "app/database/EcgResultRecordset.h"
+#include "app/records/android/AndroidSync.h"
+#include "app/records/android/AndroidXmlRecord.h"
+#include "app/review/StringTable.h"
+#include "app/settings/FolderSettings.h"
+#include "app/xml/XmlDocument.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <new>
+#include <system_error>
+
+using tavrin::database::CDatabase;
+using tavrin::database::CECGFileRS;
+using tavrin::database::CEcgResultRecordset;
+
+namespace {
+
+constexpr int kMaleText = 61464;
+constexpr int kFemaleText = 61491;
+
+QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+// A date of the record, null when it does not exist; the recordset's default when absent.
+void SetDate(tavrin::database::DateField& field, bool present, const AndroidDate& date, bool withTime) {
+  if (!present) {
+    field = QDateTime(QDate(1900, 1, 1), QTime(12, 0));
+    return;
+  }
+  if (!date.valid) {
+    field.SetNull();
+    return;
+  }
+  field = QDateTime(QDate(date.year, date.month, date.day),
+                    withTime ? QTime(date.hour, date.minute, date.second) : QTime(0, 0));
+}
+
+// Statement lines become one line, each statement followed by a blank.
+QString StatementLine(const std::string& text) {
+  QString line = Text(text);
+  line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  if (!line.isEmpty()) line += QLatin1Char(' ');
+  return line;
+}
+
+QString ClassificationName(int code, CDatabase* database) {
+  CEcgResultRecordset statements(database);
+  if (!statements.FindByCode(code)) return QString();
+  return statements.m_name.Value();
+}
+
+void FillRow(CECGFileRS& rs, const AndroidXmlRecord& record, const QString& recordPath, CDatabase* database) {
+  rs.m_ecg_file_path = recordPath;
+  rs.m_patient_id = Text(record.id);
+  rs.m_patient_name = Text(record.name);
+  rs.m_patient_age = ReadCNumber(record.age) > 0 ? Text(record.age) : QString();
+  rs.m_patient_gender = !record.hasGender       ? QString()
+                        : record.gender == 0    ? LoadString(kMaleText)
+                        : record.gender == 1    ? LoadString(kFemaleText)
+                                                : QString();
+  for (auto* empty : {&rs.m_patient_clinic_no, &rs.m_patient_hospital_no, &rs.m_patient_item1, &rs.m_patient_item2,
+                      &rs.m_result_code, &rs.m_ecg_qrs_name})
+    *empty = QString();
+  SetDate(rs.m_patient_birthday, record.hasBirthday, record.birthday, false);
+  SetDate(rs.m_check_date, record.hasCheckTime, record.checkTime, true);
+
+  const AndroidParameters& p = record.parameters;  // zeros when the element is missing
+  rs.m_ecg_para_valid = p.analysisState;
+  rs.m_ecg_p_valid = p.pExist;
+  rs.m_ecg_hr = p.heartRate;
+  rs.m_ecg_p_width = 2 * p.pWidth;  // the only duration the row doubles
+  rs.m_ecg_pr = p.prInterval;
+  rs.m_ecg_qrs = p.qrsDuration;
+  rs.m_ecg_qt = p.qtd;
+  rs.m_ecg_qtc = p.qtc;
+  rs.m_ecg_p_axis = static_cast<float>(p.pAxis);
+  rs.m_ecg_qrs_axis = static_cast<float>(p.qrsAxis);
+  rs.m_ecg_t_axis = static_cast<float>(p.tAxis);
+  rs.m_ecg_rv5_sv1 = static_cast<float>(p.rv5sv1) / 1000.0f;
+  rs.m_r_avl = static_cast<float>(p.rAvl) / 1000.0f;
+  rs.m_s_v3 = static_cast<float>(p.sV3) / 1000.0f;
+  rs.m_ecg_rv5sv1_valid = record.hasParameters ? 1 : 0;
+  rs.m_ecg_classify = record.hasResult ? ClassificationName(record.code1, database) : QString();
+  rs.m_ecg_result = record.hasResult ? StatementLine(record.result) : QString();
+  rs.m_minnesota_code = Text(record.minnesota);
+}
+
+// Rows of the same record file older than the one just added.
+void DeleteOlderRows(const QString& recordPath, int32_t newRow, CDatabase* database) {
+  CECGFileRS rs(database);
+  rs.SetFilter(QStringLiteral("ecg_file_path = ? AND ecg_file_id <> ?"), {recordPath, newRow});
+  if (!rs.Open()) return;
+  for (; !rs.IsEOF(); rs.MoveNext()) rs.Delete();  // a row that cannot be deleted is passed over
+  rs.Close();
+}
+
+void RemoveFile(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::remove(path, error);
+}
+
+}  // namespace
+
+AndroidImportOutcome ImportAndroidXmlRecord(const std::filesystem::path& folder, const std::string& name, bool replace,
+                                            CDatabase* database) {
+  AndroidImportOutcome outcome;
+  outcome.name = name;
+  const std::filesystem::path xmlPath = folder / name;
+  QString dataFolder;
+  GetDataPathSetting(dataFolder);
+  const std::string stem = name.size() > 3 ? name.substr(0, name.size() - 3) : std::string();
+  const std::filesystem::path recordPath = std::filesystem::path(dataFolder.toStdString()) / (stem + "tavrin");
+
+  CXmlDocument document;
+  if (!document.LoadFile(xmlPath.c_str())) {
+    outcome.result = AndroidImportResult::Unreadable;
+    return outcome;
+  }
+  CECGFileRS rs(database);
+  if (!rs.Open()) return outcome;
+
+  AndroidXmlRecord record;
+  switch (ReadAndroidXmlRecord(document, record)) {
+    case AndroidXmlReadResult::NoRecord:
+      RemoveFile(xmlPath);
+      outcome.result = AndroidImportResult::Discarded;
+      return outcome;
+    case AndroidXmlReadResult::TooLong:
+      outcome.result = AndroidImportResult::TooLong;
+      return outcome;
+    case AndroidXmlReadResult::Record:
+      break;
+  }
+
+  // Written beside its name and renamed over it: a failure never leaves half a record.
+  if (WriteRecordFile(recordPath, AndroidRecordContents(record, CurrentLeadSet), record.frames) !=
+      RecordFileError::None)
+    return outcome;
+  const QString storedPath = QString::fromStdString(recordPath.string());
+  rs.AddNew();
+  FillRow(rs, record, storedPath, database);
+  if (!rs.Update()) return outcome;
+  const int32_t newRow = rs.m_ecg_file_id;
+  rs.Close();
+  if (replace) DeleteOlderRows(storedPath, newRow, database);
+
+  RemoveFile(xmlPath);
+  outcome.result = AndroidImportResult::Stored;
+  outcome.recordPath = storedPath;
+  return outcome;
+}
+
+std::vector<AndroidImportOutcome> ImportAndroidFolder(const std::vector<std::string>& replaceNames,
+                                                      const std::filesystem::path& folder, int startPosition,
+                                                      AndroidSyncProgress* progress, CDatabase* database) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = item.path().filename().string();
+    if (name.size() > 4 && name.ends_with(".xml") && item.is_regular_file(error)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+
+  std::vector<AndroidImportOutcome> outcomes;
+  const int step = names.empty() ? 0 : static_cast<int>(static_cast<double>(100 - startPosition) / names.size());
+  int position = startPosition;
+  for (const std::string& name : names) {
+    const bool replace = std::find(replaceNames.begin(), replaceNames.end(), name) != replaceNames.end();
+    try {
+      outcomes.push_back(ImportAndroidXmlRecord(folder, name, replace, database));
+    } catch (const std::bad_alloc&) {
+      // One record too large for memory must not lose the marks of the others.
+      outcomes.push_back({name, AndroidImportResult::Failed, QString()});
+    }
+    position += step;
+    if (progress != nullptr) progress->PostPosition(position);
+  }
+  if (progress != nullptr) progress->PostPosition(100);
+  return outcomes;
+}

@@ -1,0 +1,177 @@
+#include "app/records/android/AndroidSync.h"
+
+#include "app/records/android/AndroidAdb.h"
+#include "app/records/android/AndroidImport.h"
+#include "app/records/android/FolderTools.h"
+#include "app/records/android/PatientInfoList.h"
+#include "app/review/StringTable.h"
+#include "app/settings/TransferSettings.h"
+#include "platform/paths/Paths.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <exception>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+constexpr int kSyncFailedText = 61506;  // "同期できませんでした"
+constexpr const char* kPatientListName = "PatientInfo_List.xml";
+
+std::atomic<bool> syncRunning{false};
+
+// The caller's progress window, closed once whichever way the sync ends.
+class ClosingOnce : public AndroidSyncProgress {
+ public:
+  explicit ClosingOnce(AndroidSyncProgress& window) : window_(window) {}
+  void PostPosition(int position) override {
+    if (!closed_) window_.PostPosition(position);
+  }
+  void Close() override {
+    if (!closed_) window_.Close();
+    closed_ = true;
+  }
+
+ private:
+  AndroidSyncProgress& window_;
+  bool closed_ = false;
+};
+
+// A fresh folder of this user alone (0700) for the pulled files; removed with
+// everything in it when the sync ends, however it ends.
+class PullFolder {
+ public:
+  PullFolder() {
+    if (!tavrin::paths::EnsureWorkingFolder()) return;
+    std::string pattern = (tavrin::paths::WorkingFolder() / "android-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~PullFolder() {
+    if (path_.empty()) return;
+    DeleteXmlAndTxtFiles(path_);
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+  }
+  PullFolder(const PullFolder&) = delete;
+  PullFolder& operator=(const PullFolder&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+const char* Reason(AndroidImportResult result) {
+  switch (result) {
+    case AndroidImportResult::Discarded: return "心電図の記録がありません";
+    case AndroidImportResult::Unreadable: return "ファイルを読み込めませんでした";
+    case AndroidImportResult::Failed: return "保存できませんでした";
+    case AndroidImportResult::TooLong: return "記録時間が長すぎます";
+    case AndroidImportResult::Stored: break;
+  }
+  return "";
+}
+
+QString FailureText(const char* detail) {
+  return LoadString(kSyncFailedText) + QStringLiteral("\n") + QString::fromUtf8(detail);
+}
+
+void RunSteps(AndroidSyncProgress& progress, AndroidSyncMessages& messages, const AndroidSyncOptions& options,
+              AndroidSyncReport& report) {
+  const PullFolder folder;
+  if (folder.Path().empty()) {
+    progress.Close();
+    messages.Show(FailureText("作業フォルダを作成できませんでした"), AndroidSyncIcon::Stop);
+    report.status = AndroidSyncStatus::Failed;
+    return;
+  }
+  int32_t markDeleted = 0;
+  int32_t sendPatients = 0;
+  GetAndroidDelSetting(markDeleted);
+  GetAndroidTranmitSetting(sendPatients);
+  progress.PostPosition(2);
+
+  CAndroidAdb adb(options.programFolder);
+  if (!adb.Init(folder.Path(), markDeleted != 0)) {
+    progress.Close();
+    messages.Show(FailureText("adb がプログラムフォルダにありません"), AndroidSyncIcon::Stop);
+    report.status = AndroidSyncStatus::NotConnected;
+    return;
+  }
+  const int devices = adb.CountDevices();
+  if (devices != 1) {
+    progress.Close();
+    messages.Show(FailureText(devices < 0 ? "タブレットが接続されていません" : "複数のタブレットが接続されています"),
+                  AndroidSyncIcon::Stop);
+    report.status = AndroidSyncStatus::NotConnected;
+    return;
+  }
+  if (sendPatients != 0) {
+    const std::filesystem::path list = folder.Path() / kPatientListName;
+    WritePatientInfoList(list, options.database);
+    adb.PushToTablet(list);
+    std::error_code error;
+    std::filesystem::remove(list, error);
+  }
+  progress.PostPosition(10);
+  if (!adb.ReadFileList()) {
+    progress.Close();
+    report.status = AndroidSyncStatus::NoList;
+    return;
+  }
+  progress.PostPosition(15);
+  report.pulled = adb.PullNewFiles();
+  progress.PostPosition(50);
+  const std::vector<AndroidImportOutcome> outcomes =
+      ImportAndroidFolder(adb.ReplaceNames(), folder.Path(), 50, &progress, options.database);
+
+  // The tablet's list is written only now, marking what was stored.
+  std::vector<std::string> storedNames;
+  for (const AndroidImportOutcome& outcome : outcomes) {
+    if (outcome.result == AndroidImportResult::Stored)
+      storedNames.push_back(outcome.name);
+    else
+      report.notStored.push_back(outcome.name + ": " + Reason(outcome.result));
+  }
+  report.stored = static_cast<int>(storedNames.size());
+  for (const AndroidListEntry& entry : adb.Entries()) {
+    if (!entry.wanted) continue;
+    if (entry.name.empty())
+      report.notStored.push_back("\"" + entry.rawName + "\": ファイル名が正しくありません");
+    else if (!entry.pulled)
+      report.notStored.push_back(entry.name + ": タブレットから取得できませんでした");
+  }
+  adb.WriteFileList(storedNames);
+  progress.PostPosition(100);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  progress.Close();
+  report.status = AndroidSyncStatus::Done;
+  if (!report.notStored.empty()) {
+    QString text = QStringLiteral("次の記録は取り込まれませんでした（タブレットでは未転送のままです）:");
+    for (const std::string& line : report.notStored) text += QStringLiteral("\n") + QString::fromUtf8(line.c_str());
+    messages.Show(text, AndroidSyncIcon::Information);
+  }
+}
+
+}  // namespace
+
+AndroidSyncReport RunAndroidSync(AndroidSyncProgress& progress, AndroidSyncMessages& messages,
+                                 const AndroidSyncOptions& options) {
+  AndroidSyncReport report;
+  bool expected = false;
+  if (!syncRunning.compare_exchange_strong(expected, true)) {
+    report.status = AndroidSyncStatus::Busy;
+    return report;
+  }
+  ClosingOnce window(progress);
+  try {
+    RunSteps(window, messages, options, report);
+  } catch (const std::exception&) {
+    window.Close();
+    messages.Show(LoadString(kSyncFailedText), AndroidSyncIcon::Stop);
+    report.status = AndroidSyncStatus::Failed;
+  }
+  syncRunning = false;
+  return report;
+}

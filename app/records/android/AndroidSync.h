@@ -1,0 +1,70 @@
+#pragma once
+// The record manager's Android tablet sync ("アンドロイド同期"): over adb it
+// optionally sends the list of stored patients to the tablet, pulls the
+// records the tablet's list marks for transfer into a fresh private folder,
+// imports them into the records folder and the ecg_file table, and only then
+// writes the tablet's list back with the stored records marked "1_" (or "3_"
+// with "Android Del"). A record that was not stored stays unmarked, so the
+// next sync tries it again.
+//
+// Runs to its end on the calling (UI) thread; each adb run blocks it. A
+// second call while one runs returns at once.
+//
+// Wiring, in CDocManageDlg::OnAndroidSync:
+//   create the progress window (range 100, no cancel), then
+//   RunAndroidSync(progressAdapter, messageAdapter);
+// where the adapters forward PostPosition to CProgressDlg::PostPosition
+// (progress operation 4), Close to destroying the window, and Show to a
+// message box with the stop or information icon over the record manager.
+
+#include <QString>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tavrin::database {
+class CDatabase;
+}
+
+// What the sync reports its progress to.
+class AndroidSyncProgress {
+ public:
+  virtual ~AndroidSyncProgress() = default;
+  // Sets the position, 0 to 100.
+  virtual void PostPosition(int position) = 0;
+  // The progress window goes away: before any message, and at the end.
+  virtual void Close() = 0;
+};
+
+enum class AndroidSyncIcon { Stop, Information };
+
+// What shows the sync's messages to the user.
+class AndroidSyncMessages {
+ public:
+  virtual ~AndroidSyncMessages() = default;
+  virtual void Show(const QString& text, AndroidSyncIcon icon) = 0;
+};
+
+struct AndroidSyncOptions {
+  std::filesystem::path programFolder;            // where adb lies; empty: the running program's folder
+  tavrin::database::CDatabase* database = nullptr;  // none: the recordsets connect themselves
+};
+
+enum class AndroidSyncStatus {
+  Busy,         // another sync runs: nothing done
+  NotConnected, // no adb, no tablet or several tablets: nothing changed
+  NoList,       // the tablet's list could not be pulled
+  Done,
+  Failed,       // an unexpected failure (memory, folder) stopped it
+};
+
+struct AndroidSyncReport {
+  AndroidSyncStatus status = AndroidSyncStatus::Failed;
+  int pulled = 0;
+  int stored = 0;
+  std::vector<std::string> notStored;  // "name: reason" lines of the end message
+};
+
+AndroidSyncReport RunAndroidSync(AndroidSyncProgress& progress, AndroidSyncMessages& messages,
+                                 const AndroidSyncOptions& options = {});

@@ -1,0 +1,68 @@
+#include "app/records/android/AndroidFileList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ListCase {
+  const char* label;
+  const char* content;
+  std::vector<std::string> wanted;    // names to pull, in order
+  std::vector<std::string> replaces;  // of those, the ones asked for again
+  std::vector<std::string> stored;    // what the import stores
+  const char* rewritten;              // with "Android Del" off
+  const char* rewrittenDeleting;      // with it on
+};
+
+class AndroidFileListTable : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(AndroidFileListTable, StatusesAndRewrite) {
+  const ListCase& c = GetParam();
+  std::vector<AndroidListEntry> entries = ParseAndroidFileList(c.content);
+  std::vector<std::string> wanted, replaces;
+  for (AndroidListEntry& entry : entries) {
+    if (entry.wanted && !entry.name.empty()) {
+      wanted.push_back(entry.name);
+      entry.pulled = true;
+    }
+    if (entry.replaces && !entry.name.empty()) replaces.push_back(entry.name);
+  }
+  EXPECT_EQ(wanted, c.wanted) << c.label;
+  EXPECT_EQ(replaces, c.replaces) << c.label;
+  EXPECT_EQ(RewriteAndroidFileList(entries, c.stored, false), c.rewritten) << c.label;
+  EXPECT_EQ(RewriteAndroidFileList(entries, c.stored, true), c.rewrittenDeleting) << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, AndroidFileListTable,
+    ::testing::Values(
+        ListCase{"new and kept", "0@0_a.xml&1_b.xml&", {"a.xml"}, {}, {"a.xml"}, "1@1_a.xml&1_b.xml&", "1@3_a.xml&1_b.xml&"},
+        ListCase{"asked again", "1@2_c.xml&", {"c.xml"}, {"c.xml"}, {"c.xml"}, "1@1_c.xml&", "1@3_c.xml&"},
+        ListCase{"no xml in the first piece", "0@&0_a.xml&", {}, {}, {}, "1@", "1@"},
+        ListCase{"a piece without .xml ends the list", "0@0_a.xml&junk&0_b.xml&", {"a.xml"}, {}, {"a.xml"},
+                 "1@1_a.xml&", "1@3_a.xml&"},
+        ListCase{"empty pieces skipped", "0@0_a.xml&&&3_d.xml", {"a.xml"}, {}, {"a.xml"}, "1@1_a.xml&3_d.xml&",
+                 "1@3_a.xml&3_d.xml&"},
+        // The status is the first two characters only: "01_" inside a name is no status.
+        ListCase{"status is the first two characters", "0@0_ECG01_20240309.xml&2_ECG1_20240310.xml&",
+                 {"ECG01_20240309.xml", "ECG1_20240310.xml"}, {"ECG1_20240310.xml"},
+                 {"ECG01_20240309.xml", "ECG1_20240310.xml"},
+                 "1@1_ECG01_20240309.xml&1_ECG1_20240310.xml&", "1@3_ECG01_20240309.xml&3_ECG1_20240310.xml&"},
+        // Only what was stored is marked; the rest keeps its status for the next sync.
+        ListCase{"failed import stays unmarked", "0@0_a.xml&0_b.xml&5_c.xml&", {"a.xml", "b.xml", "c.xml"}, {"c.xml"},
+                 {"b.xml"}, "1@0_a.xml&1_b.xml&5_c.xml&", "1@0_a.xml&3_b.xml&5_c.xml&"},
+        // A name is used only as its final component; unusable names are never pulled.
+        ListCase{"path names", "0@0_../../etc/x.xml&0_a.xml/..&0_/.xml&0_b.xml.txt&", {"x.xml"}, {}, {"x.xml"},
+                 "1@1_../../etc/x.xml&0_a.xml/..&0_/.xml&0_b.xml.txt&", "1@3_../../etc/x.xml&0_a.xml/..&0_/.xml&0_b.xml.txt&"},
+        ListCase{"empty list", "", {}, {}, {}, "1@", "1@"}));
+
+TEST(AndroidFileList, UnusableNamesHaveNoFinalComponent) {
+  const std::vector<AndroidListEntry> entries = ParseAndroidFileList("0@0_a.xml/..&0_..&0_x/.&");
+  ASSERT_EQ(entries.size(), 1u);  // "0_.." holds no ".xml" after its start: the list ends there
+  EXPECT_EQ(entries[0].name, "");  // the final component ".." names nothing
+}
+
+}  // namespace

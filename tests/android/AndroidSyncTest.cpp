@@ -1,0 +1,218 @@
+#include "app/records/android/AndroidSync.h"
+#include "app/storage/recordfile/RecordFile.h"
+#include "platform/paths/Paths.h"
+#include "tests/android/AndroidRecordBuilder.h"
+#include "tests/android/TabletRig.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Stands in for the progress window and the message boxes.
+class SyncWitness : public AndroidSyncProgress, public AndroidSyncMessages {
+ public:
+  void PostPosition(int position) override {
+    EXPECT_FALSE(closed) << "a position after the window closed";
+    positions.push_back(position);
+  }
+  void Close() override {
+    EXPECT_FALSE(closed) << "closed twice";
+    closed = true;
+  }
+  void Show(const QString& text, AndroidSyncIcon icon) override {
+    EXPECT_TRUE(closed) << "a message over the progress window";
+    messages << text;
+    icons.push_back(icon);
+  }
+  std::vector<int> positions;
+  bool closed = false;
+  QStringList messages;
+  std::vector<AndroidSyncIcon> icons;
+};
+
+const char* kList = "XML_FileName_List.txt";
+
+class AndroidSyncTest : public TabletRig {
+ protected:
+  AndroidSyncReport Sync(SyncWitness& witness) {
+    AndroidSyncOptions options;
+    options.programFolder = program_;
+    return RunAndroidSync(witness, witness, options);
+  }
+  static std::string Record(int seconds, const char* name) {
+    AndroidRecordFields fields;
+    fields.recordSecond = seconds;
+    fields.name = name;
+    return BuildAndroidXml(fields);
+  }
+  static int Rows() { return QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(); }
+  static QString NameOf(const fs::path& record) {
+    return QueryValue(QStringLiteral("SELECT patient_name FROM ecg_file WHERE ecg_file_path = ?"),
+                      {QString::fromStdString(record.string())})
+        .toString();
+  }
+  static bool PullFoldersLeft() {
+    std::error_code error;
+    for (const auto& item : fs::directory_iterator(tavrin::paths::WorkingFolder(), error))
+      if (item.path().filename().string().starts_with("android-")) return true;
+    return false;
+  }
+  // A tablet with new, transferred, marked, asked-again and malformed entries.
+  void FillTablet() {
+    PutOnTablet("ECG_20240301090000.xml", Record(2, "新規"));
+    PutOnTablet("ECG_20240302090000.xml", Record(2, "転送済"));
+    PutOnTablet("ECG_20240303090000.xml", Record(2, "削除予定"));
+    PutOnTablet("ECG_20240304090000.xml", Record(3, "再送"));
+    PutOnTablet("ECG_20240305090000.xml", Record(2, "取得失敗"));
+    PutOnTablet("ECG_20240306090000.xml", "<ECG><Patient><RecordSecond>2");
+    AndroidRecordFields tooLong;
+    tooLong.recordSecond = 65536;
+    tooLong.samplesPerLead.assign(12, 4);
+    PutOnTablet("ECG_20240307090000.xml", BuildAndroidXml(tooLong));
+    PutOnTablet(kList,
+                "0@0_ECG_20240301090000.xml&1_ECG_20240302090000.xml&3_ECG_20240303090000.xml&"
+                "2_ECG_20240304090000.xml&0_ECG_20240305090000.xml&0_ECG_20240306090000.xml&0_x.xml/..&"
+                "0_ECG_20240307090000.xml&");
+    FailPullOf("ECG_20240305090000.xml");
+  }
+};
+
+TEST_F(AndroidSyncTest, PullsImportsAndMarksOnlyWhatWasStored) {
+  // A record stored earlier under the asked-again name, with its row.
+  {
+    const fs::path earlier = records_ / "ECG_20240304090000.tavrin";
+    std::ofstream(earlier) << "old";
+    tavrin::database::CDatabase db;
+    ASSERT_TRUE(db.Open());
+    ASSERT_TRUE(db.ExecuteSQL(QStringLiteral("INSERT INTO ecg_file (ecg_file_path, patient_id, patient_name) VALUES (?, ?, ?)"),
+                              {QString::fromStdString(earlier.string()), QStringLiteral("P-001"), QStringLiteral("旧")}));
+  }
+  FillTablet();
+  SetAndroidTranmitSetting(1);
+  SyncWitness witness;
+  const AndroidSyncReport report = Sync(witness);
+  EXPECT_EQ(report.status, AndroidSyncStatus::Done);
+  EXPECT_EQ(report.pulled, 4);  // the failed pull and the unusable name are not pulled
+  EXPECT_EQ(report.stored, 2);
+
+  // Records folder and table.
+  EXPECT_EQ(Rows(), 2);
+  EXPECT_EQ(NameOf(records_ / "ECG_20240301090000.tavrin"), QStringLiteral("新規"));
+  EXPECT_EQ(NameOf(records_ / "ECG_20240304090000.tavrin"), QStringLiteral("再送"));  // replaced the old row
+  RecordFileContents contents;
+  ASSERT_EQ(ReadRecordFile(records_ / "ECG_20240304090000.tavrin", contents), RecordFileError::None);
+  EXPECT_EQ(contents.header.seconds, 3);
+  EXPECT_FALSE(fs::exists(records_ / "ECG_20240306090000.tavrin"));
+  EXPECT_FALSE(fs::exists(records_ / "ECG_20240302090000.tavrin"));
+
+  // The tablet's list: stored records marked, everything else as it was.
+  EXPECT_EQ(TabletFile(kList),
+            "1@1_ECG_20240301090000.xml&1_ECG_20240302090000.xml&3_ECG_20240303090000.xml&"
+            "1_ECG_20240304090000.xml&0_ECG_20240305090000.xml&0_ECG_20240306090000.xml&0_x.xml/..&"
+            "0_ECG_20240307090000.xml&");
+  // The patient list arrived, from the table as it was before the import.
+  const std::string patients = TabletFile("PatientInfo_List.xml");
+  EXPECT_NE(patients.find("<Name>旧</Name>"), std::string::npos) << patients;
+
+  // The list is pushed after every pull, and last.
+  const std::string calls = Calls();
+  const size_t listPush = calls.rfind(std::string("push "));
+  EXPECT_NE(calls.substr(listPush).find(kList), std::string::npos) << calls;
+  EXPECT_LT(calls.rfind("pull "), listPush);
+  EXPECT_EQ(calls.find("ECG_20240302090000"), std::string::npos);  // transferred ones are not fetched again
+
+  // Progress and the end message naming what was not stored.
+  ASSERT_FALSE(witness.positions.empty());
+  EXPECT_EQ(witness.positions.front(), 2);
+  EXPECT_EQ(witness.positions.back(), 100);
+  EXPECT_TRUE(std::is_sorted(witness.positions.begin(), witness.positions.end()));
+  EXPECT_TRUE(witness.closed);
+  ASSERT_EQ(witness.messages.size(), 1);
+  EXPECT_EQ(witness.icons[0], AndroidSyncIcon::Information);
+  for (const char* name : {"ECG_20240305090000.xml", "ECG_20240306090000.xml", "x.xml/..", "ECG_20240307090000.xml"})
+    EXPECT_TRUE(witness.messages[0].contains(QString::fromUtf8(name))) << name << "\n" << witness.messages[0].toStdString();
+  EXPECT_FALSE(PullFoldersLeft());
+}
+
+TEST_F(AndroidSyncTest, AndroidDelMarksStoredRecordsForDeletion) {
+  PutOnTablet("a.xml", Record(1, "A"));
+  PutOnTablet("b.xml", Record(1, "B"));
+  PutOnTablet(kList, "0@0_a.xml&1_b.xml&");
+  SetAndroidDelSetting(1);
+  SyncWitness witness;
+  EXPECT_EQ(Sync(witness).status, AndroidSyncStatus::Done);
+  EXPECT_EQ(TabletFile(kList), "1@3_a.xml&1_b.xml&");
+  EXPECT_EQ(Rows(), 1);
+  EXPECT_TRUE(witness.messages.isEmpty());
+  EXPECT_FALSE(fs::exists(TabletFolder() / "PatientInfo_List.xml"));  // "Android Tranmit" off
+}
+
+TEST_F(AndroidSyncTest, RecordThatCannotBeImportedStaysUnmarkedEvenWithAndroidDel) {
+  PutOnTablet("a.xml", Record(1, "A"));
+  PutOnTablet("bad.xml", "<ECG><Patient>");
+  PutOnTablet(kList, "0@0_a.xml&0_bad.xml&");
+  SetAndroidDelSetting(1);
+  SyncWitness witness;
+  EXPECT_EQ(Sync(witness).status, AndroidSyncStatus::Done);
+  EXPECT_EQ(TabletFile(kList), "1@3_a.xml&0_bad.xml&");
+  ASSERT_EQ(witness.messages.size(), 1);
+  EXPECT_TRUE(witness.messages[0].contains(QStringLiteral("bad.xml")));
+  // The next sync tries it again.
+  SyncWitness again;
+  Sync(again);
+  EXPECT_NE(Calls().rfind("pull /sdcard/ECGDATA/XML/bad.xml"), Calls().find("pull /sdcard/ECGDATA/XML/bad.xml"));
+}
+
+struct RefusalCase {
+  const char* label;
+  const char* devices;  // null: no adb in the program folder
+};
+
+class AndroidSyncRefusal : public AndroidSyncTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(AndroidSyncRefusal, NothingChangesOnEitherSide) {
+  const RefusalCase& c = GetParam();
+  PutOnTablet("a.xml", Record(1, "A"));
+  PutOnTablet(kList, "0@0_a.xml&");
+  SetAndroidTranmitSetting(1);
+  if (c.devices == nullptr)
+    fs::remove(program_ / "adb");
+  else
+    SetDevices(c.devices);
+  SyncWitness witness;
+  EXPECT_EQ(Sync(witness).status, AndroidSyncStatus::NotConnected) << c.label;
+  ASSERT_EQ(witness.messages.size(), 1) << c.label;
+  EXPECT_TRUE(witness.messages[0].startsWith(QStringLiteral("同期できませんでした"))) << c.label;
+  EXPECT_EQ(witness.icons[0], AndroidSyncIcon::Stop);
+  EXPECT_TRUE(witness.closed);
+  EXPECT_EQ(TabletFile(kList), "0@0_a.xml&") << c.label;
+  EXPECT_FALSE(fs::exists(TabletFolder() / "PatientInfo_List.xml")) << c.label;
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_TRUE(fs::is_empty(records_));
+  EXPECT_EQ(Calls().find("pull"), std::string::npos);
+  EXPECT_EQ(Calls().find("push"), std::string::npos);
+  EXPECT_FALSE(PullFoldersLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, AndroidSyncRefusal,
+                         ::testing::Values(RefusalCase{"no tablet", ""},
+                                           RefusalCase{"unauthorised tablet", "R58M0001\tunauthorized\n"},
+                                           RefusalCase{"two tablets", "R58M0001\tdevice\nR58M0002\tdevice\n"},
+                                           RefusalCase{"adb missing", nullptr}));
+
+TEST_F(AndroidSyncTest, TabletWithoutListEndsQuietly) {
+  SyncWitness witness;
+  EXPECT_EQ(Sync(witness).status, AndroidSyncStatus::NoList);
+  EXPECT_TRUE(witness.messages.isEmpty());
+  EXPECT_TRUE(witness.closed);
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_FALSE(fs::exists(TabletFolder() / kList));
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+#include "tests/paths/TempProfile.h"
+
+TAVRIN_TEST_MAIN_WITH_TEMP_PROFILE()
