@@ -1,5 +1,6 @@
 #include "app/imports/PdaPrintDlg.h"
 
+#include "app/imports/NoticeLabel.h"
 #include "app/print/ReportRenderer.h"
 #include "app/review/StringTable.h"
 #include "app/settings/FolderSettings.h"
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -65,18 +65,7 @@ CPdaPrintDlg::CPdaPrintDlg(QWidget* parent) : QDialog(parent) {
   layout->addWidget(list_);
   layout->addLayout(buttons);
 
-  auto* label = new QLabel(this);
-  label->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-  notice = [label](const QString& text) {
-    if (text.isEmpty()) {
-      label->hide();
-      return;
-    }
-    label->setText(text);
-    label->adjustSize();
-    label->show();
-    QApplication::processEvents();
-  };
+  notice = MakeNoticeLabel(this);
   askYesNo = [this](const QString& text) {
     return QMessageBox::question(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   };

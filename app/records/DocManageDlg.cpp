@@ -31,7 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum Column { kDateColumn = 0, kIdColumn, kNameColumn, kAgeColumn, kGenderColumn, kPathColumn, kColumnCount };
 
 // The row icons: a plain page for a record without analysis, a marked page
 // for an analysed one.
@@ -525,9 +524,5 @@ void CDocManageDlg::OnSetFocusName() {
 // ---- Filled by the transfer work ----
 void CDocManageDlg::OnAndroidSync() {}
 void CDocManageDlg::OnUploadRecords() {}
-void CDocManageDlg::OnExportRecords() {}
-void CDocManageDlg::OnImportRecords() {}
-void CDocManageDlg::OnImportHandheldRecords() {}
 void CDocManageDlg::OnFtpDownload() {}
-void CDocManageDlg::OnImportCseFiles() {}
 void CDocManageDlg::OnWebRelease() {}

@@ -14,6 +14,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <filesystem>
@@ -41,6 +42,9 @@ class CDocManageDlg : public QDialog {
     kCompare = 1095, kImportCse = 1104, kSelectAll = 32796, kUnselectAll = 32798,
   };
 
+  // The list's columns; the stored location in kPathColumn is the key every command finds a row by.
+  enum Column { kDateColumn = 0, kIdColumn, kNameColumn, kAgeColumn, kGenderColumn, kPathColumn, kColumnCount };
+
   CDocManageDlg(CECGInfo* record, QWidget* parent = nullptr);
 
   int32_t newExamination = 0;
@@ -59,6 +63,12 @@ class CDocManageDlg : public QDialog {
       chooseSaveFile;
   // The patient dialog in edit mode on the fields; false on cancel.
   std::function<bool(PatientFields& fields)> editPatient;
+  // A folder for a record set; none on cancel.
+  std::function<std::optional<QString>()> chooseFolder;
+  // CSE files to import; empty on cancel.
+  std::function<QStringList()> chooseCseFiles;
+  // The notice shown while the handheld is read; an empty text closes it.
+  std::function<void(const QString& text)> notice;
   // The comparison of two stored records, older first.
   std::function<void(const QString& olderPath, const QString& newerPath)> compare;
 
@@ -83,10 +93,11 @@ class CDocManageDlg : public QDialog {
   // Filled by the transfer work; the buttons are wired to them already.
   void OnAndroidSync();
   void OnUploadRecords();
+  void OnFtpDownload();
+  // Record sets, the handheld's records and CSE files (their buttons are hidden).
   void OnExportRecords();
   void OnImportRecords();
   void OnImportHandheldRecords();
-  void OnFtpDownload();
   void OnImportCseFiles();
   void OnWebRelease();
 

@@ -1,0 +1,99 @@
+// The record manager's hidden import and export commands, by their handlers:
+// a record set out and back in, CSE files, and the handheld's records.
+#include "app/imports/RecordSetTransfer.h"
+#include "app/records/DocManageDlg.h"
+#include "app/review/StringTable.h"
+#include "platform/paths/Paths.h"
+#include "tests/database/DatabaseTestSupport.h"
+#include "tests/records/StoredLibrary.h"
+
+#include <QTreeWidget>
+
+#include <stdlib.h>
+
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ManagerImports : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    entries = Library();
+    ASSERT_EQ(entries.size(), size_t{kLibrarySize});
+    ASSERT_TRUE(tavrin::paths::EnsureWorkingFolder());
+    dialog = std::make_unique<CDocManageDlg>(&record);
+    dialog->showMessage = [this](const QString& text) { messages << text; };
+    dialog->notice = [this](const QString& text) { notices << text; };
+    dialog->OnSearch();
+  }
+  void TearDown() override { LibraryChanged(); }
+  int RowIndexOf(const StoredEntry& entry) {
+    for (int i = 0; i < dialog->List()->topLevelItemCount(); ++i)
+      if (dialog->List()->topLevelItem(i)->text(CDocManageDlg::kPathColumn).toStdString() == entry.file.string()) return i;
+    return -1;
+  }
+  int Rows() { return QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(); }
+
+  std::vector<StoredEntry> entries;
+  CECGInfo record;
+  std::unique_ptr<CDocManageDlg> dialog;
+  QStringList messages, notices;
+};
+
+TEST_F(ManagerImports, ARecordSetLeavesTheListAndComesBackIntoIt) {
+  static int serial = 0;
+  const fs::path folder = TempProfile::Current().Root() / ("manager-set-" + std::to_string(++serial));
+  const int before = Rows();
+  const int first = RowIndexOf(entries[0]), second = RowIndexOf(entries[1]);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  dialog->List()->topLevelItem(first)->setCheckState(0, Qt::Checked);
+  dialog->List()->topLevelItem(second)->setCheckState(0, Qt::Checked);
+  const int listed = dialog->List()->topLevelItemCount();
+  dialog->chooseFolder = [] { return std::optional<QString>(); };
+  dialog->OnExportRecords();
+  EXPECT_EQ(dialog->List()->topLevelItemCount(), listed) << "no folder chosen: nothing happens";
+  dialog->chooseFolder = [folder] { return std::optional<QString>(QString::fromStdString(folder.string())); };
+  dialog->OnExportRecords();
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(dialog->List()->topLevelItemCount(), listed - 2);
+  EXPECT_EQ(Rows(), before - 2);
+  EXPECT_TRUE(fs::exists(folder / entries[0].file.filename()));
+  EXPECT_FALSE(fs::exists(entries[0].file));
+  EXPECT_TRUE(fs::exists(folder / kRecordSetIniName));
+
+  dialog->OnImportRecords();
+  EXPECT_EQ(Rows(), before);
+  EXPECT_EQ(dialog->List()->topLevelItemCount(), listed) << "the imported rows are listed";
+  EXPECT_TRUE(fs::exists(entries[0].file)) << "back in the records folder";
+}
+
+TEST_F(ManagerImports, CseFilesAreImportedAndTheListRefreshed) {
+  const fs::path file = TempProfile::Current().Root() / "manager-cse.dat";  // the same name each run: re-imported
+  {
+    const std::vector<int16_t> frames = RecordingFrames(1);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(frames.data()), static_cast<std::streamsize>(frames.size() * 2));
+  }
+  const int before = Rows();
+  dialog->chooseCseFiles = [file] { return QStringList{QString::fromStdString(file.string())}; };
+  dialog->OnImportCseFiles();
+  EXPECT_EQ(Rows(), before + 1);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+  bool listed = false;
+  for (int i = 0; i < dialog->List()->topLevelItemCount(); ++i)
+    listed |= dialog->List()->topLevelItem(i)->text(CDocManageDlg::kNameColumn) == QStringLiteral("manager-cse");
+  EXPECT_TRUE(listed);
+}
+
+TEST_F(ManagerImports, WithoutAHandheldTheConnectMessageIsShown) {
+  unsetenv("TAVRIN_HANDHELD_DIR");
+  const int listed = dialog->List()->topLevelItemCount();
+  dialog->OnImportHandheldRecords();
+  EXPECT_EQ(messages, QStringList{LoadString(61476)});
+  EXPECT_EQ(dialog->List()->topLevelItemCount(), listed);
+}
+
+}  // namespace
