@@ -36,6 +36,8 @@ else:
                     os._exit(3)
                 super().handle_read()
 
+            handle_read_event = handle_read
+
         handler.dtp_handler = StoppingDTP
 
 handler.authorizer = authorizer
