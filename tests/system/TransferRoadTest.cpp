@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <fstream>
 #include <set>
 
 namespace {
@@ -92,6 +93,43 @@ TEST_F(TransferRoad, AutomaticSaveSendsTheRecordToBothServers) {
   EXPECT_TRUE(fs::exists(stored));
   if (moto) EXPECT_EQ(moto->Object(moto->Account().bucket, "tech01/" + xmlName).toStdString(), sent);
   PressKey(window, Qt::Key_F12);
+}
+
+}  // namespace
+
+namespace {
+
+class ServerFileFlag : public StartedApplicationTest {
+ protected:
+  void SetUp() override { StartApplication(); }
+  void TearDown() override { SetIfQueryNetFileSetting(0); }
+};
+
+TEST_F(ServerFileFlag, TimerTwoSetsAndClearsTheFlag) {
+  const fs::path root = TempProfile::Current().Root() / "server-file-flag";
+  FtpTestServer ftp(root, FtpTestServer::Mode::Plain);
+  ASSERT_TRUE(ftp.Started());
+  ASSERT_TRUE(SetFtpDownloadSettings("FTP Download", "127.0.0.1", ftp.Port(), "tavrin", "s3cret"));
+  CTavrinDlg window;
+  SetIfQueryNetFileSetting(1);
+  window.OnTimer(2);
+  EXPECT_EQ(window.newServerFiles, 0) << "an empty folder";
+  std::ofstream(root / "R.ini") << "[R.tavrin]\n";
+  window.OnTimer(2);
+  EXPECT_EQ(window.newServerFiles, 1);
+  SetIfQueryNetFileSetting(0);
+  window.OnTimer(2);
+  EXPECT_EQ(window.newServerFiles, 0) << "switched off: cleared and not asked again";
+  SetIfQueryNetFileSetting(1);
+  window.OnTimer(2);
+  EXPECT_EQ(window.newServerFiles, 1);
+  fs::remove(root / "R.ini");
+  window.OnTimer(2);
+  EXPECT_EQ(window.newServerFiles, 0);
+  ASSERT_TRUE(SetFtpDownloadSettings("FTP Download", "127.0.0.1", UnusedPort(), "tavrin", "s3cret"));
+  window.OnTimer(2);
+  EXPECT_EQ(window.newServerFiles, 0) << "no server: no flag, no message";
+  EXPECT_TRUE(messages.isEmpty());
 }
 
 }  // namespace
