@@ -2,6 +2,7 @@
 // pairs are fetched and imported, and a server file goes only after its
 // import stored it. The imports are a test implementation that stores real
 // record files and rows. Also the query for waiting files.
+#include "app/settings/SettingsStore.h"
 #include "app/settings/TransferSettings.h"
 #include "app/transfer/FtpDownload.h"
 #include "app/transfer/ServerFileQuery.h"
@@ -175,7 +176,10 @@ TEST_F(FtpDownload, NoServerOrARefusedLoginFetchesNothing) {
 TEST(FtpDownloadSettings, AddressDefaultsToNone) {
   QString ip, user, password;
   int32_t port = 0;
-  QSettings("vestmoran", "Tavrin").remove("Settings/FTP Download IP");
+  {
+    QSettings profile(tavrin::settings::ProfileFileName(), QSettings::IniFormat);
+    profile.remove("Settings/FTP Download IP");
+  }
   GetFtpDownloadSettings("FTP Download", ip, port, user, password);
   EXPECT_EQ(ip, "");
 }
