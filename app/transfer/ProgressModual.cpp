@@ -211,6 +211,7 @@ CProgressModual::~CProgressModual() {
     job_->owner = nullptr;
   }
   if (thread_.joinable()) thread_.detach();
+  delete window_.data();
 }
 
 bool CProgressModual::StartUpload(QWidget* owner, int targets) {
@@ -245,12 +246,12 @@ bool CProgressModual::StartUpload(QWidget* owner, int targets) {
   job->recordsFolder = records.toStdString();
   job->stageHook = stageHook;
 
-  if (!window_) window_ = std::make_unique<CProgressDlg>(owner);
+  if (!window_) window_ = new CProgressDlg(owner);
   window_->Create(owner, static_cast<int>(files_.size()), false);
   window_->onCancel = [this] { Cancel(false); };
   window_->show();
   window_->repaint();
-  job->window = window_.get();
+  job->window = window_.data();
   job->owner = owner;
   owner->setEnabled(false);
   // The window is a child of the owner; it stays usable while the owner is disabled.
@@ -295,7 +296,8 @@ void CProgressModual::Cancel(bool closeWindow) {
   if (owner_ != nullptr) owner_->setEnabled(true);
   if (closeWindow && window_) {
     window_->hide();
-    window_.release()->deleteLater();
+    window_->deleteLater();
+    window_ = nullptr;
   }
   if (!closeWindow && letGo && owner_ != nullptr)
     QCoreApplication::postEvent(owner_, new acquisition::AcquisitionEvent(kBatchEndMessage, 0, 0));

@@ -18,6 +18,7 @@
 #include "app/transfer/ProgressDlg.h"
 #include "app/transfer/UploadFileItem.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -61,7 +62,7 @@ class CProgressModual {
   QString ProgressText() const;
   // True when the last batch's cloud part put every exported file.
   bool CloudComplete() const { return cloudComplete_; }
-  CProgressDlg* ProgressWindow() const { return window_.get(); }
+  CProgressDlg* ProgressWindow() const { return window_.data(); }
 
   // Folder of the FTP helper (empty: the program's own).
   std::filesystem::path helperFolder;
@@ -76,7 +77,8 @@ class CProgressModual {
   QWidget* owner_ = nullptr;
   std::shared_ptr<Job> job_;
   std::thread thread_;
-  std::unique_ptr<CProgressDlg> window_;
+  // A child of the owner: it may go with the owner, which the pointer notices.
+  QPointer<CProgressDlg> window_;
   int targets_ = 0;
   QString resultText_;
   std::vector<UploadFileItem> files_;

@@ -1,5 +1,7 @@
 #include "platform/cloud/HttpCall.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 
@@ -50,6 +52,15 @@ std::string RequestUrl(CURL* curl, const std::string& host, const std::string& p
 
 HttpReply Perform(const HttpRequest& request) {
   HttpReply reply;
+  // Host names are built from settings (region, bucket): nothing in them may
+  // send the request, and the password in it, anywhere else.
+  const bool usableHost = !request.host.empty() && std::all_of(request.host.begin(), request.host.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
+  });
+  if (!usableHost) {
+    reply.transportError = "the service address made from the settings is not usable: " + request.host;
+    return reply;
+  }
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) {
     reply.transportError = "cannot start a network request";

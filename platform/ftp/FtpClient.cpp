@@ -35,7 +35,8 @@ size_t ReadFile(char* data, size_t size, size_t count, void* source) {
 bool UsableHost(const std::string& host) {
   if (host.empty()) return false;
   for (const char c : host)
-    if (c == '/' || c == '@' || c == '?' || c == '#' || c == '\\' || c == ' ' || static_cast<unsigned char>(c) < 0x20)
+    if (c == '/' || c == '@' || c == '?' || c == '#' || c == '\\' || c == ' ' || c == '[' || c == ']' ||
+        static_cast<unsigned char>(c) < 0x20)
       return false;
   return true;
 }
@@ -63,7 +64,9 @@ bool Prepare(Session& session, const FtpServer& server, const std::string& name,
     return false;
   }
   CURL* c = session.curl.get();
-  const std::string url = "ftp://" + server.host + ":" + std::to_string(server.port) + "/" + Escape(c, name);
+  const bool literalIpv6 = server.host.find(':') != std::string::npos;
+  const std::string host = literalIpv6 ? "[" + server.host + "]" : server.host;
+  const std::string url = "ftp://" + host + ":" + std::to_string(server.port) + "/" + Escape(c, name);
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);

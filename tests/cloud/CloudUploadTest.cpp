@@ -101,6 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                       a.password = "Temp-pass2!";
                     },
                     true, "\nException:"},
+        FailureCase{"RegionThatWouldLeaveTheService", [](CloudAccount& a) { a.region = "x.example.org/"; }, true,
+                    "\nAuthentication failed: the service address made from the settings is not usable"},
         FailureCase{"MissingBucket", [](CloudAccount& a) { a.bucket = "no-such-bucket"; }, false,
                     "\nFailed to upload file to S3: "}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });

@@ -170,6 +170,14 @@ TEST(FtpDestinationSettings, LoadDestinationOneFromTheSettings) {
   EXPECT_FALSE(CFTPUpload::IsConfigured());
 }
 
+TEST(FtpHelper, HostThatWouldChangeTheAddressIsRefused) {
+  CFTPUpload upload(HAVLEN_FOLDER);
+  const fs::path file = TempProfile::Current().Root() / "host-check.xml";
+  std::ofstream(file) << "x";
+  EXPECT_FALSE(upload.UploadFiles({file.string()}, FtpUploadDestination{"evil@127.0.0.1", 21, "u", "p", 0, false, ""}));
+  EXPECT_NE(upload.Output().find("the server address is not usable"), std::string::npos) << upload.Output();
+}
+
 TEST(FtpHelper, MissingHelperRefusesWithoutOutput) {
   CFTPUpload upload(TempProfile::Current().Root() / "no-helper-here");
   EXPECT_FALSE(upload.IsReady());
