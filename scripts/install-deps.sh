@@ -17,7 +17,7 @@ packages=(
   fonts-ipaexfont-gothic fonts-ipafont-gothic fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra
   # independent readers and helpers used by tests
   dcmtk dicom3tools biosig-tools libxml2-utils poppler-utils
-  xvfb xauth python3 python3-pyftpdlib python3-pydicom python3-numpy python3-lxml
+  xvfb xauth python3 python3-pyftpdlib python3-openssl openssl python3-pydicom python3-numpy python3-lxml
   # the Android Debug Bridge of the tablet sync
   adb
 )

@@ -20,3 +20,18 @@ std::string FormatMinnesotaCode(int code) {
   }
   return text;
 }
+
+QString SplitTextAndNumber(const QString& text, int32_t* number) {
+  const qsizetype bracket = text.indexOf(QLatin1Char('('));
+  if (bracket < 0) return text;
+  if (number != nullptr) {
+    const QString after = text.mid(bracket + 1).trimmed();
+    qsizetype end = 0;
+    if (end < after.size() && (after[end] == QLatin1Char('-') || after[end] == QLatin1Char('+'))) ++end;
+    while (end < after.size() && after[end].isDigit() && after[end].unicode() < 128) ++end;
+    bool ok = false;
+    const int32_t value = after.left(end).toInt(&ok);
+    *number = ok ? value : 0;
+  }
+  return text.left(bracket);
+}

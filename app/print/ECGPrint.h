@@ -93,7 +93,6 @@ class CECGPrint {
   // Fridericia's QTc from QT and the rate when qtcMethod is 1, else the stored one.
   static int ShownQtc(const CECGInfo& record, int qtcMethod);
   // The text before its first "(" (the whole text without one).
-  static QString TextBeforeBracket(const QString& text);
 
   int Divisor() const { return m_divisor; }
   const QString& ScaleCaption() const { return m_scaleCaption; }

@@ -3,6 +3,7 @@
 #include "app/print/ECGPrint.h"
 
 #include "app/print/ReportText.h"
+#include "app/controls/TextHelpers.h"
 #include "app/settings/AnalysisSettings.h"
 
 #include <QDateTime>
@@ -29,18 +30,13 @@ QPen DefaultPen() {
 
 }  // namespace
 
-QString CECGPrint::TextBeforeBracket(const QString& text) {
-  const qsizetype bracket = text.indexOf(QLatin1Char('('));
-  return bracket < 0 ? text : text.left(bracket);
-}
-
 QStringList CECGPrint::StatementLines(const QString& statements, int maxLines) {
   QStringList lines;
   QString line;
   for (qsizetype i = 0; i < statements.size(); ++i) {
     line += statements[i];
     if (statements[i] != QLatin1Char(' ')) continue;
-    QString shown = TextBeforeBracket(line);
+    QString shown = SplitTextAndNumber(line, nullptr);
     line.clear();
     if (static_cast<int>(lines.size()) + 1 == maxLines) {
       if (statements.size() - (i + 1) >= 3) shown += QStringLiteral("......");
@@ -50,7 +46,7 @@ QStringList CECGPrint::StatementLines(const QString& statements, int maxLines) {
     lines << shown;
   }
   // The last statement needs no blank after it to be shown.
-  if (!line.trimmed().isEmpty() && static_cast<int>(lines.size()) < maxLines) lines << TextBeforeBracket(line);
+  if (!line.trimmed().isEmpty() && static_cast<int>(lines.size()) < maxLines) lines << SplitTextAndNumber(line, nullptr);
   return lines;
 }
 
@@ -210,7 +206,7 @@ void CECGPrint::DrawStatements(Orientation orientation) {
   GetEnableClassifySetting(classify);
   int line = 0;
   if (classify != 0) {
-    const QString classification = TextBeforeBracket(r.m_classification);
+    const QString classification = SplitTextAndNumber(r.m_classification, nullptr);
     if (portrait) Text(m_fontNormal, false, p.left + 20, p.bottom - 340, TextAnchor::LeftTop, classification);
     else Text(m_fontNormal, true, p.right - 80, p.top + 1850, TextAnchor::LeftBottom, classification);
     if (portrait) ++line;

@@ -1,5 +1,6 @@
 #include "app/review/ReportPanel.h"
 
+#include "app/controls/TextHelpers.h"
 #include "app/review/ScreenStyle.h"
 #include "app/review/StringTable.h"
 #include "app/settings/AnalysisSettings.h"
@@ -15,12 +16,6 @@ namespace {
 const QImage& Bullet() {
   static const QImage bullet(QStringLiteral(":/images/bullet.png"));
   return bullet;
-}
-
-// The text before its first "(".
-QString BeforeBracket(const QString& text) {
-  const qsizetype bracket = text.indexOf(QLatin1Char('('));
-  return bracket < 0 ? text : text.left(bracket);
 }
 
 QString GroupThousands(int64_t value) {
@@ -142,7 +137,7 @@ void DrawReportPanelInto(QPainter& painter, const QRect& panelRect, const CECGIn
     int32_t classify = 1;
     GetEnableClassifySetting(classify);
     if (classify != 0 && !record.m_classification.isEmpty()) {
-      const int height = DrawPanelTextBlock(BeforeBracket(record.m_classification), area(), painter);
+      const int height = DrawPanelTextBlock(SplitTextAndNumber(record.m_classification, nullptr), area(), painter);
       y += height;
       if (limited) used = height;
     }
@@ -156,7 +151,7 @@ void DrawReportPanelInto(QPainter& painter, const QRect& panelRect, const CECGIn
         start = last ? text.size() : blank + 1;
         if (statement.isEmpty()) continue;
         if (limited && used >= 220) continue;
-        const int height = DrawPanelTextBlock(last ? statement : BeforeBracket(statement), area(), painter);
+        const int height = DrawPanelTextBlock(last ? statement : SplitTextAndNumber(statement, nullptr), area(), painter);
         y += height;
         used += height;
       }

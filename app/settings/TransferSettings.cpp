@@ -11,7 +11,8 @@ namespace {
 constexpr int32_t kLastLinkman = 50;
 
 // Deployment values of this installation.
-const char* const kFtpDownloadIpDefault = "192.168.1.200";
+// No server until one is set: an empty address connects nowhere.
+const char* const kFtpDownloadIpDefault = "";
 const char* const kFtpDownloadUserDefault = "zqv";
 const char* const kFtpDownloadPasswordDefault = "zqv";
 const char* const kAwsRegionDefault = "ap-northeast-1";

@@ -77,6 +77,8 @@ class CTavrinDlg : public QDialog {
   void OnDeviceSearchStatus(intptr_t status, intptr_t port);
   void OnNoticeUpdate(intptr_t kind, intptr_t mask);
   void OnTimer(int timer);
+  // Timer 2: sets newServerFiles when record files wait on the FTP download server.
+  void QueryServerFiles();
   void OnHScroll(int code, int position);
   // Stops a running recording first, then lets the window close.
   void done(int result) override;

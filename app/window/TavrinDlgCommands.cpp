@@ -14,6 +14,8 @@
 #include "app/settingsdlg/LeadsSetDlg.h"
 #include "app/settingsdlg/SystemSetDlg.h"
 #include "app/storage/recordfile/LeadSet.h"
+#include "app/transfer/AfterSaveUpload.h"
+#include "app/transfer/ServerFileQuery.h"
 #include "app/window/CommandIds.h"
 #include "app/window/MsgDlg.h"
 #include "app/window/RecordAnalysis.h"
@@ -203,8 +205,12 @@ void CTavrinDlg::OnSaveRecord() {
     case SaveStatus::AlreadySaved: ShowSaveNotice(this, outcome.message); break;
     case SaveStatus::Failed: ShowMessage(outcome.message); break;
     case SaveStatus::Saved:
-      // The after-save upload (outcome.uploadTargets) belongs to the transfer work.
       Redraw();
+      if (outcome.uploadTargets != 0) {
+        AfterSaveOptions options;
+        options.showMessage = [this](const QString& text) { ShowMessage(text); };
+        UploadRecordAfterSave(this, outcome.storedPath, outcome.rowId, outcome.uploadTargets, options);
+      }
       ShowSaveNotice(this, outcome.message);
       break;
     default: break;
@@ -306,8 +312,13 @@ void CTavrinDlg::OnTimer(int timer) {
     newServerFiles = 0;
     int32_t query = 0;
     GetIfQueryNetFileSetting(query);
-    // The server-file query arrives with the transfer work.
+    if (query != 0) QueryServerFiles();
   }
+}
+
+void CTavrinDlg::QueryServerFiles() {
+  newServerFiles = 0;
+  newServerFiles = ServerHasRecordFiles() ? 1 : 0;
 }
 
 void CTavrinDlg::OnDeviceSearchStatus(intptr_t status, intptr_t port) {

@@ -1,5 +1,6 @@
 // What the header and the template table write.
 #include "tests/print/ReportTestSupport.h"
+#include "app/controls/TextHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -77,8 +78,8 @@ TEST(ReportMeasurements, MeasureTextsAndSectionBrackets) {
   QString title = "計測値";
   CECGPrint::AddSectionBrackets(title);
   EXPECT_EQ(title, "【計測値】");
-  EXPECT_EQ(CECGPrint::TextBeforeBracket("洞調律(1100)"), "洞調律");
-  EXPECT_EQ(CECGPrint::TextBeforeBracket("正常"), "正常");
+  EXPECT_EQ(SplitTextAndNumber("洞調律(1100)", nullptr), "洞調律");
+  EXPECT_EQ(SplitTextAndNumber("正常", nullptr), "正常");
 }
 
 TEST(TemplateTable, CellsComeFromTheLeadMeasureBlocksAndTheRate) {

@@ -291,7 +291,7 @@ std::vector<SettingCase> AllSettings() {
        linkman([](const Linkman& l) { return l.certificate; }),
        setLinkman([](Linkman& l, const QString& s) { l.certificate = s; })},
       // FTP download server
-      {"FTP Download IP", Kind::Text, "192.168.1.200", download([](const Download& d) { return d.ip; }),
+      {"FTP Download IP", Kind::Text, "", download([](const Download& d) { return d.ip; }),
        setDownload([](Download& d, const QString& s) { d.ip = s; })},
       {"FTP Download User", Kind::Text, "zqv", download([](const Download& d) { return d.user; }),
        setDownload([](Download& d, const QString& s) { d.user = s; })},

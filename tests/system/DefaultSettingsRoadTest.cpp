@@ -2,6 +2,7 @@
 // first, the recording stops by itself, and the save after the stop stores the
 // record file and its ecg_file row; the automatic print and export stay off.
 #include "tests/system/RoadSupport.h"
+#include "tests/system/ModalAnswers.h"
 
 #include "app/save/SaveDocDlg.h"
 #include "app/print/ReportRenderer.h"

@@ -1,0 +1,126 @@
+// Request signing checked against the published worked examples of the
+// signing process (fixed date, keys and request, known signature): moto
+// accepts any signature, so this is where a signing fault shows.
+#include "platform/cloud/HttpCall.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace tavrin::cloud;
+
+// Accepts one connection, keeps the request's head and answers 200.
+class RecordingServer {
+ public:
+  RecordingServer() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener_, 1);
+    socklen_t length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+      const int peer = accept(listener_, nullptr, nullptr);
+      if (peer < 0) return;
+      char buffer[4096];
+      while (head_.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t got = read(peer, buffer, sizeof buffer);
+        if (got <= 0) break;
+        head_.append(buffer, static_cast<size_t>(got));
+      }
+      const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+      (void)!write(peer, reply.data(), reply.size());
+      close(peer);
+    });
+  }
+  ~RecordingServer() {
+    if (thread_.joinable()) thread_.join();
+    close(listener_);
+  }
+  int Port() const { return port_; }
+  // The request's head; call after the request has ended.
+  std::string Head() {
+    if (thread_.joinable()) thread_.join();
+    return head_;
+  }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::string head_;
+};
+
+std::string HeaderValue(const std::string& head, const std::string& name) {
+  size_t at = 0;
+  while ((at = head.find("\r\n", at)) != std::string::npos) {
+    at += 2;
+    if (head.compare(at, name.size() + 1, name + ":") == 0) {
+      size_t start = at + name.size() + 1;
+      while (start < head.size() && head[start] == ' ') ++start;
+      return head.substr(start, head.find("\r\n", start) - start);
+    }
+  }
+  return {};
+}
+
+struct WorkedExample {
+  const char* name;
+  const char* host;
+  const char* path;
+  std::vector<std::string> headers;
+  SigningKeys keys;
+  const char* authorization;
+};
+
+class RequestSigning : public ::testing::TestWithParam<WorkedExample> {};
+
+TEST_P(RequestSigning, GivesThePublishedSignature) {
+  const WorkedExample& example = GetParam();
+  RecordingServer server;
+  setenv("TAVRIN_CLOUD_SERVER", ("http://127.0.0.1:" + std::to_string(server.Port())).c_str(), 1);
+  HttpRequest request;
+  request.method = "GET";
+  request.host = example.host;
+  request.path = example.path;
+  request.headers = example.headers;
+  request.signing = &example.keys;
+  const HttpReply reply = Perform(request);
+  unsetenv("TAVRIN_CLOUD_SERVER");
+  ASSERT_TRUE(reply.sent) << reply.transportError;
+  const std::string head = server.Head();
+  EXPECT_EQ(HeaderValue(head, "Authorization"), example.authorization) << head;
+  EXPECT_EQ(HeaderValue(head, "Host"), example.host) << "the request keeps the service's own host name";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PublishedExamples, RequestSigning,
+    ::testing::Values(
+        WorkedExample{"IamListUsers", "iam.amazonaws.com", "/?Action=ListUsers&Version=2010-05-08",
+                      {"Content-Type: application/x-www-form-urlencoded; charset=utf-8", "X-Amz-Date: 20150830T123600Z"},
+                      {"aws:amz:us-east-1:iam", "AKIDEXAMPLE", "wJalrXUtnFEMI/K7MDENG+bPxRfiCYEXAMPLEKEY"},
+                      "AWS4-HMAC-SHA256 Credential=AKIDEXAMPLE/20150830/us-east-1/iam/aws4_request, "
+                      "SignedHeaders=content-type;host;x-amz-date, "
+                      "Signature=5d672d79c15b13162d9279b0855cfba6789a8edb4c82c400e06b5924a6f2b5d7"},
+        WorkedExample{"S3GetObjectRange", "examplebucket.s3.amazonaws.com", "/test.txt",
+                      {"Range: bytes=0-9",
+                       "x-amz-content-sha256: e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855",
+                       "x-amz-date: 20130524T000000Z"},
+                      {"aws:amz:us-east-1:s3", "AKIAIOSFODNN7EXAMPLE", "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY"},
+                      "AWS4-HMAC-SHA256 Credential=AKIAIOSFODNN7EXAMPLE/20130524/us-east-1/s3/aws4_request, "
+                      "SignedHeaders=host;range;x-amz-content-sha256;x-amz-date, "
+                      "Signature=f0e8bdb87c964420e857bd35b5d6ed310bd44f0170aba48dd91039c6036bdb41"}),
+    [](const ::testing::TestParamInfo<WorkedExample>& info) { return std::string(info.param.name); });
+
+}  // namespace

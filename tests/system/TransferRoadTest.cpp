@@ -1,0 +1,135 @@
+// A recording from the simulator, saved automatically at its stop with the
+// FTP and cloud uploads set to automatic: the record arrives on both servers
+// as its standard XML, and nothing of the export stays in the records folder.
+#include "tests/system/ModalAnswers.h"
+#include "tests/system/RoadSupport.h"
+
+#include "app/settings/Settings.h"
+#include "app/settings/TransferSettings.h"
+#include "app/save/SaveRecord.h"
+#include "tests/save/RecordTableSupport.h"
+#include "tests/transfer/TestServers.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <fstream>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace transfertest;
+
+class TransferRoad : public StartedApplicationTest {
+ protected:
+  void SetUp() override {
+    SetFillPatientInformationFirstSetting(1);
+    SetAutoSaveSetting(0);
+    SetAutoPrintSetting(1);
+    SetAutoExportSetting(2);
+    SetDeviceTypeSetting(0);
+    SetUsbComNumSetting(8);
+    SetRecordModeSetting(0);
+    SetAutoRecordLengthSetting(10);
+    records_ = TempProfile::Current().Root() / "transfer-road-records";
+    fs::create_directories(records_);
+    SetDataPathSetting(QString::fromStdString(records_.string()));
+    ftpRoot_ = TempProfile::Current().Root() / "transfer-road-ftp";
+    ASSERT_TRUE(EmptyRecordTable());
+    StartApplication();
+  }
+  // Later tests of the same run share the profile: no upload after their saves.
+  void TearDown() override {
+    SetValidModeSettings(false, false, kUploadTargetFtp);
+    SetValidModeSettings(false, false, kUploadTargetCloud);
+  }
+  fs::path records_, ftpRoot_;
+};
+
+TEST_F(TransferRoad, AutomaticSaveSendsTheRecordToBothServers) {
+  FtpTestServer ftp(ftpRoot_, FtpTestServer::Mode::Plain);
+  ASSERT_TRUE(ftp.Started());
+  ASSERT_TRUE(SetLinkmanSettings(1, "127.0.0.1", ftp.Port(), "tavrin", "s3cret", 0, false, "", "FTP"));
+  SetValidModeSettings(true, true, kUploadTargetFtp);
+  std::unique_ptr<MotoServer> moto;
+  if (MotoAvailable()) {
+    moto = std::make_unique<MotoServer>();
+    ASSERT_TRUE(moto->Ready());
+    const CloudAccount& a = moto->Account();
+    ASSERT_TRUE(SetAwsCognitoSettings(QString::fromStdString(a.userId), QString::fromStdString(a.password),
+                                      QString::fromStdString(a.region), QString::fromStdString(a.clientId),
+                                      QString::fromStdString(a.userPoolId), QString::fromStdString(a.identityPoolId),
+                                      QString::fromStdString(a.bucket)));
+    SetValidModeSettings(true, true, kUploadTargetCloud);
+  } else {
+    std::printf("moto_server is not installed here: only the FTP half of this road runs\n");
+    SetValidModeSettings(false, false, kUploadTargetCloud);
+  }
+
+  Simulator simulator({"--type", "82", "--speed", "4"});
+  CTavrinDlg window;
+  window.showMessage = [this](const QString& text) { messages << text; };
+  ASSERT_TRUE(window.OnInitDialog());
+  app.SetMainWindow(&window);
+  ModalAnswers answer([](CSaveDocDlg& dialog) {
+    dialog.IdEdit()->setText(QStringLiteral("4711"));
+    dialog.NameEdit()->setText(QStringLiteral("鈴木 一郎"));
+    dialog.AgeEdit()->setText(QStringLiteral("61"));
+    dialog.OnAgeEdited();
+    dialog.GenderBox()->setCurrentIndex(0);
+  });
+  ASSERT_TRUE(RecordUntilReview(window));
+  ASSERT_EQ(window.recordSaved, 1);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+
+  const fs::path stored = records_ / StoredRecordName(QStringLiteral("001"), window.record.m_examTime).toStdString();
+  const std::string xmlName = stored.stem().string() + ".xml";
+  ASSERT_TRUE(fs::exists(ftpRoot_ / xmlName));
+  const std::string sent = ReadFileText(ftpRoot_ / xmlName);
+  EXPECT_NE(sent.find("鈴木 一郎"), std::string::npos);
+  EXPECT_NE(sent.find("4711"), std::string::npos);
+  EXPECT_FALSE(fs::exists(records_ / xmlName)) << "the export does not stay beside the record";
+  EXPECT_TRUE(fs::exists(stored));
+  if (moto) EXPECT_EQ(moto->Object(moto->Account().bucket, "tech01/" + xmlName).toStdString(), sent);
+  PressKey(window, Qt::Key_F12);
+}
+
+}  // namespace
+
+namespace {
+
+class ServerFileFlag : public StartedApplicationTest {
+ protected:
+  void SetUp() override { StartApplication(); }
+  void TearDown() override { SetIfQueryNetFileSetting(0); }
+};
+
+TEST_F(ServerFileFlag, TimerTwoSetsAndClearsTheFlag) {
+  const fs::path root = TempProfile::Current().Root() / "server-file-flag";
+  FtpTestServer ftp(root, FtpTestServer::Mode::Plain);
+  ASSERT_TRUE(ftp.Started());
+  ASSERT_TRUE(SetFtpDownloadSettings("FTP Download", "127.0.0.1", ftp.Port(), "tavrin", "s3cret"));
+  CTavrinDlg window;
+  SetIfQueryNetFileSetting(1);
+  window.OnTimer(2);
+  EXPECT_EQ(window.newServerFiles, 0) << "an empty folder";
+  std::ofstream(root / "R.ini") << "[R.tavrin]\n";
+  window.OnTimer(2);
+  EXPECT_EQ(window.newServerFiles, 1);
+  SetIfQueryNetFileSetting(0);
+  window.OnTimer(2);
+  EXPECT_EQ(window.newServerFiles, 0) << "switched off: cleared and not asked again";
+  SetIfQueryNetFileSetting(1);
+  window.OnTimer(2);
+  EXPECT_EQ(window.newServerFiles, 1);
+  fs::remove(root / "R.ini");
+  window.OnTimer(2);
+  EXPECT_EQ(window.newServerFiles, 0);
+  ASSERT_TRUE(SetFtpDownloadSettings("FTP Download", "127.0.0.1", UnusedPort(), "tavrin", "s3cret"));
+  window.OnTimer(2);
+  EXPECT_EQ(window.newServerFiles, 0) << "no server: no flag, no message";
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+}  // namespace

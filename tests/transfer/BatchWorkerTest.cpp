@@ -1,0 +1,325 @@
+// The batch worker against real servers: stored records exported and sent
+// by FTP and to the cloud store, progress in order, cancel that stops before
+// the next item, and the record manager's end handling.
+#include "app/acquisition/qt/QtAcquisitionOwner.h"
+#include "app/settings/TransferSettings.h"
+#include "app/transfer/ProgressModual.h"
+#include "app/transfer/RecordUpload.h"
+#include "app/transfer/TransferTexts.h"
+#include "tests/transfer/TestServers.h"
+#include "tests/transfer/TransferTestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QWidget>
+
+#include <atomic>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace transfertest;
+
+// The record manager's stand-in: receives the batch end message.
+class Owner : public QWidget {
+ public:
+  bool event(QEvent* e) override {
+    if (e->type() == acquisition::AcquisitionEvent::TypeOf(kBatchEndMessage)) {
+      const auto* end = static_cast<acquisition::AcquisitionEvent*>(e);
+      ends.push_back({static_cast<int>(end->wParam()), static_cast<int>(end->lParam())});
+      return true;
+    }
+    return QWidget::event(e);
+  }
+  std::vector<std::pair<int, int>> ends;
+};
+
+// Every status line the progress window shows, in order.
+class StatusRecorder : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != acquisition::AcquisitionEvent::TypeOf(0x0400 + 17)) return false;
+    auto* window = static_cast<CProgressDlg*>(watched);
+    window->removeEventFilter(this);
+    QCoreApplication::sendEvent(window, e);
+    window->installEventFilter(this);
+    if (static_cast<acquisition::AcquisitionEvent*>(e)->wParam() == kProgressShowPending) lines << window->StatusText();
+    return true;
+  }
+  QStringList lines;
+};
+
+// A failure guard only; nothing here depends on how long a batch takes.
+bool WaitFor(const std::function<bool()>& done) {
+  QElapsedTimer guard;
+  guard.start();
+  while (!done()) {
+    if (guard.elapsed() > 300000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  return true;
+}
+
+class BatchWorker : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (MotoAvailable()) moto_ = new MotoServer();
+  }
+  static void TearDownTestSuite() {
+    delete moto_;
+    moto_ = nullptr;
+  }
+  void SetUp() override {
+    records_ = FreshRecordsFolder("batch-records-" + std::to_string(++serial_));
+    ftpRoot_ = TempProfile::Current().Root() / ("batch-ftp-" + std::to_string(serial_));
+    ftp_ = std::make_unique<FtpTestServer>(ftpRoot_, FtpTestServer::Mode::Plain);
+    ASSERT_TRUE(ftp_->Started());
+    ASSERT_TRUE(SetLinkmanSettings(1, "127.0.0.1", ftp_->Port(), "tavrin", "s3cret", 0, false, "", "FTP"));
+    SetAwsCognitoSettings("", "", "", "", "", "", "");
+    worker_.helperFolder = HAVLEN_FOLDER;
+    worker_.stageHook = nullptr;
+    for (int i = 1; i <= 3; ++i) {
+      RowValues values;
+      values.name = QStringLiteral("患者%1").arg(i);
+      paths_.push_back(StoreRecord(records_, "r" + std::to_string(serial_) + "-" + std::to_string(i) + ".tavrin", values));
+    }
+  }
+  void TearDown() override {
+    if (worker_.IsRunning()) worker_.Cancel(true);
+  }
+  bool UseCloud() {
+    if (moto_ == nullptr || !moto_->Ready()) return false;
+    const CloudAccount& a = moto_->Account();
+    setenv("TAVRIN_CLOUD_SERVER", moto_->Endpoint().toUtf8().constData(), 1);
+    return SetAwsCognitoSettings(QString::fromStdString(a.userId), QString::fromStdString(a.password),
+                                 QString::fromStdString(a.region), QString::fromStdString(a.clientId),
+                                 QString::fromStdString(a.userPoolId), QString::fromStdString(a.identityPoolId),
+                                 QString::fromStdString(a.bucket));
+  }
+  void Fill() {
+    worker_.Files().clear();
+    worker_.ResultText().clear();
+    for (size_t i = 0; i < paths_.size(); ++i) worker_.Files().push_back({paths_[i].string(), static_cast<int>(i), 0});
+  }
+  // Runs a batch to its end message; the end's two results.
+  std::pair<int, int> Run(int targets) {
+    Fill();
+    EXPECT_TRUE(worker_.StartUpload(&owner_, targets)) << worker_.ResultText().toStdString();
+    EXPECT_FALSE(owner_.isEnabled()) << "the owner waits while the batch runs";
+    recorder_.lines.clear();
+    if (worker_.ProgressWindow() != nullptr) worker_.ProgressWindow()->installEventFilter(&recorder_);
+    const size_t before = owner_.ends.size();
+    EXPECT_TRUE(WaitFor([&] { return owner_.ends.size() > before; }));
+    return owner_.ends.empty() ? std::pair{-1, -1} : owner_.ends.back();
+  }
+  std::set<std::string> FtpNames() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(ftpRoot_)) names.insert(entry.path().filename().string());
+    return names;
+  }
+  std::string XmlName(int i) const { return paths_[i].stem().string() + ".xml"; }
+  fs::path XmlPathFor(int i) const { return records_ / XmlName(i); }
+  std::set<std::string> CloudKeys() const {
+    std::set<std::string> keys;
+    for (const auto& [key, size] : moto_->Objects(moto_->Account().bucket))
+      if (key.find("/r" + std::to_string(serial_) + "-") != std::string::npos) keys.insert(key);
+    return keys;
+  }
+
+  static inline MotoServer* moto_ = nullptr;
+  static inline int serial_ = 0;
+  fs::path records_, ftpRoot_;
+  std::unique_ptr<FtpTestServer> ftp_;
+  std::vector<fs::path> paths_;
+  CProgressModual worker_;
+  Owner owner_;
+  StatusRecorder recorder_;
+};
+
+TEST_F(BatchWorker, ExportsUploadsByFtpAndReportsInOrder) {
+  EXPECT_EQ(Run(kTargetFtp), (std::pair{1, 0}));
+  EXPECT_EQ(recorder_.lines,
+            (QStringList{FormatString(61495, {QString::fromStdString(XmlName(0))}),
+                         FormatString(61495, {QString::fromStdString(XmlName(1))}),
+                         FormatString(61495, {QString::fromStdString(XmlName(2))}), FormatString(61480, {"FTP"})}));
+  EXPECT_EQ(worker_.ProgressWindow()->Position(), 3) << "one step per export";
+  EXPECT_EQ(worker_.ProgressWindow()->Maximum(), 6);
+  EXPECT_EQ(FtpNames(), (std::set<std::string>{XmlName(0), XmlName(1), XmlName(2)}));
+  const BatchEndReport report = FinishRecordUpload(&worker_, 1, 0);
+  EXPECT_TRUE(report.show);
+  EXPECT_TRUE(report.success);
+  EXPECT_EQ(report.text, FormatString(113, {"FTP"}));
+  EXPECT_TRUE(owner_.isEnabled());
+  EXPECT_EQ(worker_.ProgressWindow(), nullptr);
+  for (const UploadFileItem& item : worker_.Files()) {
+    EXPECT_EQ(item.state, kItemExported);
+    EXPECT_FALSE(fs::exists(item.path)) << "the exported XML files are deleted at the end";
+  }
+  for (const fs::path& record : paths_) EXPECT_TRUE(fs::exists(record));
+}
+
+TEST_F(BatchWorker, RecordWithoutARowIsPassedOver) {
+  tavrin::database::CDatabase db;
+  ASSERT_TRUE(db.Open());
+  ASSERT_TRUE(db.ExecuteSQL("DELETE FROM ecg_file WHERE ecg_file_path = ?", {QString::fromStdString(paths_[1].string())}));
+  EXPECT_EQ(Run(kTargetFtp), (std::pair{1, 0}));
+  EXPECT_EQ(worker_.ProgressWindow()->Position(), 2);
+  FinishRecordUpload(&worker_, 1, 0);
+  EXPECT_EQ(worker_.Files()[1].state, kItemNotExported);
+  EXPECT_EQ(worker_.Files()[1].path, paths_[1].string());
+  EXPECT_EQ(FtpNames(), (std::set<std::string>{XmlName(0), XmlName(2)}));
+}
+
+TEST_F(BatchWorker, BareStoredNamesAreFoundInTheRecordsFolder) {
+  tavrin::database::CDatabase db;
+  ASSERT_TRUE(db.Open());
+  ASSERT_TRUE(db.ExecuteSQL("UPDATE ecg_file SET ecg_file_path = ? WHERE ecg_file_path = ?",
+                            {QString::fromStdString(paths_[0].filename().string()), QString::fromStdString(paths_[0].string())}));
+  const std::vector<CheckedRecord> checked{{0, QString::fromStdString(paths_[0].filename().string())}};
+  EXPECT_EQ(RecordFileLocation(checked[0].storedPath), paths_[0]);
+  SetValidModeSettings(true, false, kUploadTargetFtp);
+  SetValidModeSettings(false, false, kUploadTargetCloud);
+  ASSERT_EQ(StartRecordUpload(&worker_, &owner_, checked), "");
+  ASSERT_TRUE(WaitFor([&] { return !owner_.ends.empty(); }));
+  EXPECT_EQ(owner_.ends.back(), (std::pair{1, 0}));
+  EXPECT_EQ(FtpNames(), (std::set<std::string>{XmlName(0)}));
+  FinishRecordUpload(&worker_, 1, 0);
+}
+
+TEST_F(BatchWorker, RefusedStartsSayWhy) {
+  worker_.Files().clear();
+  EXPECT_FALSE(worker_.StartUpload(&owner_, kTargetFtp)) << "an empty list";
+  Fill();
+  EXPECT_FALSE(worker_.StartUpload(nullptr, kTargetFtp)) << "no owner";
+  ASSERT_TRUE(SetLinkmanSettings(1, "", 21, "tavrin", "s3cret", 0, false, "", "FTP"));
+  EXPECT_FALSE(worker_.StartUpload(&owner_, kTargetFtp));
+  EXPECT_EQ(worker_.ResultText(), FormatString(61448, {"FTP"}));
+  worker_.ResultText().clear();
+  EXPECT_FALSE(worker_.StartUpload(&owner_, kTargetFtp | kTargetCloud)) << "neither target is usable";
+  EXPECT_EQ(worker_.ResultText(), FormatString(61448, {"FTP"}) + "\r\n" + FormatString(61448, {"Amazon S3"}));
+  SetValidModeSettings(false, false, kUploadTargetFtp);
+  SetValidModeSettings(false, false, kUploadTargetCloud);
+  EXPECT_EQ(StartRecordUpload(&worker_, &owner_, {{0, QString::fromStdString(paths_[0].string())}}), FormatString(114, {}));
+  EXPECT_TRUE(owner_.ends.empty());
+  EXPECT_TRUE(owner_.isEnabled());
+}
+
+TEST_F(BatchWorker, CancelDuringTheExportStopsBeforeTheNextItem) {
+  worker_.stageHook = [this](BatchStage stage, int index) {
+    if (stage == BatchStage::Export && index == 1) worker_.RequestCancel();
+  };
+  EXPECT_EQ(Run(kTargetFtp), (std::pair{0, 0}));
+  const BatchEndReport report = FinishRecordUpload(&worker_, 0, 0);
+  EXPECT_FALSE(report.show) << "no upload ran, so there is nothing to say";
+  EXPECT_TRUE(owner_.isEnabled());
+  EXPECT_TRUE(FtpNames().empty());
+  EXPECT_EQ(worker_.Files()[1].state, kItemExported) << "the export under way ends";
+  EXPECT_EQ(worker_.Files()[2].state, kItemNotExported) << "the next one does not start";
+  EXPECT_FALSE(fs::exists(XmlPathFor(1))) << "its XML file is removed at the end";
+}
+
+TEST_F(BatchWorker, CancelButtonWaitsForTheWorkerAndReenablesTheOwner) {
+  std::atomic<bool> pressed{false};
+  worker_.stageHook = [&](BatchStage stage, int index) {
+    if (stage == BatchStage::Export && index == 0) pressed.wait(false);
+  };
+  Fill();
+  ASSERT_TRUE(worker_.StartUpload(&owner_, kTargetFtp));
+  ASSERT_NE(worker_.ProgressWindow(), nullptr);
+  EXPECT_TRUE(worker_.ProgressWindow()->isVisible());
+  EXPECT_TRUE(worker_.ProgressWindow()->CancelEnabled());
+  // The user presses the cancel button while the first export waits.
+  worker_.stageHook = nullptr;
+  std::thread release([&] {
+    pressed = true;
+    pressed.notify_all();
+  });
+  worker_.ProgressWindow()->findChild<QPushButton*>("cancel2")->click();
+  release.join();
+  EXPECT_FALSE(worker_.IsRunning());
+  EXPECT_TRUE(owner_.isEnabled());
+  ASSERT_TRUE(WaitFor([&] { return !owner_.ends.empty(); }));
+  EXPECT_EQ(owner_.ends.back(), (std::pair{0, 0}));
+  FinishRecordUpload(&worker_, 0, 0);
+  EXPECT_TRUE(FtpNames().empty());
+}
+
+TEST_F(BatchWorker, SendsToTheCloudUnderTheUserName) {
+  SKIP_WITHOUT_MOTO();
+  ASSERT_TRUE(UseCloud());
+  EXPECT_EQ(Run(kTargetFtp | kTargetCloud), (std::pair{1, 1}));
+  EXPECT_EQ(CloudKeys(), (std::set<std::string>{"tech01/" + XmlName(0), "tech01/" + XmlName(1), "tech01/" + XmlName(2)}));
+  EXPECT_EQ(worker_.ProgressWindow()->Position(), 6);
+  const BatchEndReport report = FinishRecordUpload(&worker_, 1, 1);
+  EXPECT_TRUE(report.success);
+  EXPECT_EQ(report.text, FormatString(113, {"FTP"}) + "\r\n" + FormatString(113, {"Amazon S3"}));
+  for (const UploadFileItem& item : worker_.Files()) EXPECT_EQ(item.state, kItemInCloud);
+}
+
+TEST_F(BatchWorker, CloudFailureAtALaterItemIsAFailure) {
+  SKIP_WITHOUT_MOTO();
+  ASSERT_TRUE(UseCloud());
+  worker_.stageHook = [this](BatchStage stage, int index) {
+    if (stage == BatchStage::CloudItem && index == 1) fs::remove(XmlPathFor(1));
+  };
+  EXPECT_EQ(Run(kTargetCloud), (std::pair{0, 1})) << "the cloud part got past its first item";
+  const BatchEndReport report = FinishRecordUpload(&worker_, 0, 1);
+  EXPECT_FALSE(report.success) << "one record did not arrive: not the success box";
+  EXPECT_EQ(report.text, FormatString(61593, {"3", "2"}) + "\nError: file is not exist");
+  EXPECT_EQ(worker_.Files()[0].state, kItemInCloud);
+  EXPECT_EQ(worker_.Files()[2].state, kItemExported);
+  EXPECT_EQ(CloudKeys(), (std::set<std::string>{"tech01/" + XmlName(0)}));
+}
+
+TEST_F(BatchWorker, CancelDuringTheCloudUploadStopsBeforeTheNextItem) {
+  SKIP_WITHOUT_MOTO();
+  ASSERT_TRUE(UseCloud());
+  worker_.stageHook = [this](BatchStage stage, int index) {
+    if (stage == BatchStage::CloudItem && index == 1) worker_.RequestCancel();
+  };
+  EXPECT_EQ(Run(kTargetCloud), (std::pair{0, 1}));
+  const BatchEndReport report = FinishRecordUpload(&worker_, 0, 1);
+  EXPECT_EQ(report.text, FormatString(61593, {"3", "1"}));
+  EXPECT_FALSE(report.success);
+  EXPECT_EQ(CloudKeys(), (std::set<std::string>{"tech01/" + XmlName(0), "tech01/" + XmlName(1)}))
+      << "the item under way is put whole, the next is not started";
+}
+
+TEST_F(BatchWorker, CancelDuringTheFtpUploadSkipsTheCloud) {
+  SKIP_WITHOUT_MOTO();
+  ASSERT_TRUE(UseCloud());
+  worker_.stageHook = [this](BatchStage stage, int) {
+    if (stage == BatchStage::FtpUpload) worker_.RequestCancel();
+  };
+  EXPECT_EQ(Run(kTargetFtp | kTargetCloud), (std::pair{1, 0})) << "the helper run under way ends by itself";
+  FinishRecordUpload(&worker_, 1, 0);
+  EXPECT_EQ(FtpNames(), (std::set<std::string>{XmlName(0), XmlName(1), XmlName(2)})) << "each file whole";
+  EXPECT_TRUE(CloudKeys().empty());
+}
+
+TEST_F(BatchWorker, CloudSignInFailureCountsEveryItem) {
+  SKIP_WITHOUT_MOTO();
+  ASSERT_TRUE(UseCloud());
+  const CloudAccount& a = moto_->Account();
+  SetAwsCognitoSettings(QString::fromStdString(a.userId), "Wrong-pass9!", QString::fromStdString(a.region),
+                        QString::fromStdString(a.clientId), QString::fromStdString(a.userPoolId),
+                        QString::fromStdString(a.identityPoolId), QString::fromStdString(a.bucket));
+  EXPECT_EQ(Run(kTargetCloud), (std::pair{0, 0}));
+  const BatchEndReport report = FinishRecordUpload(&worker_, 0, 0);
+  EXPECT_TRUE(report.text.startsWith(FormatString(61593, {"3", "3"}) + "\nAuthentication failed: ")) << report.text.toStdString();
+  for (const UploadFileItem& item : worker_.Files()) EXPECT_EQ(item.state, kItemExported);
+}
+
+TEST_F(BatchWorker, BothTargetsWithoutAnFtpDestinationStillSendToTheCloud) {
+  SKIP_WITHOUT_MOTO();
+  ASSERT_TRUE(UseCloud());
+  ASSERT_TRUE(SetLinkmanSettings(1, "", 21, "tavrin", "s3cret", 0, false, "", "FTP"));
+  EXPECT_EQ(Run(kTargetFtp | kTargetCloud), (std::pair{0, 1}));
+  const BatchEndReport report = FinishRecordUpload(&worker_, 0, 1);
+  EXPECT_EQ(report.text, FormatString(113, {"Amazon S3"})) << "the FTP part is skipped without a text";
+  EXPECT_TRUE(FtpNames().empty());
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#pragma once
+// Real servers for the transfer tests, each started by the test on
+// 127.0.0.1 with a free port and stopped with it: pyftpdlib (plain FTP,
+// explicit FTPS, or one that goes away during an upload) and moto_server
+// (user pool, identity pool and object store).
+
+#include "app/transfer/CloudSettings.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+
+#ifndef TRANSFER_TEST_SCRIPTS
+#error "TRANSFER_TEST_SCRIPTS names the folder of the test servers' scripts"
+#endif
+
+namespace transfertest {
+
+namespace fs = std::filesystem;
+
+inline QString Script(const char* name) { return QStringLiteral(TRANSFER_TEST_SCRIPTS "/") + QLatin1String(name); }
+
+// A self-signed certificate for 127.0.0.1 and its key, made once per folder.
+struct TestCertificate {
+  fs::path certificate;  // what the client trusts
+  fs::path serverPem;    // key and certificate, for the server
+  static TestCertificate MakeIn(const fs::path& folder) {
+    TestCertificate made{folder / "cert.pem", folder / "server.pem"};
+    if (fs::exists(made.serverPem)) return made;
+    fs::create_directories(folder);
+    const fs::path key = folder / "key.pem";
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", QString::fromStdString(key.string()),
+                              "-out", QString::fromStdString(made.certificate.string()), "-days", "2", "-subj", "/CN=localhost",
+                              "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1"});
+    openssl.waitForFinished(60000);
+    QFile out(QString::fromStdString(made.serverPem.string()));
+    QFile keyFile(QString::fromStdString(key.string())), certFile(QString::fromStdString(made.certificate.string()));
+    if (out.open(QIODevice::WriteOnly) && keyFile.open(QIODevice::ReadOnly) && certFile.open(QIODevice::ReadOnly)) {
+      out.write(keyFile.readAll());
+      out.write(certFile.readAll());
+    }
+    return made;
+  }
+};
+
+class FtpTestServer {
+ public:
+  enum class Mode { Plain, Tls, StopDuringUpload };
+  FtpTestServer(const fs::path& root, Mode mode, const fs::path& serverPem = {}, const QString& user = "tavrin",
+                const QString& password = "s3cret") {
+    fs::create_directories(root);
+    QStringList arguments{Script("ftp_server.py"), QString::fromStdString(root.string()), user, password,
+                          mode == Mode::Tls ? "tls" : mode == Mode::Plain ? "plain" : "stop-during-upload"};
+    if (mode == Mode::Tls) arguments << QString::fromStdString(serverPem.string());
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start("/usr/bin/python3", arguments);
+    // A failure guard only: the server prints its port as soon as it listens.
+    while (process_.waitForReadyRead(60000)) {
+      buffer_ += process_.readAllStandardOutput();
+      const int newline = buffer_.indexOf('\n');
+      if (newline >= 0) {
+        port_ = buffer_.left(newline).mid(5).toInt();
+        break;
+      }
+    }
+  }
+  ~FtpTestServer() {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.kill();
+      process_.waitForFinished(10000);
+    }
+  }
+  bool Started() const { return port_ > 0; }
+  int Port() const { return port_; }
+  // Waits for a server that ends by itself (the stopping mode).
+  bool WaitForEnd() { return process_.state() == QProcess::NotRunning || process_.waitForFinished(120000); }
+
+ private:
+  QProcess process_;
+  QByteArray buffer_;
+  int port_ = 0;
+};
+
+// A port nothing listens on: bound, then released.
+inline int UnusedPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+inline bool MotoAvailable() { return !QStandardPaths::findExecutable("moto_server").isEmpty(); }
+
+#define SKIP_WITHOUT_MOTO()                                                                  \
+  do {                                                                                       \
+    if (!transfertest::MotoAvailable())                                                      \
+      GTEST_SKIP() << "moto_server is not installed here: the cloud store cannot be shown"; \
+  } while (0)
+
+class MotoServer {
+ public:
+  MotoServer() {
+    port_ = UnusedPort();
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start("moto_server", {"-H", "127.0.0.1", "-p", QString::number(port_)});
+    QProcess setup;
+    setup.start("python3", {Script("cloud_setup.py"), Endpoint(), "setup"});
+    setup.waitForFinished(120000);
+    const QByteArray answer = setup.readAllStandardOutput();
+    const QJsonObject json = QJsonDocument::fromJson(answer).object();
+    ready_ = !json.isEmpty();
+    if (!ready_) std::fprintf(stderr, "moto setup failed: %s %s\n", answer.constData(), setup.readAllStandardError().constData());
+    account_ = {json["user"].toString().toStdString(),        json["password"].toString().toStdString(),
+                json["region"].toString().toStdString(),      json["clientId"].toString().toStdString(),
+                json["userPoolId"].toString().toStdString(),  json["identityPoolId"].toString().toStdString(),
+                json["bucket"].toString().toStdString()};
+    challengeUser_ = json["challengeUser"].toString().toStdString();
+    challengePassword_ = json["challengePassword"].toString().toStdString();
+    setenv("TAVRIN_CLOUD_SERVER", Endpoint().toUtf8().constData(), 1);
+  }
+  ~MotoServer() {
+    unsetenv("TAVRIN_CLOUD_SERVER");
+    process_.kill();
+    process_.waitForFinished(10000);
+  }
+  bool Ready() const { return ready_; }
+  QString Endpoint() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+  const CloudAccount& Account() const { return account_; }
+  const std::string& ChallengeUser() const { return challengeUser_; }
+  const std::string& ChallengePassword() const { return challengePassword_; }
+  // key -> size of every object in the bucket.
+  std::map<std::string, int> Objects(const std::string& bucket) const {
+    QProcess list;
+    list.start("python3", {Script("cloud_setup.py"), Endpoint(), "list", QString::fromStdString(bucket)});
+    list.waitForFinished(60000);
+    std::map<std::string, int> objects;
+    for (const QByteArray& line : list.readAllStandardOutput().split('\n')) {
+      const QList<QByteArray> parts = line.split(' ');
+      if (parts.size() == 2) objects[parts[0].toStdString()] = parts[1].toInt();
+    }
+    return objects;
+  }
+  QByteArray Object(const std::string& bucket, const std::string& key) const {
+    QProcess get;
+    get.start("python3", {Script("cloud_setup.py"), Endpoint(), "get", QString::fromStdString(bucket), QString::fromStdString(key)});
+    get.waitForFinished(60000);
+    return get.readAllStandardOutput();
+  }
+
+ private:
+  QProcess process_;
+  int port_ = 0;
+  bool ready_ = false;
+  CloudAccount account_;
+  std::string challengeUser_, challengePassword_;
+};
+
+}  // namespace transfertest

@@ -1,0 +1,47 @@
+# An FTP server for the transfer tests, on 127.0.0.1 and a free port, which
+# it prints as "PORT <n>" once it listens.
+#   ftp_server.py <root> <user> <password> <plain|tls|stop-during-upload> [<key+certificate file>]
+# stop-during-upload: the process ends as soon as the first upload's first
+# bytes arrive, as a server that goes away in the middle of a transfer.
+import os
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import DTPHandler, FTPHandler, TLS_DTPHandler, TLS_FTPHandler
+from pyftpdlib.servers import FTPServer
+
+root, user, password, mode = sys.argv[1:5]
+authorizer = DummyAuthorizer()
+authorizer.add_user(user, password, root, perm="elradfmwMT")
+
+if mode == "tls":
+    class FixedTLSDTP(TLS_DTPHandler):
+        # Debian's pyftpdlib drops a TLS data connection whose handshake
+        # arrives before the transfer command.
+        def readable(self):
+            return self._ssl_accepting or super().readable()
+
+    handler = TLS_FTPHandler
+    handler.dtp_handler = FixedTLSDTP
+    handler.certfile = sys.argv[5]
+    handler.tls_control_required = True
+    handler.tls_data_required = True
+else:
+    handler = FTPHandler
+    if mode == "stop-during-upload":
+        class StoppingDTP(DTPHandler):
+            def handle_read(self):
+                if self.receive:
+                    self.recv(1024)
+                    os._exit(3)
+                super().handle_read()
+
+            handle_read_event = handle_read
+
+        handler.dtp_handler = StoppingDTP
+
+handler.authorizer = authorizer
+handler.permit_foreign_addresses = False
+server = FTPServer(("127.0.0.1", 0), handler)
+print("PORT %d" % server.socket.getsockname()[1], flush=True)
+server.serve_forever()
