@@ -522,7 +522,4 @@ void CDocManageDlg::OnSetFocusName() {
 }
 
 // ---- Filled by the transfer work ----
-void CDocManageDlg::OnAndroidSync() {}
-void CDocManageDlg::OnUploadRecords() {}
-void CDocManageDlg::OnFtpDownload() {}
 void CDocManageDlg::OnWebRelease() {}

@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+class CProgressModual;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -69,6 +70,8 @@ class CDocManageDlg : public QDialog {
   std::function<QStringList()> chooseCseFiles;
   // The notice shown while the handheld is read; an empty text closes it.
   std::function<void(const QString& text)> notice;
+  // The application's batch-transfer worker (none: uploads are not offered).
+  std::function<CProgressModual*()> batchWorker;
   // The comparison of two stored records, older first.
   std::function<void(const QString& olderPath, const QString& newerPath)> compare;
 
@@ -90,9 +93,11 @@ class CDocManageDlg : public QDialog {
   void OnSetFocusAge();
   void OnSetFocusId();
   void OnSetFocusName();
-  // Filled by the transfer work; the buttons are wired to them already.
+  // Transfers: the tablet sync, the upload of the checked records with its
+  // batch end (WM_USER+15), the FTP download.
   void OnAndroidSync();
   void OnUploadRecords();
+  void OnBatchEnd(int ftpResult, int cloudResult);
   void OnFtpDownload();
   // Record sets, the handheld's records and CSE files (their buttons are hidden).
   void OnExportRecords();
@@ -126,6 +131,7 @@ class CDocManageDlg : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:

@@ -19,6 +19,7 @@
 #include "app/window/CommandIds.h"
 #include "app/window/MsgDlg.h"
 #include "app/window/RecordAnalysis.h"
+#include "app/window/TavrinApp.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -251,6 +252,7 @@ void CTavrinDlg::OnRecordManager() {
   if (!initialised_ || !sample.IsIdle()) return;
   newServerFiles = 0;
   CDocManageDlg manager(&record, this);
+  manager.batchWorker = [] { return GetProgressModual(); };
   const int result = runRecordManager ? runRecordManager(manager) : manager.exec();
   if (result != QDialog::Accepted) return;
   if (manager.newExamination != 0) {

@@ -2,6 +2,8 @@
 // a record set out and back in, CSE files, and the handheld's records.
 #include "app/imports/RecordSetTransfer.h"
 #include "app/records/DocManageDlg.h"
+#include "app/settings/TransferSettings.h"
+#include "app/transfer/ProgressModual.h"
 #include "app/review/StringTable.h"
 #include "platform/paths/Paths.h"
 #include "tests/database/DatabaseTestSupport.h"
@@ -94,6 +96,34 @@ TEST_F(ManagerImports, WithoutAHandheldTheConnectMessageIsShown) {
   dialog->OnImportHandheldRecords();
   EXPECT_EQ(messages, QStringList{LoadString(61476)});
   EXPECT_EQ(dialog->List()->topLevelItemCount(), listed);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ManagerImports, TransferCommandsSayWhyTheyCannotRunAndChangeNothing) {
+  const int rows = Rows();
+  // No tablet connection: no adb beside this test program.
+  dialog->OnAndroidSync();
+  ASSERT_FALSE(messages.isEmpty());
+  EXPECT_TRUE(messages.back().startsWith(LoadString(61506))) << messages.back().toStdString();
+  // No FTP download server configured (a new profile has none).
+  messages.clear();
+  dialog->OnFtpDownload();
+  ASSERT_EQ(messages.size(), 1);
+  // No upload target enabled.
+  messages.clear();
+  CProgressModual worker;
+  dialog->batchWorker = [&worker] { return &worker; };
+  SetValidModeSettings(false, false, kUploadTargetFtp);
+  SetValidModeSettings(false, false, kUploadTargetCloud);
+  dialog->OnSearch();  // the download emptied the list
+  ASSERT_GT(dialog->List()->topLevelItemCount(), 0);
+  dialog->List()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+  dialog->OnUploadRecords();
+  EXPECT_EQ(messages, QStringList{LoadString(114)});
+  EXPECT_EQ(Rows(), rows);
 }
 
 }  // namespace

@@ -1,0 +1,114 @@
+// The record manager's transfers: the Android tablet sync, the upload of the
+// checked records through the batch worker and its end, and the FTP download.
+#include "app/acquisition/qt/QtAcquisitionOwner.h"
+#include "app/imports/DeviceRecordImport.h"
+#include "app/imports/NoticeLabel.h"
+#include "app/imports/RecordSetTransfer.h"
+#include "app/records/DocManageDlg.h"
+#include "app/records/android/AndroidSync.h"
+#include "app/transfer/FtpDownload.h"
+#include "app/transfer/ProgressDlg.h"
+#include "app/transfer/ProgressModual.h"
+#include "app/transfer/RecordUpload.h"
+#include "platform/paths/Paths.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QTreeWidget>
+
+namespace {
+
+// The sync's progress goes to a progress window of its own.
+class SyncProgress final : public AndroidSyncProgress {
+ public:
+  explicit SyncProgress(QWidget* owner) : window_(new CProgressDlg(owner)) {
+    window_->Create(owner, 100, true);
+  }
+  ~SyncProgress() override { Close(); }
+  void PostPosition(int position) override {
+    if (window_) window_->PostPosition(position);
+  }
+  void Close() override { delete window_.data(); }
+
+ private:
+  QPointer<CProgressDlg> window_;
+};
+
+class SyncMessages final : public AndroidSyncMessages {
+ public:
+  SyncMessages(QWidget* owner, const std::function<void(const QString&)>& tell) : owner_(owner), tell_(tell) {}
+  void Show(const QString& text, AndroidSyncIcon icon) override {
+    if (tell_) tell_(text);
+    else if (icon == AndroidSyncIcon::Stop) QMessageBox::critical(owner_, QString(), text);
+    else QMessageBox::information(owner_, QString(), text);
+  }
+
+ private:
+  QWidget* owner_;
+  std::function<void(const QString&)> tell_;
+};
+
+// The FTP download's files go to the record manager's imports; each row they
+// store joins the list.
+class ManagerImporter final : public RecordImporter {
+ public:
+  explicit ManagerImporter(const ListRowSink& addRow) : addRow_(addRow) {}
+  bool ImportDeviceRecordFile(const std::filesystem::path& file) override {
+    return ::ImportDeviceRecordFile(file, addRow_);
+  }
+  bool ImportRecordIniSection(const std::filesystem::path& iniFile, const std::string& recordName) override {
+    return ::ImportRecordIniSection(iniFile, recordName, addRow_);
+  }
+
+ private:
+  ListRowSink addRow_;
+};
+
+}  // namespace
+
+void CDocManageDlg::OnAndroidSync() {
+  SyncProgress progress(this);
+  SyncMessages messages(this, showMessage);
+  const AndroidSyncReport report = RunAndroidSync(progress, messages);
+  if (report.stored > 0) OnSearch();
+}
+
+void CDocManageDlg::OnUploadRecords() {
+  CProgressModual* worker = batchWorker ? batchWorker() : nullptr;
+  if (worker == nullptr) return;
+  std::vector<int> rows;
+  if (GetCheckedRows(rows, false) == 0) return;
+  std::vector<CheckedRecord> checked;
+  for (int row : rows) checked.push_back({row, list_->topLevelItem(row)->text(kPathColumn)});
+  const QString text = StartRecordUpload(worker, this, checked);
+  if (!text.isEmpty()) Tell(text);
+}
+
+void CDocManageDlg::OnBatchEnd(int ftpResult, int cloudResult) {
+  CProgressModual* worker = batchWorker ? batchWorker() : nullptr;
+  if (worker == nullptr) return;
+  const BatchEndReport report = FinishRecordUpload(worker, ftpResult, cloudResult);
+  if (!report.show) return;
+  if (showMessage) showMessage(report.text);
+  else ShowBatchEndReport(this, report);
+}
+
+bool CDocManageDlg::event(QEvent* event) {
+  if (event->type() == acquisition::AcquisitionEvent::TypeOf(kBatchEndMessage)) {
+    const auto* end = static_cast<acquisition::AcquisitionEvent*>(event);
+    OnBatchEnd(static_cast<int>(end->wParam()), static_cast<int>(end->lParam()));
+    return true;
+  }
+  return QDialog::event(event);
+}
+
+void CDocManageDlg::OnFtpDownload() {
+  const std::function<void(const QString&)> show = notice ? notice : MakeNoticeLabel(this);
+  list_->clear();
+  list_->repaint();
+  ManagerImporter importer([this](const tavrin::database::CECGFileRS& row) { AddListRow(ListRowFromRecordset(row)); });
+  const FtpDownloadResult result = DownloadServerRecords(importer, tavrin::paths::WorkingFolder(), show);
+  show(QString());
+  OnListItemChanged();
+  if (!result.connected) Tell(result.failure);
+}
