@@ -5,8 +5,6 @@
 #include "platform/handheld/RemoteApi.h"
 #include "platform/paths/Paths.h"
 
-#include <stdlib.h>
-
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -17,24 +15,6 @@ constexpr int kReadingText = 61477;       // "心電ファイルを読込中..."
 constexpr int kTransferringText = 61478;  // "%d心電図ファイルを伝送中......"
 constexpr int kDeletePrepareText = 61481;
 constexpr int kDeletingText = 61482;      // "PDAの第%d個印刷ファイル削除しています....."
-
-// A fresh folder only this user can read, inside the working folder, removed with what is in it.
-class PrivateFolder {
- public:
-  PrivateFolder() {
-    if (!tavrin::paths::EnsureWorkingFolder()) return;
-    std::string pattern = (tavrin::paths::WorkingFolder() / "handheld-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~PrivateFolder() {
-    std::error_code error;
-    if (!path_.empty()) fs::remove_all(path_, error);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 QString Numbered(int text, int n) { return LoadString(text).replace(QStringLiteral("%d"), QString::number(n)); }
 
@@ -47,7 +27,7 @@ HandheldTransfer FetchEach(const char* pattern, const NoticeSink& notice,
   result.connected = true;
   if (notice) notice(LoadString(kReadingText));
   const std::string folder = std::string(pattern).substr(0, std::string(pattern).find_last_of('\\') + 1);
-  PrivateFolder local;
+  tavrin::paths::PrivateWorkFolder local("handheld-");
   for (const std::string& found : CRAPI::FindFiles(pattern)) {
     const std::string name = tavrin::paths::FinalComponent(found);
     if (name.empty() || local.path().empty()) continue;

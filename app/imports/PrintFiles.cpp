@@ -4,7 +4,7 @@
 #include "app/controls/TextConversions.h"
 #include "app/imports/files/FileMoves.h"
 #include "app/print/PageData.h"
-#include "app/settings/PrintSettings.h"
+#include "app/print/ReportRenderer.h"
 #include "platform/paths/Paths.h"
 
 #include <QPainter>
@@ -104,26 +104,11 @@ bool LoadPrintRecord(const fs::path& file, CECGInfo& record, int& printFormat) {
 }
 
 void DrawPrintFilePage(QPainter& painter, const PageRect& page, CECGInfo& record, int printFormat) {
+  if (printFormat < 0 || printFormat > 9) return;  // no layout: the page stays empty
   const CGainSpeed gainSpeed;  // 10 mm/mV, 25 mm/s
   const ReportPageInfo info{false, page};
   CECGPrint print(&painter, &info, &record, &gainSpeed, QString(), 0);
-  int32_t lead = 1, first = 1, second = 6, third = 10;
-  GetPrintLeadSetting(lead);
-  GetPrint3LeadsSettings(first, second, third);
-  const auto l = [](int32_t value) { return static_cast<int16_t>(value); };
-  switch (printFormat) {
-    case 0: print.PrintPortrait12x1(); break;
-    case 1: print.PrintPortraitRhythm(l(lead)); break;
-    case 2: print.PrintPortrait3x4Plus1(l(lead)); break;
-    case 3: print.PrintPortrait3x4Plus3(l(first), l(second), l(third)); break;
-    case 4: print.PrintPortrait6x2Plus1(l(lead)); break;
-    case 5: print.PrintLandscape12x1(); break;
-    case 6: print.PrintLandscapeRhythm(l(lead)); break;
-    case 7: print.PrintLandscape3x4Plus1(l(lead)); break;
-    case 8: print.PrintLandscape3x4Plus3(l(first), l(second), l(third)); break;
-    case 9: print.PrintLandscape6x2Plus1(1); break;
-    default: break;  // no layout: the page stays empty
-  }
+  DrawReportLayout(print, printFormat, 1);
 }
 
 bool PrintPrintFiles(QPrinter& printer, const QStringList& files) {

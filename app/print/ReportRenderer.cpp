@@ -36,10 +36,7 @@ int DefaultPaperCode() {
   return printer.defaultPageSize().id() == QPageSize::JisB5 ? kPaperB5 : kPaperA4;
 }
 
-void DrawReportPage(QPainter& painter, const ReportPageInfo& info, const ReportSource& source, int format,
-                    bool toImage) {
-  if (!IsDrawnFormat(format)) return;
-  CECGPrint print(&painter, &info, source.record, source.gainSpeed, source.filterCaption, toImage ? 1 : 0);
+void DrawReportLayout(CECGPrint& print, int format, std::optional<int16_t> sixByTwoLead) {
   int32_t lead = 1, first = 1, second = 6, third = 10;
   GetPrintLeadSetting(lead);
   GetPrint3LeadsSettings(first, second, third);
@@ -54,11 +51,18 @@ void DrawReportPage(QPainter& painter, const ReportPageInfo& info, const ReportS
     case 6: print.PrintLandscapeRhythm(l(lead)); break;
     case 7: print.PrintLandscape3x4Plus1(l(lead)); break;
     case 8: print.PrintLandscape3x4Plus3(l(first), l(second), l(third)); break;
-    case 9: print.PrintLandscape6x2Plus1(l(lead)); break;
+    case 9: print.PrintLandscape6x2Plus1(sixByTwoLead.value_or(l(lead))); break;
     case 11: print.PrintPortraitTemplates(); break;
     case 12: print.PrintLandscapeTemplates(); break;
     default: break;
   }
+}
+
+void DrawReportPage(QPainter& painter, const ReportPageInfo& info, const ReportSource& source, int format,
+                    bool toImage) {
+  if (!IsDrawnFormat(format)) return;
+  CECGPrint print(&painter, &info, source.record, source.gainSpeed, source.filterCaption, toImage ? 1 : 0);
+  DrawReportLayout(print, format);
 }
 
 QImage RenderReportImage(const ReportSource& source, int format, int paperCode, bool preview, bool toImage) {

@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
+
 class QPrinter;
 
 inline constexpr int kPaperA4 = 9;   // 210 x 297 mm
@@ -48,6 +50,11 @@ PageGeometry CentredPageGeometry(int paperCode, int width, int height);
 // The default printer's paper code; A4 when there is no default printer.
 int DefaultPaperCode();
 bool HasDefaultPrinter();
+
+// One layout of the print formats 0-9, 11 and 12 with the print object ("Print
+// Lead" and the three rhythm leads are read here); sixByTwoLead, when given,
+// is format 9's rhythm lead instead of "Print Lead". Other formats draw nothing.
+void DrawReportLayout(CECGPrint& print, int format, std::optional<int16_t> sixByTwoLead = std::nullopt);
 
 // Draws format onto a painter whose unit is 0.1 mm with y growing down the
 // page ("Print Lead" and the three rhythm leads are read here).

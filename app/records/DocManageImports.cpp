@@ -13,15 +13,21 @@
 #include <QFileDialog>
 #include <QTreeWidget>
 
+namespace {
+
+// The record set's folder: the dialog's seam, or the folder chooser.
+std::optional<QString> ChooseRecordSetFolder(CDocManageDlg& dialog) {
+  if (dialog.chooseFolder) return dialog.chooseFolder();
+  if (QString chosen; SelectFolder(chosen, &dialog)) return chosen;
+  return std::nullopt;
+}
+
+}  // namespace
+
 void CDocManageDlg::OnExportRecords() {
   std::vector<int> rows;
   if (GetCheckedRows(rows, false) == 0) return;
-  std::optional<QString> folder;
-  if (chooseFolder) {
-    folder = chooseFolder();
-  } else if (QString chosen; SelectFolder(chosen, this)) {
-    folder = chosen;
-  }
+  const std::optional<QString> folder = ChooseRecordSetFolder(*this);
   if (!folder) return;
   std::vector<std::pair<int, QString>> checked;
   for (int row : rows) checked.emplace_back(row, list_->topLevelItem(row)->text(kPathColumn));
@@ -39,12 +45,7 @@ void CDocManageDlg::OnExportRecords() {
 }
 
 void CDocManageDlg::OnImportRecords() {
-  std::optional<QString> folder;
-  if (chooseFolder) {
-    folder = chooseFolder();
-  } else if (QString chosen; SelectFolder(chosen, this)) {
-    folder = chosen;
-  }
+  const std::optional<QString> folder = ChooseRecordSetFolder(*this);
   if (!folder) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const RecordSetImport result = ImportRecords(

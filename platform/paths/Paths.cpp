@@ -80,4 +80,15 @@ std::string FinalComponent(std::string_view name) {
   return std::string(last);
 }
 
+PrivateWorkFolder::PrivateWorkFolder(const std::string& prefix) {
+  if (!EnsureWorkingFolder()) return;
+  std::string pattern = (WorkingFolder() / (prefix + "XXXXXX")).string();
+  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+}
+
+PrivateWorkFolder::~PrivateWorkFolder() {
+  std::error_code error;
+  if (!path_.empty()) std::filesystem::remove_all(path_, error);
+}
+
 }  // namespace tavrin::paths

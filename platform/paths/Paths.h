@@ -30,6 +30,21 @@ std::filesystem::path ProgramFolder();
 // cannot be created, or when what is there is not a folder of this user.
 bool EnsureWorkingFolder();
 
+// A fresh folder of this user alone (0700) inside the working folder, named
+// prefix + six random characters, removed with everything in it when the
+// object goes. path() is empty when it could not be made.
+class PrivateWorkFolder {
+ public:
+  explicit PrivateWorkFolder(const std::string& prefix);
+  ~PrivateWorkFolder();
+  PrivateWorkFolder(const PrivateWorkFolder&) = delete;
+  PrivateWorkFolder& operator=(const PrivateWorkFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 // A folder text of the original's defaults ("C:\TavrinData", "C:\tavrin" ...)
 // becomes its folder here; "c:\TavrinData" and "c:\TavrinData\Jpeg" are the
 // lower-case spellings older profiles hold. Any other text comes back unchanged.

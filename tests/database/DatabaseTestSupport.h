@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,6 +44,26 @@ inline std::string ReadFileText(const std::filesystem::path& path) {
   text << file.rdbuf();
   return text.str();
 }
+
+// Points the driver manager at this test program's own ODBC configuration
+// (call first: the driver manager remembers its folders from its first use).
+inline void UseTestOdbcConfiguration() {
+  WriteDriverIni(DriverSetup::SetupModule);
+  setenv("ODBCSYSINI", OdbcFolder().c_str(), 1);
+  setenv("ODBCINI", UserOdbcIni().c_str(), 1);
+}
+
+// The main of a widget test program on the record database: its own profile
+// and ODBC configuration first, then an offscreen application.
+#define TAVRIN_ODBC_WIDGETS_TEST_MAIN()             \
+  int main(int argc, char** argv) {                 \
+    TempProfile profile;                            \
+    UseTestOdbcConfiguration();                     \
+    qputenv("QT_QPA_PLATFORM", "offscreen");        \
+    QApplication application(argc, argv);           \
+    ::testing::InitGoogleTest(&argc, argv);         \
+    return RUN_ALL_TESTS();                         \
+  }
 
 // Collects what the database shows the user.
 class MessageCapture {

@@ -6,9 +6,7 @@
 
 int main(int argc, char** argv) {
   TempProfile profile;
-  WriteDriverIni(DriverSetup::SetupModule);
-  setenv("ODBCSYSINI", OdbcFolder().c_str(), 1);
-  setenv("ODBCINI", UserOdbcIni().c_str(), 1);
+  UseTestOdbcConfiguration();
   QCoreApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

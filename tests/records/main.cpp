@@ -9,9 +9,7 @@
 // remember their folders from their first use.
 int main(int argc, char** argv) {
   TempProfile profile;
-  WriteDriverIni(DriverSetup::SetupModule);
-  setenv("ODBCSYSINI", OdbcFolder().c_str(), 1);
-  setenv("ODBCINI", UserOdbcIni().c_str(), 1);
+  UseTestOdbcConfiguration();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);

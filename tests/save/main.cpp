@@ -2,17 +2,6 @@
 
 #include <QApplication>
 
-#include <stdlib.h>
-
 // Profile and ODBC configuration first: the settings and the driver manager
 // remember their folders from their first use.
-int main(int argc, char** argv) {
-  TempProfile profile;
-  WriteDriverIni(DriverSetup::SetupModule);
-  setenv("ODBCSYSINI", OdbcFolder().c_str(), 1);
-  setenv("ODBCINI", UserOdbcIni().c_str(), 1);
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+TAVRIN_ODBC_WIDGETS_TEST_MAIN()

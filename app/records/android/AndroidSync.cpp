@@ -39,27 +39,18 @@ class ClosingOnce : public AndroidSyncProgress {
   bool closed_ = false;
 };
 
-// A fresh folder of this user alone (0700) for the pulled files; removed with
-// everything in it when the sync ends, however it ends.
+// The pulled files' own private folder; the XML and text files go first, as
+// the sync's clean-up step says, then the folder with whatever is left.
 class PullFolder {
  public:
-  PullFolder() {
-    if (!tavrin::paths::EnsureWorkingFolder()) return;
-    std::string pattern = (tavrin::paths::WorkingFolder() / "android-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
+  PullFolder() : folder_("android-") {}
   ~PullFolder() {
-    if (path_.empty()) return;
-    DeleteXmlAndTxtFiles(path_);
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
+    if (!folder_.path().empty()) DeleteXmlAndTxtFiles(folder_.path());
   }
-  PullFolder(const PullFolder&) = delete;
-  PullFolder& operator=(const PullFolder&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
+  const std::filesystem::path& Path() const { return folder_.path(); }
 
  private:
-  std::filesystem::path path_;
+  tavrin::paths::PrivateWorkFolder folder_;
 };
 
 const char* Reason(AndroidImportResult result) {

@@ -51,9 +51,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   TempProfile profile;
-  WriteDriverIni(DriverSetup::SetupModule);
-  setenv("ODBCSYSINI", OdbcFolder().c_str(), 1);
-  setenv("ODBCINI", UserOdbcIni().c_str(), 1);
+  UseTestOdbcConfiguration();
   QApplication application(argc, argv);
   const QString folder = QString::fromLocal8Bit(argv[1]);
   if (!tavrin::database::RegisterDataSource() || RebuildLibrary().size() != size_t{kLibrarySize}) {
