@@ -1,5 +1,7 @@
 #include "tests/system/HeadlessProgram.h"
 
+#include "app/database/DataSource.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -31,6 +33,9 @@ void PrepareHeadlessEnvironment(const TempProfile& profile) {
   WriteOdbcDriverIni(true);
   setenv("ODBCSYSINI", odbc.c_str(), 1);
   setenv("ODBCINI", (odbc / "user.odbc.ini").c_str(), 1);
+  // Registered up front: a process that once looked the data source up in
+  // vain keeps failing to connect to it after a later registration.
+  tavrin::database::AddTavrinDataSource(tavrin::database::DefaultDatabaseFile());
   const std::filesystem::path screens = profile.Root() / "screens.json";
   {
     std::ofstream json(screens, std::ios::trunc);
