@@ -13,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFont>
 #include <QFontDatabase>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -27,16 +26,6 @@ namespace {
 CTavrinApp* theApp = nullptr;
 
 constexpr char kShowRequest[] = "show";
-
-// Fonts the drawings name, fixed once so they do not depend on fontconfig's choice.
-void InsertFontSubstitutions() {
-  QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
-  QFont::insertSubstitution(QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"));
-  QFont::insertSubstitution(QStringLiteral("Meiryo"), QStringLiteral("IPAexGothic"));
-  QFont::insertSubstitution(QStringLiteral("微软雅黑"), QStringLiteral("IPAexGothic"));
-  QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
-  QFont::insertSubstitution(QStringLiteral("Impact"), QStringLiteral("DejaVu Sans Condensed"));
-}
 
 // Asks a running instance to show itself; true when one answered.
 bool AskRunningInstance(const QString& name) {
@@ -122,7 +111,6 @@ bool CTavrinApp::Start(const StartupOptions& options) {
     failed_ = true;
     return false;
   }
-  InsertFontSubstitutions();
 
   // 5. and 6. The record database.
   tavrin::database::SetDatabaseMessageSink([this](const QString& text) { ShowMessage(text); });
