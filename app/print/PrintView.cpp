@@ -31,8 +31,16 @@ void CPaperView::TurnLandscapePage() {
 
 double CPaperView::Scale() const { return m_fitScale + (1.0 - m_fitScale) * 0.25 * m_zoom; }
 
+void CPaperView::TakeFitScale() {
+  // Before the view is shown its size is a placeholder, not the one it is
+  // laid out to: a fit taken then would shrink the page to a few pixels.
+  if (m_fitScale != 0 || !isVisible() || viewport()->height() <= 10) return;
+  m_fitScale = (viewport()->height() - 10) / static_cast<double>(PageSize().height());
+}
+
 void CPaperView::InitialUpdate() {
   m_fitScale = 0;
+  TakeFitScale();
   viewport()->update();
   UpdateScrollSizes();
 }
@@ -52,8 +60,7 @@ void CPaperView::ZoomOut() {
 }
 
 void CPaperView::UpdateScrollSizes() {
-  if (m_fitScale == 0 && viewport()->height() > 10)
-    m_fitScale = (viewport()->height() - 10) / static_cast<double>(PageSize().height());
+  TakeFitScale();
   int width = 100, height = 100;
   if (m_zoom > 0) {
     width = static_cast<int>(PageSize().width() * Scale() + 0.5 + 10);
@@ -67,6 +74,14 @@ void CPaperView::UpdateScrollSizes() {
 
 void CPaperView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
+  // A new view size (the window placed or resized) fits the page anew;
+  // zooming keeps the fit.
+  m_fitScale = 0;
+  UpdateScrollSizes();
+}
+
+void CPaperView::showEvent(QShowEvent* event) {
+  QAbstractScrollArea::showEvent(event);
   UpdateScrollSizes();
 }
 
@@ -74,8 +89,7 @@ void CPaperView::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
   const QRect client = viewport()->rect();
   painter.fillRect(client, QColor(180, 180, 180));
-  if (m_fitScale == 0 && client.height() > 10)
-    m_fitScale = (client.height() - 10) / static_cast<double>(PageSize().height());
+  TakeFitScale();
   const double scale = Scale();
   const int width = static_cast<int>(PageSize().width() * scale + 0.5);
   const int height = static_cast<int>(PageSize().height() * scale + 0.5);

@@ -32,8 +32,12 @@ class CPaperView : public QAbstractScrollArea {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // The scale at which the page fills the view's height, once the view is
+  // shown at its size.
+  void TakeFitScale();
   void UpdateScrollSizes();
 
   QImage m_image;

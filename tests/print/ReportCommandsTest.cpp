@@ -8,6 +8,7 @@
 #include "tests/print/RecordFileSupport.h"
 #include "tests/print/ReportTestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImageReader>
 #include <QPrinter>
@@ -225,6 +226,45 @@ TEST(PrintPreview, PageButtonsZoomAndTemplatePage) {
   EXPECT_EQ(view.exec(), QDialog::Rejected);
   QTimer::singleShot(0, view.Button(1097), &QPushButton::click);
   EXPECT_EQ(view.exec(), QDialog::Accepted);
+}
+
+// The rows of the view whose middle column shows the white page.
+std::pair<int, int> WhiteRows(const QImage& shot) {
+  int first = -1, last = -1;
+  const int x = shot.width() / 2;
+  for (int y = 0; y < shot.height(); ++y)
+    if (shot.pixel(x, y) == qRgb(255, 255, 255)) {
+      if (first < 0) first = y;
+      last = y;
+    }
+  return {first, last};
+}
+
+TEST(PrintPreview, OpensWithThePageFillingTheViewHeightAtAnyWindowSize) {
+  const auto render = [](QImage& image, int) { image.fill(Qt::white); };
+  for (const bool portrait : {true, false})
+    for (const QSize size : {QSize(1280, 1024), QSize(1024, 768), QSize(800, 600)}) {
+      CPrintView view(false, portrait, portrait ? 0 : 5, 0, render);
+      view.resize(size);
+      view.show();
+      QCoreApplication::processEvents();
+      CPaperView& paper = *view.PaperView();
+      const int viewHeight = paper.viewport()->height();
+      ASSERT_GT(viewHeight, 100) << size.width() << "x" << size.height();
+      EXPECT_NEAR(paper.PageSize().height() * paper.Scale(), viewHeight - 10, 1.0)
+          << (portrait ? "portrait " : "landscape ") << size.width() << "x" << size.height();
+      const auto [top, bottom] = WhiteRows(paper.viewport()->grab().toImage());
+      EXPECT_NEAR(top, 5, 3);
+      EXPECT_NEAR(bottom, viewHeight - 5, 3);
+      // A later window size fits the page anew; zooming in and out keeps the fit.
+      view.resize(size.width(), size.height() - 100);
+      QCoreApplication::processEvents();
+      EXPECT_NEAR(paper.PageSize().height() * paper.Scale(), paper.viewport()->height() - 10, 1.0);
+      const double fit = paper.Scale();
+      paper.ZoomIn();
+      paper.ZoomOut();
+      EXPECT_DOUBLE_EQ(paper.Scale(), fit);
+    }
 }
 
 TEST(ReportMenus, CommandsMapToTheirFormats) {
