@@ -149,6 +149,30 @@ TEST_F(ReportCommandsTest, PrintFormatSettingChoosesTheCommand) {
   EXPECT_FALSE(QFile::exists(printerFile)) << "nothing while recording";
 }
 
+TEST_F(ReportCommandsTest, PrintingPreviewAndExportsDrawThroughTheWindowsPageRenderer) {
+  QList<int> drawn;
+  context.renderPage = [&drawn](QPainter&, const ReportPageInfo&, int format, bool) { drawn << format; };
+  printerFile = folder.filePath("printed.pdf");
+  SetPrintDomSetting(1);
+  ASSERT_TRUE(Commands().PrintFormat(3));
+  EXPECT_EQ(drawn, (QList<int>{3, 11})) << "the page and its template page";
+  drawn.clear();
+  chosenPath = folder.filePath("chosen");
+  EXPECT_EQ(Commands().ExportJpeg(7, false).files.size(), 2);
+  EXPECT_EQ(Commands().ExportPdf(7, false).files.size(), 1);
+  EXPECT_EQ(drawn, (QList<int>{7, 12, 7, 12}));
+  drawn.clear();
+  SetPrintPreviewSetting(1);
+  services.preview = [](const ReportJob& job) {
+    QImage page(100, 100, QImage::Format_RGB32);
+    QPainter painter(&page);
+    RenderSourcePage(painter, ReportPageInfo{true, {}}, job.source, job.format, false);
+    return false;
+  };
+  EXPECT_FALSE(Commands().PrintFormat(2));
+  EXPECT_EQ(drawn, QList<int>{2});
+}
+
 TEST_F(ReportCommandsTest, PreviewClosedWithoutPrintingPrintsNothing) {
   printerFile = folder.filePath("previewed.pdf");
   SetPrintPreviewSetting(1);
