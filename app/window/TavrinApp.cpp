@@ -13,6 +13,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QFontDatabase>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -95,6 +98,15 @@ bool CTavrinApp::Start(const StartupOptions& options) {
   QCoreApplication::setOrganizationName(QStringLiteral("vestmoran"));
   QCoreApplication::setApplicationName(QStringLiteral("Tavrin"));
 
+  // The standard dialogs speak the interface's language. Without Qt's
+  // catalogue installed they stay English.
+  qtTranslator_ = std::make_unique<QTranslator>();
+  if (qtTranslator_->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(qtTranslator_.get());
+  else
+    qtTranslator_.reset();
+
   // 3. The analysis library the program runs with.
   std::filesystem::path library = options_.analysisLibrary;
   if (library.empty()) library = tavrin::version::sharedObjectContaining(reinterpret_cast<const void*>(&GetLibVersion));
@@ -149,6 +161,10 @@ void CTavrinApp::Shutdown() {
   delete worker_;
   worker_ = nullptr;
   tavrin::database::SetDatabaseMessageSink({});
+  if (qtTranslator_) {
+    QCoreApplication::removeTranslator(qtTranslator_.get());
+    qtTranslator_.reset();
+  }
   instanceServer_.reset();
 }
 

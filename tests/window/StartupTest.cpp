@@ -6,6 +6,7 @@
 #include "app/settings/FolderSettings.h"
 #include "tests/system/HeadlessProgram.h"
 
+#include <QCoreApplication>
 #include <QLocalServer>
 #include <QWidget>
 #include <QStringList>
@@ -116,6 +117,18 @@ TEST(Startup, DataSourceFailureShowsBothMessagesAndEnds) {
   EXPECT_EQ(run.messages[1], QStringLiteral("ConfigDSN failed"));
   EXPECT_TRUE(NetDsnPath().isEmpty());
   EXPECT_EQ(app.Worker(), nullptr);
+}
+
+TEST(Startup, StandardDialogsSpeakJapaneseWhileTheProgramRuns) {
+  const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+  const auto yes = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes"); };
+  StartupRun run;
+  CTavrinApp app;
+  ASSERT_TRUE(app.Start(run.Options()));
+  EXPECT_EQ(cancel(), QStringLiteral("キャンセル"));
+  EXPECT_TRUE(yes().startsWith(QStringLiteral("はい"))) << yes().toStdString();
+  app.Shutdown();
+  EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
 }
 
 TEST(Startup, StartAndShutdownPrintNothing) {
