@@ -10,7 +10,7 @@ QFont ReportFont(const QString& face, int cellHeight) {
   QFont font = tavrin::fonts::DrawingFont(face);
   font.setPixelSize(cellHeight);
   font.setHintingPreference(QFont::PreferNoHinting);
-  // A Windows height is the whole cell; Qt's pixel size is the em square.
+  // The report's heights are whole text cells; Qt's pixel size is the em square.
   const double cell = QFontMetricsF(font).height();
   if (cell > 0) {
     const int pixels = static_cast<int>(std::lround(cellHeight * cellHeight / cell));

@@ -7,5 +7,5 @@
 #include <QString>
 
 // A font of the face whose text cell (ascent + descent) is cellHeight
-// logical units high, as a Windows font of that positive height.
+// logical units high.
 QFont ReportFont(const QString& face, int cellHeight);

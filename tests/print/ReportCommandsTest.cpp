@@ -149,7 +149,7 @@ TEST_F(ReportCommandsTest, PrintFormatSettingChoosesTheCommand) {
   EXPECT_FALSE(QFile::exists(printerFile)) << "nothing while recording";
 }
 
-TEST_F(ReportCommandsTest, PrintingPreviewAndExportsDrawThroughTheWindowsPageRenderer) {
+TEST_F(ReportCommandsTest, PrintingPreviewAndExportsDrawThroughOnePageRenderer) {
   QList<int> drawn;
   context.renderPage = [&drawn](QPainter&, const ReportPageInfo&, int format, bool) { drawn << format; };
   printerFile = folder.filePath("printed.pdf");
