@@ -27,6 +27,13 @@ void CPaperView::TurnLandscapePage() {
   const QImage turned = portraitArea.transformed(QTransform().rotate(-90));
   QPainter painter(&m_image);
   painter.drawImage(0, 0, turned);
+  painter.end();
+  PageChanged();
+}
+
+void CPaperView::PageChanged() {
+  m_shown = QImage();
+  viewport()->update();
 }
 
 double CPaperView::Scale() const { return m_fitScale + (1.0 - m_fitScale) * 0.25 * m_zoom; }
@@ -96,8 +103,12 @@ void CPaperView::paintEvent(QPaintEvent*) {
   const int top = 5 - verticalScrollBar()->value();
   const int left =
       std::max(static_cast<int>((client.width() - width) * 0.5 + client.left()), 5) - horizontalScrollBar()->value();
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(QRect(left, top, width, height), m_image, QRect(QPoint(0, 0), PageSize()));
+  if (width > 0 && height > 0) {
+    if (m_shown.size() != QSize(width, height))
+      m_shown = m_image.copy(QRect(QPoint(0, 0), PageSize()))
+                    .scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    painter.drawImage(left, top, m_shown);
+  }
   QPen frame(QColor(100, 100, 100));
   frame.setWidth(3);
   painter.setPen(frame);
@@ -175,8 +186,8 @@ void CPrintView::DrawFormat(int format) {
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   if (m_renderPage) m_renderPage(m_view->PageImage(), format);
   if (!m_portrait) m_view->TurnLandscapePage();
+  m_view->PageChanged();
   QGuiApplication::restoreOverrideCursor();
-  m_view->viewport()->update();
 }
 
 void CPrintView::ShowTemplatePage() {

@@ -291,6 +291,33 @@ TEST(PrintPreview, OpensWithThePageFillingTheViewHeightAtAnyWindowSize) {
     }
 }
 
+TEST(PrintPreview, ThinTraceLinesStayWholeAtTheFitScale) {
+  // A slanting trace 2 image pixels (0.2 mm) wide across the page.
+  const auto render = [](QImage& image, int) {
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::black, 2));
+    painter.drawLine(100, 1000, 2000, 1300);
+  };
+  CPrintView view(false, true, 0, 0, render);
+  view.resize(1024, 768);
+  view.show();
+  QCoreApplication::processEvents();
+  CPaperView& paper = *view.PaperView();
+  const QImage shot = paper.viewport()->grab().toImage();
+  const double scale = paper.Scale();
+  const int left = (shot.width() - static_cast<int>(2100 * scale + 0.5)) / 2;
+  int gaps = 0;
+  for (int imageX = 150; imageX < 1950; imageX += 4) {
+    const int x = left + static_cast<int>(imageX * scale);
+    const int y = 5 + static_cast<int>((1000 + (imageX - 100) * 300.0 / 1900) * scale);
+    int darkest = 255;
+    for (int dy = -3; dy <= 3; ++dy) darkest = std::min(darkest, qGray(shot.pixel(x, y + dy)));
+    gaps += darkest > 200;
+  }
+  EXPECT_EQ(gaps, 0) << "places where the reduced trace vanished";
+}
+
 TEST(ReportMenus, CommandsMapToTheirFormats) {
   EXPECT_EQ(PrintMenuFormat(32789), 0);
   EXPECT_EQ(PrintMenuFormat(32803), 2);
