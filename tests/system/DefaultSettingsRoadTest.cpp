@@ -97,6 +97,9 @@ class DefaultSettingsRoad : public StartedApplicationTest {
                              "Auto Record Length"})
       profile.remove(QString::fromLatin1(name));
     profile.sync();
+    // The default records folder as a new installation has it: empty.
+    std::error_code error;
+    fs::remove_all(TempProfile::Current().Home() / "TavrinData", error);
     // Only the amplifier's port is not a default: the simulator's.
     SetDeviceTypeSetting(0);
     SetUsbComNumSetting(8);
