@@ -15,6 +15,11 @@ packages=(
   unixodbc unixodbc-dev libsqliteodbc sqlite3 libusb-1.0-0-dev
   # fonts the drawings name
   fonts-ipaexfont-gothic fonts-ipafont-gothic fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra
+  # fonts many desktops have through ghostscript: the drawings must not be
+  # misled by the names fontconfig maps onto them
+  fonts-urw-base35
+  # Qt's own texts (standard dialogs) in Japanese
+  qt6-translations-l10n
   # independent readers and helpers used by tests
   dcmtk dicom3tools biosig-tools libxml2-utils poppler-utils
   xvfb xauth python3 python3-pyftpdlib python3-openssl openssl python3-pydicom python3-numpy python3-lxml

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test:
-#  1. the release tree: all unit, validation and system tests;
+#  1. the release tree: all unit, validation and system tests, and two demo
+#     runs that must leave a scratch user's home as it was;
 #  2. the libraries and their tests under AddressSanitizer + UBSan;
 #  3. the acquisition's threading tests under ThreadSanitizer;
 #  4. the libFuzzer targets, all at once, 60 s each with a fixed seed.
@@ -15,6 +16,7 @@ echo "== release build and tests"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/release -j "$jobs"
 (cd build/release && ctest --output-on-failure -j "$jobs" --timeout 900)
+bash scripts/check-demo.sh build/release
 
 echo "== sanitizer build (libraries) and tests"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZE=ON -DTAVRIN_LIBRARIES_ONLY=ON >/dev/null

@@ -35,7 +35,7 @@ void CData::calcDiffData() {
     const std::vector<int16_t>& x = leadData[lead];
     if (static_cast<int64_t>(x.size()) < len) continue;
     std::vector<int16_t>& out = diffData[lead];
-    // Each weighted difference wraps to 16 bits as the original's short arithmetic did.
+    // Each weighted difference wraps to 16 bits: the detector's thresholds are set for 16-bit differences.
     auto weighted = [&](int64_t j, int64_t step, int32_t weight) {
       return static_cast<int32_t>(
           static_cast<int16_t>(weight * (static_cast<int32_t>(x[j + step]) - x[j - step])));

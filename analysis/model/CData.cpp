@@ -103,7 +103,7 @@ void CData::setLeadNameID(uint32_t lead, uint32_t id) {
 }
 
 int32_t CData::pointsToTime(int32_t points) const {
-  // Wraps like the original 32-bit arithmetic instead of overflowing.
+  // Wraps in 32 bits instead of overflowing: a time is a 32-bit value in every record block.
   return static_cast<int32_t>(int64_t{points} * msPerPoint);
 }
 

@@ -25,8 +25,8 @@ enum class Registration { Registered, NoMemory, Failed };
 Registration Register(const fs::path& databaseFile) {
   std::string list;
   try {
-    // The attributes of the original's data source; the setup routine turns
-    // them into the SQLite driver's own.
+    // Access-style attributes (DBQ, DEFAULTDIR ...), the one form the setup
+    // routine accepts; it turns them into the SQLite driver's own.
     const std::vector<odbcsetup::Attribute> attributes = {
         {"DSN", kDataSourceName},
         {"DESCRIPTION", kDataSourceName},

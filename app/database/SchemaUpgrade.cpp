@@ -119,13 +119,14 @@ void UpgradeDatabase() {
     }
     // Only missing columns are added: a column already there would only make
     // the driver print a failed statement at every start.
-    const QSqlDatabase connection = db.Connection();
     for (const NewColumn& column : kNewColumns) {
       const QString name = QString::fromLatin1(column.name);
       const QString type = QString::fromLatin1(column.type);
-      for (const QString table : {QStringLiteral("ecg_file"), QStringLiteral("ecg_file_english")})
-        if (!connection.record(table).contains(name)) AlterTableColumn(db, table, name, type, 0);
+      for (const QString& table : {QStringLiteral("ecg_file"), QStringLiteral("ecg_file_english")})
+        if (!db.Connection().record(table).contains(name)) AlterTableColumn(db, table, name, type, 0);
     }
+    // No handle of the connection may outlive this point: closing it while
+    // one is held leaves the connection registered and warns.
     db.Close();
   }
   RefreshStatementTexts();

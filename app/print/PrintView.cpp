@@ -27,12 +27,27 @@ void CPaperView::TurnLandscapePage() {
   const QImage turned = portraitArea.transformed(QTransform().rotate(-90));
   QPainter painter(&m_image);
   painter.drawImage(0, 0, turned);
+  painter.end();
+  PageChanged();
+}
+
+void CPaperView::PageChanged() {
+  m_shown = QImage();
+  viewport()->update();
 }
 
 double CPaperView::Scale() const { return m_fitScale + (1.0 - m_fitScale) * 0.25 * m_zoom; }
 
+void CPaperView::TakeFitScale() {
+  // Before the view is shown its size is a placeholder, not the one it is
+  // laid out to: a fit taken then would shrink the page to a few pixels.
+  if (m_fitScale != 0 || !isVisible() || viewport()->height() <= 10) return;
+  m_fitScale = (viewport()->height() - 10) / static_cast<double>(PageSize().height());
+}
+
 void CPaperView::InitialUpdate() {
   m_fitScale = 0;
+  TakeFitScale();
   viewport()->update();
   UpdateScrollSizes();
 }
@@ -52,8 +67,7 @@ void CPaperView::ZoomOut() {
 }
 
 void CPaperView::UpdateScrollSizes() {
-  if (m_fitScale == 0 && viewport()->height() > 10)
-    m_fitScale = (viewport()->height() - 10) / static_cast<double>(PageSize().height());
+  TakeFitScale();
   int width = 100, height = 100;
   if (m_zoom > 0) {
     width = static_cast<int>(PageSize().width() * Scale() + 0.5 + 10);
@@ -67,6 +81,14 @@ void CPaperView::UpdateScrollSizes() {
 
 void CPaperView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
+  // A new view size (the window placed or resized) fits the page anew;
+  // zooming keeps the fit.
+  m_fitScale = 0;
+  UpdateScrollSizes();
+}
+
+void CPaperView::showEvent(QShowEvent* event) {
+  QAbstractScrollArea::showEvent(event);
   UpdateScrollSizes();
 }
 
@@ -74,16 +96,19 @@ void CPaperView::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
   const QRect client = viewport()->rect();
   painter.fillRect(client, QColor(180, 180, 180));
-  if (m_fitScale == 0 && client.height() > 10)
-    m_fitScale = (client.height() - 10) / static_cast<double>(PageSize().height());
+  TakeFitScale();
   const double scale = Scale();
   const int width = static_cast<int>(PageSize().width() * scale + 0.5);
   const int height = static_cast<int>(PageSize().height() * scale + 0.5);
   const int top = 5 - verticalScrollBar()->value();
   const int left =
       std::max(static_cast<int>((client.width() - width) * 0.5 + client.left()), 5) - horizontalScrollBar()->value();
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(QRect(left, top, width, height), m_image, QRect(QPoint(0, 0), PageSize()));
+  if (width > 0 && height > 0) {
+    if (m_shown.size() != QSize(width, height))
+      m_shown = m_image.copy(QRect(QPoint(0, 0), PageSize()))
+                    .scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    painter.drawImage(left, top, m_shown);
+  }
   QPen frame(QColor(100, 100, 100));
   frame.setWidth(3);
   painter.setPen(frame);
@@ -161,8 +186,8 @@ void CPrintView::DrawFormat(int format) {
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   if (m_renderPage) m_renderPage(m_view->PageImage(), format);
   if (!m_portrait) m_view->TurnLandscapePage();
+  m_view->PageChanged();
   QGuiApplication::restoreOverrideCursor();
-  m_view->viewport()->update();
 }
 
 void CPrintView::ShowTemplatePage() {

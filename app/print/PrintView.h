@@ -22,6 +22,8 @@ class CPaperView : public QAbstractScrollArea {
   void SetPortrait(bool portrait) { m_portrait = portrait; }
   // Turns a landscape page drawn across the portrait area upright in place.
   void TurnLandscapePage();
+  // To be called after drawing into PageImage(): the view shows the new page.
+  void PageChanged();
   void ZoomIn();
   void ZoomOut();
   int ZoomLevel() const { return m_zoom; }
@@ -32,11 +34,18 @@ class CPaperView : public QAbstractScrollArea {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // The scale at which the page fills the view's height, once the view is
+  // shown at its size.
+  void TakeFitScale();
   void UpdateScrollSizes();
 
   QImage m_image;
+  // The page reduced to the view's scale, area-averaged so that thin trace
+  // lines stay whole; empty until needed and after every change.
+  QImage m_shown;
   bool m_portrait;
   double m_fitScale = 0;
   int m_zoom = 0;

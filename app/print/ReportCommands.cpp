@@ -102,7 +102,8 @@ void ReportCommands::Show(const QStringList& failures) {
 
 ReportJob ReportCommands::MakeJob(int format, int paperCode) {
   ReportJob job;
-  job.source = ReportSource{context_.record, context_.gainSpeed, context_.filterCaption, context_.currentFormat};
+  job.source = ReportSource{context_.record, context_.gainSpeed, context_.filterCaption, context_.currentFormat,
+                            context_.renderPage};
   job.format = format;
   job.paperCode = paperCode;
   int32_t printDom = 0;

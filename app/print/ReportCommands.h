@@ -26,6 +26,7 @@ struct ReportContext {
   std::filesystem::path recordFile; // the temporary record file
   const LeadSetInfo* leadSet = nullptr;  // the program's current lead set
   QWidget* parent = nullptr;
+  ReportPageRenderer renderPage;    // every page of every command is drawn through it
 };
 
 // Ways the commands reach the user and the system, replaceable in tests.

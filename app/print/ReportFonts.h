@@ -1,16 +1,11 @@
 #pragma once
-// Fonts of the report. The Windows faces the report names are mapped once to
-// fixed Debian fonts (as the start-up does; the renderer also runs without
-// it), so a page never depends on what fontconfig picks:
-// "Meiryo" -> IPAexGothic (loaded by path), "MS Gothic" -> IPAGothic.
+// Fonts of the report, each made from the installed family that stands in
+// for the face the report names (app/fonts), so a page never depends on
+// what fontconfig picks.
 
 #include <QFont>
 #include <QString>
 
-// Installs the substitutions and loads IPAexGothic; safe to call again.
-// Needs a QGuiApplication.
-void EnsureReportFonts();
-
 // A font of the face whose text cell (ascent + descent) is cellHeight
-// logical units high, as a Windows font of that positive height.
+// logical units high.
 QFont ReportFont(const QString& face, int cellHeight);

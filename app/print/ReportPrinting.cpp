@@ -31,7 +31,7 @@ bool PrintReportPages(QPrinter& printer, ReportJob job) {
     painter.save();
     painter.scale(unit, unit);
     const ReportPageInfo info{false, page.drawingRect};
-    DrawReportPage(painter, info, job.source, format, false);
+    RenderSourcePage(painter, info, job.source, format, false);
     painter.restore();
   }
   painter.end();

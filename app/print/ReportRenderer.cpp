@@ -65,13 +65,21 @@ void DrawReportPage(QPainter& painter, const ReportPageInfo& info, const ReportS
   DrawReportLayout(print, format);
 }
 
+void RenderSourcePage(QPainter& painter, const ReportPageInfo& info, const ReportSource& source, int format,
+                      bool toImage) {
+  if (source.renderPage)
+    source.renderPage(painter, info, format, toImage);
+  else
+    DrawReportPage(painter, info, source, format, toImage);
+}
+
 QImage RenderReportImage(const ReportSource& source, int format, int paperCode, bool preview, bool toImage) {
   const PageGeometry page = ImagePageGeometry(paperCode);
   QImage image(page.width, page.height, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
   const ReportPageInfo info{preview, page.drawingRect};
-  DrawReportPage(painter, info, source, format, toImage);
+  RenderSourcePage(painter, info, source, format, toImage);
   painter.end();
   return image;
 }

@@ -13,12 +13,17 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QPrinter;
 
 inline constexpr int kPaperA4 = 9;   // 210 x 297 mm
 inline constexpr int kPaperB5 = 13;  // JIS B5, 182 x 257 mm
+
+// Draws one page of a format onto target (unit 0.1 mm, y growing down the
+// page) inside info's drawing rectangle.
+using ReportPageRenderer = std::function<void(QPainter& target, const ReportPageInfo& info, int format, bool toImage)>;
 
 // What every page of one report is drawn from. The record's page windows,
 // spans, lead names and templates are prepared before (PageData.h).
@@ -27,6 +32,10 @@ struct ReportSource {
   const CGainSpeed* gainSpeed = nullptr;
   QString filterCaption;       // the sample object's three filter texts
   bool currentFormat = false;  // the record file carries template beats
+  // The main window's page renderer (CTavrinDlg::RenderReportPage), through
+  // which printing, the preview and the exports draw every page; when empty
+  // the pages are drawn from the fields above.
+  ReportPageRenderer renderPage;
 };
 
 // A page W x H and its centred drawing rectangle, in 0.1 mm.
@@ -60,6 +69,10 @@ void DrawReportLayout(CECGPrint& print, int format, std::optional<int16_t> sixBy
 // page ("Print Lead" and the three rhythm leads are read here).
 void DrawReportPage(QPainter& painter, const ReportPageInfo& info, const ReportSource& source, int format,
                     bool toImage);
+
+// One page through the source's page renderer, or DrawReportPage without one.
+void RenderSourcePage(QPainter& painter, const ReportPageInfo& info, const ReportSource& source, int format,
+                      bool toImage);
 
 // A white page image of one pixel per 0.1 mm with format drawn on it;
 // landscape formats lie across the portrait page as drawn.

@@ -1,7 +1,9 @@
 #include "app/review/ScreenStyle.h"
 
-QFont ScreenFont(const QString& family, int pixelHeight, bool bold) {
-  QFont font(family);
+#include "app/fonts/DrawingFonts.h"
+
+QFont ScreenFont(const QString& face, int pixelHeight, bool bold) {
+  QFont font = tavrin::fonts::DrawingFont(face);
   font.setPixelSize(pixelHeight);
   font.setWeight(bold ? QFont::Bold : QFont::Normal);
   return font;

@@ -1,6 +1,6 @@
 #pragma once
 // The program's string table (resources/strings/strings.txt, carried inside
-// the program). Texts are looked up by their original numbers.
+// the program). Texts are looked up by their numbers in that table.
 
 #include <QString>
 

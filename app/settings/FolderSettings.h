@@ -1,6 +1,7 @@
 #pragma once
 // Folders, the record database behind the data source, and file naming.
-// The folder defaults are this system's folders for the original's
+// The folder defaults are ~/TavrinData, ~/TavrinData/Pdf and
+// ~/TavrinData/Jpeg; profiles written on Windows hold them as
 // "C:\TavrinData", "C:\TavrinData\Pdf" and "C:\TavrinData\Jpeg".
 
 #include <QString>
@@ -11,8 +12,8 @@
 // An empty or relative path returns false (nothing is created in the current folder).
 bool EnsureDirectory(const QString& path);
 
-// Each folder reader stores its default when empty, maps the original's
-// default folder texts to this system's folders in what it returns, and
+// Each folder reader stores its default when empty, maps the Windows
+// default folder texts to the default folders in what it returns, and
 // creates the folder (the path is returned whether that works or not).
 void GetDataPathSetting(QString& value);   // "Data Path" (~/TavrinData)
 void SetDataPathSetting(QString value);

@@ -15,7 +15,7 @@ int32_t LastDrawnRecordSeconds = -1;
 
 namespace {
 
-// The status strip's own font: the device's default in the original.
+// The status strip's own font: the plain sans face of the screen.
 QFont StripFont() { return ScreenFont(QStringLiteral("DejaVu Sans"), 12); }
 
 void TextAt(QPainter& painter, int x, int y, const QString& text, bool rightAligned = false) {

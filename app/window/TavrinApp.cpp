@@ -13,7 +13,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QFontDatabase>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -27,16 +29,6 @@ namespace {
 CTavrinApp* theApp = nullptr;
 
 constexpr char kShowRequest[] = "show";
-
-// Fonts the drawings name, fixed once so they do not depend on fontconfig's choice.
-void InsertFontSubstitutions() {
-  QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
-  QFont::insertSubstitution(QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"));
-  QFont::insertSubstitution(QStringLiteral("Meiryo"), QStringLiteral("IPAexGothic"));
-  QFont::insertSubstitution(QStringLiteral("微软雅黑"), QStringLiteral("IPAexGothic"));
-  QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
-  QFont::insertSubstitution(QStringLiteral("Impact"), QStringLiteral("DejaVu Sans Condensed"));
-}
 
 // Asks a running instance to show itself; true when one answered.
 bool AskRunningInstance(const QString& name) {
@@ -106,6 +98,15 @@ bool CTavrinApp::Start(const StartupOptions& options) {
   QCoreApplication::setOrganizationName(QStringLiteral("vestmoran"));
   QCoreApplication::setApplicationName(QStringLiteral("Tavrin"));
 
+  // The standard dialogs speak the interface's language. Without Qt's
+  // catalogue installed they stay English.
+  qtTranslator_ = std::make_unique<QTranslator>();
+  if (qtTranslator_->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(qtTranslator_.get());
+  else
+    qtTranslator_.reset();
+
   // 3. The analysis library the program runs with.
   std::filesystem::path library = options_.analysisLibrary;
   if (library.empty()) library = tavrin::version::sharedObjectContaining(reinterpret_cast<const void*>(&GetLibVersion));
@@ -122,7 +123,6 @@ bool CTavrinApp::Start(const StartupOptions& options) {
     failed_ = true;
     return false;
   }
-  InsertFontSubstitutions();
 
   // 5. and 6. The record database.
   tavrin::database::SetDatabaseMessageSink([this](const QString& text) { ShowMessage(text); });
@@ -161,6 +161,10 @@ void CTavrinApp::Shutdown() {
   delete worker_;
   worker_ = nullptr;
   tavrin::database::SetDatabaseMessageSink({});
+  if (qtTranslator_) {
+    QCoreApplication::removeTranslator(qtTranslator_.get());
+    qtTranslator_.reset();
+  }
   instanceServer_.reset();
 }
 

@@ -2,7 +2,8 @@
 // The application: start-up checks, the main window's run and the shut-down.
 //
 // Start-up, in order: refuse a second instance (the first one is asked to come
-// to the front), check the analysis library's version, load the report font,
+// to the front), load Qt's Japanese texts for its standard dialogs (file,
+// colour and print dialogs, message box buttons), check the analysis library's version, load the report font,
 // make sure the record database is registered and up to date, pass the
 // analysis parameters, create the working folder, start the cloud library,
 // create the batch-transfer worker. Every refusal shows its message and ends
@@ -17,6 +18,7 @@
 class CProgressModual;
 class CTavrinDlg;
 class QLocalServer;
+class QTranslator;
 class QWidget;
 
 struct StartupOptions {
@@ -67,6 +69,7 @@ class CTavrinApp {
   StartupOptions options_;
   bool failed_ = false;
   std::unique_ptr<QLocalServer> instanceServer_;
+  std::unique_ptr<QTranslator> qtTranslator_;
   int fontId_ = -1;
   bool cloudStarted_ = false;
   CProgressModual* worker_ = nullptr;

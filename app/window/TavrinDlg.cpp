@@ -1,6 +1,7 @@
 // The main window's construction, set-up, event routing and keys.
 #include "app/window/TavrinDlg.h"
 
+#include "app/fonts/DrawingFonts.h"
 #include "app/review/ScreenStyle.h"
 #include "app/review/StringTable.h"
 #include "app/settings/DisplaySettings.h"
@@ -64,8 +65,10 @@ bool CTavrinDlg::OnInitDialog() {
   screen_.fill(kColor3dFace);
 
   m_infoFont = ScreenFont(LoadString(61463), 16);
-  m_hrFont = ScreenFont(QStringLiteral("Impact"), 48);
-  m_unitFont = ScreenFont(QStringLiteral("Impact"), 24);
+  // Each digit of the rate sits in a fixed 20-px cell: the face is narrowed
+  // until neighbouring digits keep a visible gap.
+  m_hrFont = tavrin::fonts::FitDigitsToStep(ScreenFont(QStringLiteral("Impact"), 48, true), 20, 3);
+  m_unitFont = ScreenFont(QStringLiteral("Impact"), 24, true);
   m_smallFont = ScreenFont(QStringLiteral("Verdana"), 10);
 
   scrollBar = new QScrollBar(Qt::Horizontal, this);

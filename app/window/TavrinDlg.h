@@ -31,6 +31,7 @@
 
 class CDocManageDlg;
 class CMsgDlg;
+struct ReportPageInfo;
 class QScrollBar;
 class QToolBar;
 namespace acquisition {
@@ -104,6 +105,9 @@ class CTavrinDlg : public QDialog {
   void DrawTraceSegment(QPainter& target, QPoint from, QPoint to);
   void DrawMarkerBar(QPainter& target, QPoint from, QPoint to);
   void ChangeFilters(int32_t lowPass, int32_t highPass, int32_t notch);
+  // The page renderer of printing, the preview and the exports: one page of
+  // the record shown, format onto target (0.1 mm units) inside info's page.
+  void RenderReportPage(QPainter& target, const ReportPageInfo& info, int format, bool toImage);
 
   // Where the window's messages go instead of a message box (tests).
   std::function<void(const QString&)> showMessage;

@@ -42,6 +42,9 @@ ReportCommands Reports(CTavrinDlg& window, const std::filesystem::path& recordFi
   context.recordFile = recordFile;
   context.leadSet = &CurrentLeadSet;
   context.parent = &window;
+  context.renderPage = [&window](QPainter& target, const ReportPageInfo& info, int format, bool toImage) {
+    window.RenderReportPage(target, info, format, toImage);
+  };
   return ReportCommands(context, DefaultReportServices(&window));
 }
 

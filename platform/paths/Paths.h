@@ -45,8 +45,8 @@ class PrivateWorkFolder {
   std::filesystem::path path_;
 };
 
-// A folder text of the original's defaults ("C:\TavrinData", "C:\tavrin" ...)
-// becomes its folder here; "c:\TavrinData" and "c:\TavrinData\Jpeg" are the
+// A default folder as a profile written on Windows holds it ("C:\TavrinData",
+// "C:\tavrin" ...) becomes the default folder here; "c:\TavrinData" and "c:\TavrinData\Jpeg" are the
 // lower-case spellings older profiles hold. Any other text comes back unchanged.
 std::string MapLegacyPath(std::string_view text);
 

@@ -130,7 +130,7 @@ static_assert(kIs<decltype(tagDMLEADINFO::stSlope), int16_t>);
 static_assert(kIs<decltype(tagDMLEADINFO::wavePos), uint32_t[5]>);
 static_assert(kIs<decltype(tagDMLEADINFO::deltaWave), bool>);
 
-// Fixed-layout records: every field at the original's offset.
+// Fixed-layout records: every field at the offset the record files and callers rely on.
 static_assert(kIs<decltype(tagWAVEPART::duration), uint32_t>);
 static_assert(kIs<decltype(tagWAVEPART::amplitude), int16_t>);
 static_assert(sizeof(tagWAVEPART) == 8);

@@ -38,7 +38,7 @@ void FillEveryColumn(CECGFileRS& rs) {
   rs.m_patient_clinic_no = "外来-7";
   rs.m_patient_hospital_no = "H-99";
   rs.m_patient_item1 = "身長170";
-  rs.m_patient_item2 = QString(300, QChar(0x5FC3));  // longer than the 255 the original bound
+  rs.m_patient_item2 = QString(300, QChar(0x5FC3));  // longer than the 255 characters a text column holds
   rs.m_check_date = QDateTime(QDate(2024, 3, 5), QTime(9, 15, 30, 250));
   rs.m_ecg_hr = 72;
   rs.m_ecg_p_axis = 45.5f;

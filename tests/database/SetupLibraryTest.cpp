@@ -1,4 +1,4 @@
-// The setup routine that turns the original's data-source attributes into
+// The setup routine that turns Access-style data-source attributes into
 // the SQLite driver's, called by the ODBC installer or directly.
 
 #include "platform/odbcsetup/OdbcSetup.h"

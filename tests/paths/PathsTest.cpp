@@ -53,7 +53,7 @@ TEST(Paths, WorkingFolderThatIsALinkIsRefused) {
   fs::remove(WorkingFolder());
 }
 
-TEST(Paths, OriginalDefaultFoldersMapToHomeFolders) {
+TEST(Paths, WindowsDefaultFoldersMapToHomeFolders) {
   struct Case {
     const char* text;
     fs::path expected;

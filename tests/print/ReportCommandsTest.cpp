@@ -8,6 +8,7 @@
 #include "tests/print/RecordFileSupport.h"
 #include "tests/print/ReportTestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImageReader>
 #include <QPrinter>
@@ -148,6 +149,30 @@ TEST_F(ReportCommandsTest, PrintFormatSettingChoosesTheCommand) {
   EXPECT_FALSE(QFile::exists(printerFile)) << "nothing while recording";
 }
 
+TEST_F(ReportCommandsTest, PrintingPreviewAndExportsDrawThroughOnePageRenderer) {
+  QList<int> drawn;
+  context.renderPage = [&drawn](QPainter&, const ReportPageInfo&, int format, bool) { drawn << format; };
+  printerFile = folder.filePath("printed.pdf");
+  SetPrintDomSetting(1);
+  ASSERT_TRUE(Commands().PrintFormat(3));
+  EXPECT_EQ(drawn, (QList<int>{3, 11})) << "the page and its template page";
+  drawn.clear();
+  chosenPath = folder.filePath("chosen");
+  EXPECT_EQ(Commands().ExportJpeg(7, false).files.size(), 2);
+  EXPECT_EQ(Commands().ExportPdf(7, false).files.size(), 1);
+  EXPECT_EQ(drawn, (QList<int>{7, 12, 7, 12}));
+  drawn.clear();
+  SetPrintPreviewSetting(1);
+  services.preview = [](const ReportJob& job) {
+    QImage page(100, 100, QImage::Format_RGB32);
+    QPainter painter(&page);
+    RenderSourcePage(painter, ReportPageInfo{true, {}}, job.source, job.format, false);
+    return false;
+  };
+  EXPECT_FALSE(Commands().PrintFormat(2));
+  EXPECT_EQ(drawn, QList<int>{2});
+}
+
 TEST_F(ReportCommandsTest, PreviewClosedWithoutPrintingPrintsNothing) {
   printerFile = folder.filePath("previewed.pdf");
   SetPrintPreviewSetting(1);
@@ -225,6 +250,72 @@ TEST(PrintPreview, PageButtonsZoomAndTemplatePage) {
   EXPECT_EQ(view.exec(), QDialog::Rejected);
   QTimer::singleShot(0, view.Button(1097), &QPushButton::click);
   EXPECT_EQ(view.exec(), QDialog::Accepted);
+}
+
+// The rows of the view whose middle column shows the white page.
+std::pair<int, int> WhiteRows(const QImage& shot) {
+  int first = -1, last = -1;
+  const int x = shot.width() / 2;
+  for (int y = 0; y < shot.height(); ++y)
+    if (shot.pixel(x, y) == qRgb(255, 255, 255)) {
+      if (first < 0) first = y;
+      last = y;
+    }
+  return {first, last};
+}
+
+TEST(PrintPreview, OpensWithThePageFillingTheViewHeightAtAnyWindowSize) {
+  const auto render = [](QImage& image, int) { image.fill(Qt::white); };
+  for (const bool portrait : {true, false})
+    for (const QSize size : {QSize(1280, 1024), QSize(1024, 768), QSize(800, 600)}) {
+      CPrintView view(false, portrait, portrait ? 0 : 5, 0, render);
+      view.resize(size);
+      view.show();
+      QCoreApplication::processEvents();
+      CPaperView& paper = *view.PaperView();
+      const int viewHeight = paper.viewport()->height();
+      ASSERT_GT(viewHeight, 100) << size.width() << "x" << size.height();
+      EXPECT_NEAR(paper.PageSize().height() * paper.Scale(), viewHeight - 10, 1.0)
+          << (portrait ? "portrait " : "landscape ") << size.width() << "x" << size.height();
+      const auto [top, bottom] = WhiteRows(paper.viewport()->grab().toImage());
+      EXPECT_NEAR(top, 5, 3);
+      EXPECT_NEAR(bottom, viewHeight - 5, 3);
+      // A later window size fits the page anew; zooming in and out keeps the fit.
+      view.resize(size.width(), size.height() - 100);
+      QCoreApplication::processEvents();
+      EXPECT_NEAR(paper.PageSize().height() * paper.Scale(), paper.viewport()->height() - 10, 1.0);
+      const double fit = paper.Scale();
+      paper.ZoomIn();
+      paper.ZoomOut();
+      EXPECT_DOUBLE_EQ(paper.Scale(), fit);
+    }
+}
+
+TEST(PrintPreview, ThinTraceLinesStayWholeAtTheFitScale) {
+  // A slanting trace 2 image pixels (0.2 mm) wide across the page.
+  const auto render = [](QImage& image, int) {
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::black, 2));
+    painter.drawLine(100, 1000, 2000, 1300);
+  };
+  CPrintView view(false, true, 0, 0, render);
+  view.resize(1024, 768);
+  view.show();
+  QCoreApplication::processEvents();
+  CPaperView& paper = *view.PaperView();
+  const QImage shot = paper.viewport()->grab().toImage();
+  const double scale = paper.Scale();
+  const int left = (shot.width() - static_cast<int>(2100 * scale + 0.5)) / 2;
+  int gaps = 0;
+  for (int imageX = 150; imageX < 1950; imageX += 4) {
+    const int x = left + static_cast<int>(imageX * scale);
+    const int y = 5 + static_cast<int>((1000 + (imageX - 100) * 300.0 / 1900) * scale);
+    int darkest = 255;
+    for (int dy = -3; dy <= 3; ++dy) darkest = std::min(darkest, qGray(shot.pixel(x, y + dy)));
+    gaps += darkest > 200;
+  }
+  EXPECT_EQ(gaps, 0) << "places where the reduced trace vanished";
 }
 
 TEST(ReportMenus, CommandsMapToTheirFormats) {

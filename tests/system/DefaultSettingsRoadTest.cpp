@@ -61,9 +61,13 @@ class DefaultSettingsRoad : public StartedApplicationTest {
     QSettings profile(tavrin::settings::ProfileFileName(), QSettings::IniFormat);
     profile.beginGroup(QStringLiteral("Settings"));
     for (const char* name : {"Fill Patient Information first", "Auto Save", "Auto Print", "Auto Export", "Data Path",
-                             "Pdf Path", "Jpeg Path", "Instrument No", "Print Format"})
+                             "Pdf Path", "Jpeg Path", "Instrument No", "Print Format", "Record Mode",
+                             "Auto Record Length"})
       profile.remove(QString::fromLatin1(name));
     profile.sync();
+    // The default records folder as a new installation has it: empty.
+    std::error_code error;
+    fs::remove_all(TempProfile::Current().Home() / "TavrinData", error);
     // Only the amplifier's port is not a default: the simulator's.
     SetDeviceTypeSetting(0);
     SetUsbComNumSetting(8);

@@ -1,5 +1,7 @@
 #include "tests/system/HeadlessProgram.h"
 
+#include "app/database/DataSource.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -8,19 +10,32 @@
 #include <stdlib.h>
 
 namespace {
+QtMessageCapture* currentCapture = nullptr;
+
+void CaptureMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+  if (currentCapture) currentCapture->messages << text;
+}
+
 std::filesystem::path PortLink() { return TempProfile::Current().Root() / "amplifier"; }
 }  // namespace
 
+void WriteOdbcDriverIni(bool driverInstalled) {
+  const std::filesystem::path odbc = TempProfile::Current().Root() / "odbc";
+  std::filesystem::create_directories(odbc);
+  std::ofstream ini(odbc / "odbcinst.ini", std::ios::trunc);
+  if (!driverInstalled) return;
+  ini << "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" << SQLITE3_ODBC_DRIVER
+      << "\nSetup=" << TAVRIN_ODBCSETUP_MODULE << "\n";
+}
+
 void PrepareHeadlessEnvironment(const TempProfile& profile) {
   const std::filesystem::path odbc = profile.Root() / "odbc";
-  std::filesystem::create_directories(odbc);
-  {
-    std::ofstream ini(odbc / "odbcinst.ini", std::ios::trunc);
-    ini << "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" << SQLITE3_ODBC_DRIVER
-        << "\nSetup=" << TAVRIN_ODBCSETUP_MODULE << "\n";
-  }
+  WriteOdbcDriverIni(true);
   setenv("ODBCSYSINI", odbc.c_str(), 1);
   setenv("ODBCINI", (odbc / "user.odbc.ini").c_str(), 1);
+  // Registered up front: a process that once looked the data source up in
+  // vain keeps failing to connect to it after a later registration.
+  tavrin::database::AddTavrinDataSource(tavrin::database::DefaultDatabaseFile());
   const std::filesystem::path screens = profile.Root() / "screens.json";
   {
     std::ofstream json(screens, std::ios::trunc);
@@ -29,6 +44,13 @@ void PrepareHeadlessEnvironment(const TempProfile& profile) {
   }
   setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens.string()).c_str(), 1);
   setenv("TAVRIN_EXTRA_SERIAL_PORTS", ("usb:8=" + PortLink().string()).c_str(), 1);
+}
+
+QtMessageCapture::QtMessageCapture() : previous_(qInstallMessageHandler(CaptureMessage)) { currentCapture = this; }
+
+QtMessageCapture::~QtMessageCapture() {
+  qInstallMessageHandler(previous_);
+  currentCapture = nullptr;
 }
 
 Simulator::Simulator(const QStringList& arguments) {

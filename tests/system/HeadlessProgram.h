@@ -17,6 +17,25 @@
 // Sets the environment; call before the QApplication is made.
 void PrepareHeadlessEnvironment(const TempProfile& profile);
 
+// Rewrites the ODBC driver list with or without the SQLite driver. The ODBC
+// library reads ODBCSYSINI once per process, so a test changes the file and
+// never the variable.
+void WriteOdbcDriverIni(bool driverInstalled);
+
+// Collects what Qt and the program print through Qt's message handler while
+// it lives (warnings such as a database connection closed while in use).
+class QtMessageCapture {
+ public:
+  QtMessageCapture();
+  ~QtMessageCapture();
+  QtMessageCapture(const QtMessageCapture&) = delete;
+  QtMessageCapture& operator=(const QtMessageCapture&) = delete;
+  QStringList messages;
+
+ private:
+  QtMessageHandler previous_;
+};
+
 // The simulator, started with extra arguments and linked at the port path.
 class Simulator {
  public:

@@ -38,6 +38,9 @@ class RecordingRoad : public StartedApplicationTest {
   void SetUp() override {
     SetFillPatientInformationFirstSetting(0);
     SetAutoSaveSetting(1);
+    // Neither printed nor exported at the stop, whatever ran before.
+    SetAutoPrintSetting(1);
+    SetAutoExportSetting(2);
     SetDeviceTypeSetting(0);
     SetUsbComNumSetting(8);
     SetRecordModeSetting(0);

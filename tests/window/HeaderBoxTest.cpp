@@ -1,6 +1,7 @@
 // The header strip's heart-rate and record-time boxes.
 #include "app/window/TavrinDlg.h"
 
+#include "app/review/ScreenStyle.h"
 #include "app/settings/DeviceSettings.h"
 
 #include <QPainter>
@@ -58,6 +59,30 @@ TEST_F(HeaderBoxes, RateAboveZeroShowsDigitsEndingAtSeventyElseDashes) {
   CurrentHeartRate.store(-1);
   const Extent none = ExtentOf(Strip(), digits, qRgb(0, 255, 0));
   EXPECT_EQ(none.bottom - none.top, dashes.bottom - dashes.top);
+}
+
+// The runs of columns that hold any ink of the rate, left to right.
+int InkRuns(const QImage& image, const QRect& area, QRgb background) {
+  int runs = 0;
+  bool inRun = false;
+  for (int x = area.left(); x <= area.right(); ++x) {
+    bool ink = false;
+    for (int y = area.top(); y <= area.bottom() && !ink; ++y) ink = image.pixel(x, y) != background;
+    if (ink && !inRun) ++runs;
+    inRun = ink;
+  }
+  return runs;
+}
+
+TEST_F(HeaderBoxes, EveryPairOfRateDigitsKeepsAVisibleGap) {
+  const QRect digits(680, 0, 70, window.m_statusRect.height());
+  const QRgb background = ToQColor(window.m_backColor).rgb();
+  // 10 to 109 put every digit beside every other digit, both ways round.
+  for (int rate = 10; rate <= 109; ++rate) {
+    CurrentHeartRate.store(rate);
+    const int characters = rate >= 100 ? 3 : 2;
+    EXPECT_EQ(InkRuns(Strip(), digits, background), characters) << "digits touch in " << rate;
+  }
 }
 
 TEST_F(HeaderBoxes, RecordTimeShowsFourDigitsBelowNineThousandNineHundredNinetyNine) {

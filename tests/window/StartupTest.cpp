@@ -6,13 +6,13 @@
 #include "app/settings/FolderSettings.h"
 #include "tests/system/HeadlessProgram.h"
 
+#include <QCoreApplication>
 #include <QLocalServer>
 #include <QWidget>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <stdlib.h>
 
 namespace {
@@ -105,16 +105,11 @@ TEST(Startup, MissingFontEndsBeforeTheDatabase) {
 
 TEST(Startup, DataSourceFailureShowsBothMessagesAndEnds) {
   SetNetDsnPathSetting(QString());
-  // An ODBC configuration without the SQLite driver.
-  const std::filesystem::path odbc = TempProfile::Current().Root() / "odbc-without-driver";
-  std::filesystem::create_directories(odbc);
-  std::ofstream(odbc / "odbcinst.ini").flush();
-  const std::string saved = getenv("ODBCSYSINI") ? getenv("ODBCSYSINI") : "";
-  setenv("ODBCSYSINI", odbc.c_str(), 1);
+  WriteOdbcDriverIni(false);
   StartupRun run;
   CTavrinApp app;
   const bool started = app.Start(run.Options());
-  setenv("ODBCSYSINI", saved.c_str(), 1);
+  WriteOdbcDriverIni(true);
   EXPECT_FALSE(started);
   EXPECT_TRUE(app.Failed());
   ASSERT_EQ(run.messages.size(), 2);
@@ -122,6 +117,33 @@ TEST(Startup, DataSourceFailureShowsBothMessagesAndEnds) {
   EXPECT_EQ(run.messages[1], QStringLiteral("ConfigDSN failed"));
   EXPECT_TRUE(NetDsnPath().isEmpty());
   EXPECT_EQ(app.Worker(), nullptr);
+}
+
+TEST(Startup, StandardDialogsSpeakJapaneseWhileTheProgramRuns) {
+  const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+  const auto yes = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes"); };
+  StartupRun run;
+  CTavrinApp app;
+  ASSERT_TRUE(app.Start(run.Options()));
+  EXPECT_EQ(cancel(), QStringLiteral("キャンセル"));
+  EXPECT_TRUE(yes().startsWith(QStringLiteral("はい"))) << yes().toStdString();
+  app.Shutdown();
+  EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+}
+
+TEST(Startup, StartAndShutdownPrintNothing) {
+  for (const bool firstStart : {true, false}) {
+    if (firstStart) SetNetDsnPathSetting(QString());
+    QtMessageCapture printed;
+    StartupRun run;
+    {
+      CTavrinApp app;
+      ASSERT_TRUE(app.Start(run.Options())) << run.messages.join(QLatin1Char('\n')).toStdString();
+      app.Shutdown();
+    }
+    EXPECT_TRUE(printed.messages.isEmpty()) << (firstStart ? "first start: " : "later start: ")
+                                            << printed.messages.join(QLatin1Char('\n')).toStdString();
+  }
 }
 
 }  // namespace

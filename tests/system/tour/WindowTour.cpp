@@ -1,9 +1,12 @@
 // A guided run of the workstation for the demo and the documentation's
-// pictures: opens the window with the user's profile, records from the
+// pictures: opens the window with the profile it is given, records from the
 // configured amplifier port (F1), waits for the automatic stop, the analysis
-// and the review, saves a picture of each stage, and exits (F12).
+// and the review, opens the print preview of the 3x4+1 portrait page, saves a
+// picture of each stage, and exits (F12).
 //
 //   window_tour <picture folder>
+#include "app/print/PrintView.h"
+#include "app/settings/PrintSettings.h"
 #include "app/window/TavrinApp.h"
 #include "app/window/TavrinDlg.h"
 
@@ -12,7 +15,9 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QPushButton>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -41,6 +46,30 @@ void Save(CTavrinDlg& window, const QString& file) {
     std::printf("picture: %s\n", qPrintable(file));
   else
     std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+}
+
+// Opens the print preview of a page (the PRINT menu's 3x4+1 portrait
+// entry), saves its picture and closes it with "終了", which prints nothing.
+void SavePrintPreview(CTavrinDlg& window, const QString& file) {
+  int32_t preview = 0;
+  GetPrintPreviewSetting(preview);
+  SetPrintPreviewSetting(1);
+  QTimer poll;
+  poll.setInterval(100);
+  QObject::connect(&poll, &QTimer::timeout, [&poll, &file] {
+    auto* view = qobject_cast<CPrintView*>(QApplication::activeModalWidget());
+    if (view == nullptr || !view->isVisible()) return;
+    poll.stop();
+    Await([] { return false; }, 300);  // let the page settle
+    if (view->grab().save(file))
+      std::printf("picture: %s\n", qPrintable(file));
+    else
+      std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+    view->Button(1100)->click();
+  });
+  poll.start();
+  window.OnCommand(32803);
+  SetPrintPreviewSetting(preview);
 }
 
 }  // namespace
@@ -80,6 +109,7 @@ int main(int argc, char** argv) {
                       record.m_qrsAxis, record.m_tAxis, qPrintable(record.m_classification),
                       qPrintable(record.m_statements), qPrintable(record.m_minnesotaCodes));
         Save(window, folder + QStringLiteral("/window-review.png"));
+        SavePrintPreview(window, folder + QStringLiteral("/print-preview.png"));
       }
     }
     Press(window, Qt::Key_F12);
