@@ -83,13 +83,12 @@ void CTavrinDlg::OnCommand(int id) {
     case kCmdLeads: OnLeadsDialog(); break;
     case kCmdRecordManager: OnRecordManager(); break;
     case kCmdExit: OnExit(); break;
+    case kSysCmdAbout: OnAbout(); break;
     default:
-      if (id >= kCmdLeadSetFirst && id <= kCmdLeadSetLast) OnLeadMenu(id);
-      else if (PrintMenuFormat(id) >= 0) Reports(*this, TempRecordFile()).PrintFormat(PrintMenuFormat(id));
+      if (OnDisplayCommand(id)) break;
+      if (PrintMenuFormat(id) >= 0) Reports(*this, TempRecordFile()).PrintFormat(PrintMenuFormat(id));
       else if (sample.IsIdle() && PdfMenuFormat(id) >= 0) Reports(*this, TempRecordFile()).ExportPdf(PdfMenuFormat(id), false);
       else if (sample.IsIdle() && JpegMenuFormat(id) >= 0) Reports(*this, TempRecordFile()).ExportJpeg(JpegMenuFormat(id), false);
-      // Speed, gain, filter, print-format, export and tool commands arrive
-      // with their own dialogs and menus.
       break;
   }
 }
@@ -116,6 +115,7 @@ void CTavrinDlg::OnStartRecording() {
     gainSpeed.SetSpeed(speed);
   }
 
+  record.BeginNewRecording();
   record.m_examTime = QDateTime::currentDateTime();
   std::error_code error;
   std::filesystem::remove(TempRecordFile(), error);
@@ -153,6 +153,7 @@ void CTavrinDlg::OnStopRecording() {
   scrollBar->setRange(0, 0);
   sample.StopAndSave();
   noticeWindow->HideMessage();
+  sample.ClearElectrodeOffSoundRequest();
 
   QApplication::setOverrideCursor(Qt::WaitCursor);
   AnalyseTempRecord();
@@ -214,6 +215,7 @@ void CTavrinDlg::OnRecordManager() {
 }
 
 void CTavrinDlg::OnLeadMenu(int id) {
+  if (id < kCmdLeadSetFirst || id > kCmdLeadSetLast) return;
   SetLeadSet(static_cast<unsigned>(id - kCmdLeadSetFirst), true);
   Redraw();
 }
@@ -252,10 +254,7 @@ void CTavrinDlg::OnExit() {
 
 void CTavrinDlg::OnTimer(int timer) {
   if (timer == 1) {
-    int32_t warn = 1;
-    GetLeadsOffWarnSetting(warn);
-    // The electrode-off sound needs the sound platform, which is not built yet.
-    if (newServerFiles != 0) QApplication::beep();
+    PlayTimerSounds();
   } else if (timer == 2) {
     newServerFiles = 0;
     int32_t query = 0;
