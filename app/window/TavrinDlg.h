@@ -78,7 +78,7 @@ class CTavrinDlg : public QDialog {
   void OnStopRecording();
   void OnSaveRecord();     // saving comes with the record manager's work
   void OnPrint();          // printing is not built yet
-  void OnReanalyse();      // the re-analysis dialog is not built yet
+  void OnReanalyse();
   void OnSettings();       // the settings dialog is not built yet
   void OnLeadsDialog();    // the lead-set dialog is not built yet
   void OnRecordManager();  // the record manager is not built yet
@@ -137,6 +137,8 @@ class CTavrinDlg : public QDialog {
   void DrawMarkerBar(QPainter& target, QPoint from, QPoint to);
   void ChangeFilters(int32_t lowPass, int32_t highPass, int32_t notch);
 
+  // Runs the re-analysis dialog instead of its modal run (tests); returns its result.
+  std::function<int(class CReAnlyDlg&)> runReanalysisDialog;
   // Where the window's messages go instead of a message box (tests).
   std::function<void(const QString&)> showMessage;
 

@@ -206,7 +206,6 @@ void CTavrinDlg::OnPrint() {
   // false: "Print Format" 10, the handheld print-file manager's (not built yet).
   Reports(*this, TempRecordFile()).Print();
 }
-void CTavrinDlg::OnReanalyse() {}
 void CTavrinDlg::OnSettings() {}
 void CTavrinDlg::OnLeadsDialog() {}
 void CTavrinDlg::OnRecordManager() {
