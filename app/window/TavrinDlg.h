@@ -116,7 +116,9 @@ class CTavrinDlg : public QDialog {
   void done(int result) override;
 
   // ---- The recording's analysis and review ----
-  bool AnalyseTempRecord();
+  // seconds: the record's length; the sample object's count of the last
+  // recording when not given.
+  bool AnalyseTempRecord(int seconds = -1);
   void LoadTempRecord();
   // Fills out with 12 lead windows of the temporary record file (or the
   // template beats for -1, -1); false when there is nothing to read.

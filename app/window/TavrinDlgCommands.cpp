@@ -171,10 +171,10 @@ void CTavrinDlg::OnStopRecording() {
   Reports(*this, TempRecordFile()).ReportAfterStop();
 }
 
-bool CTavrinDlg::AnalyseTempRecord() {
+bool CTavrinDlg::AnalyseTempRecord(int seconds) {
   AnalysisInput input;
   input.file = TempRecordFile();
-  input.secondsRecorded = sample.SecondsRecorded();
+  input.secondsRecorded = seconds >= 0 ? seconds : sample.SecondsRecorded();
   input.sampleRate = sample.SamplesPerSecond();
   input.leadSet = CurrentLeadSet;
   int32_t heartRate = 0;

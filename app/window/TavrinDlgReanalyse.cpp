@@ -66,7 +66,9 @@ void CTavrinDlg::OnReanalyse() {
   RecordFileContents contents;
   if (ReadRecordFile(TempRecordFile(), contents) == RecordFileError::None &&
       (contents.header.version == kRecordVersion30 || contents.header.version == kRecordVersion40))
-    AnalyseTempRecord();
+    // A record opened from the record manager is as long as its file says,
+    // not as the last recording was.
+    AnalyseTempRecord(contents.header.seconds);
   QApplication::restoreOverrideCursor();
 
   CReAnlyDlg dialog(&record, this);
