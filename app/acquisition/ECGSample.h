@@ -96,6 +96,7 @@ class CECGSample {
   // Owner settings made by the main window before a recording.
   void SetOwner(acquisition::AcquisitionOwner* owner) { owner_.store(owner); }
   void SetDisplayStep(int16_t step) { displayStep_.store(step); }
+  int DisplayStep() const { return displayStep_.load(); }
 
   // State for the main window.
   bool IsIdle() const { return idle_.load(); }
