@@ -57,7 +57,7 @@ void CECGTabCtrl::InitTabs() {
 
 void CECGTabCtrl::LayOut() {
   const int tabWidth = width() / (tabs_->count() + 1);
-  tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; }").arg(std::max(1, tabWidth - 2)));
+  tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; padding: 2px 0px; }").arg(std::max(1, tabWidth - 2)));
   tabs_->setGeometry(0, 0, width(), kTabRowHeight);
   // The client rectangle below the tabs, trimmed to whole 5 mm cells and
   // grown by a pixel so the last grid line lies inside.
