@@ -2,6 +2,7 @@
 // sounds through the sound layer's interface: the beat sound per detected
 // beat, the electrode-off warning and the new-server-file beep.
 #include "app/settings/DeviceSettings.h"
+#include "app/window/AboutDlg.h"
 #include "app/storage/recordfile/LeadSet.h"
 #include "app/window/CommandIds.h"
 #include "platform/paths/Paths.h"
@@ -9,7 +10,10 @@
 #include "tests/system/RoadSupport.h"
 #include "tests/window/RecordFileFixtures.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -181,6 +185,20 @@ TEST_F(WindowTools, TimerOneBeepsWhileServerFilesWait) {
   window.OnCommand(kCmdRecordManager);
   window.OnTimer(1);
   EXPECT_EQ(sounds.beeps.load(), 2) << "opening the record manager ends the beeping";
+}
+
+TEST_F(WindowTools, AboutBoxOpensFromItsCommand) {
+  QString title, text;
+  QTimer::singleShot(0, [&] {
+    if (auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget())) {
+      title = about->windowTitle();
+      if (auto* label = about->findChild<QLabel*>(QStringLiteral("text"))) text = label->text();
+      about->accept();
+    }
+  });
+  window.OnCommand(kSysCmdAbout);
+  EXPECT_EQ(title, QStringLiteral("Kalveno K71 1.00 Ver."));
+  EXPECT_EQ(text, QStringLiteral("Kalveno K71 について"));
 }
 
 }  // namespace
