@@ -11,7 +11,11 @@
 #include "tests/window/RecordFileFixtures.h"
 #include "platform/paths/Paths.h"
 
+#include <QApplication>
 #include <QScrollBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +172,37 @@ TEST_F(DisplayCommands, SpeedAndGainChangeTheSweepStepAndTheRedrawButNoSetting) 
   GetDisplaySpeedSetting(speed);
   EXPECT_EQ(gain, 10);
   EXPECT_EQ(speed, 250);
+}
+
+// Opens the arrow of a toolbar button and returns the checked items of the
+// menu that showed ({-1} when none showed); the menu is closed again.
+std::vector<int> OpenArrow(CTavrinDlg& window, int id) {
+  QToolButton* button = nullptr;
+  for (QAction* action : window.toolBar->actions())
+    if (action->data().toInt() == id) button = qobject_cast<QToolButton*>(window.toolBar->widgetForAction(action));
+  if (!button || !button->menu()) return {-2};
+  std::vector<int> checked{-1};
+  // A timer of this call only: it never fires into a later one.
+  QTimer closer;
+  closer.setSingleShot(true);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      if (menu->isVisible() && !menu->actions().isEmpty()) checked = CheckedCommands(*menu);
+      menu->close();
+    }
+  });
+  closer.start(50);
+  button->showMenu();
+  return checked;
+}
+
+TEST_F(DisplayCommands, ToolbarArrowsShowTheMenusWithTheValuesInForce) {
+  window.OnCommand(32800);
+  EXPECT_EQ(OpenArrow(window, kCmdSpeed), std::vector<int>{32800});
+  EXPECT_EQ(OpenArrow(window, kCmdGain), std::vector<int>{32802});
+  EXPECT_EQ(OpenArrow(window, kCmdLeads), std::vector<int>{32783});
+  EXPECT_EQ(OpenArrow(window, kCmdFilter), std::vector<int>{-1}) << "no filter menu while no recording runs";
+  EXPECT_EQ(OpenArrow(window, kCmdSpeed), std::vector<int>{32800}) << "the menu is filled afresh each time";
 }
 
 TEST_F(DisplayCommands, LeadSetItemsRelabelTheDisplay) {
