@@ -7,7 +7,7 @@
 #include "app/settings/DisplaySettings.h"
 #include "app/storage/recordfile/LeadSet.h"
 #include "app/window/CommandIds.h"
-#include "tests/system/RoadSupport.h"
+#include "tests/window/SimulatorRecording.h"
 #include "tests/window/RecordFileFixtures.h"
 #include "platform/paths/Paths.h"
 
@@ -130,6 +130,7 @@ class DisplayCommands : public StartedApplicationTest {
     StartApplication();
     ASSERT_TRUE(window.OnInitDialog());
     app.SetMainWindow(&window);
+    window.showMessage = [this](const QString& text) { messages << text; };
   }
   void TearDown() override {
     if (!window.sample.IsIdle()) window.sample.StopAndSave();
@@ -237,8 +238,7 @@ TEST_F(DisplayCommands, FilterItemDuringReviewDoesNothing) {
 
 TEST_F(DisplayCommands, FilterItemDuringARecordingRestartsItWithTheNewCodeAndWritesNoSetting) {
   Simulator simulator({"--type", "82", "--rate", "70", "--speed", "4"});
-  PressKey(window, Qt::Key_F1);
-  ASSERT_FALSE(window.sample.IsIdle());
+  ASSERT_TRUE(StartFromSimulator(window));
   ASSERT_TRUE(ProcessEventsUntil([&] { return window.sample.SecondsRecorded() >= 4; }));
   std::unique_ptr<QMenu> print(window.DropDownMenu(kCmdPrint));
   EXPECT_EQ(print, nullptr) << "the print drop-down shows nothing while recording";

@@ -10,7 +10,7 @@
 #include "app/storage/recordfile/LeadSet.h"
 #include "app/storage/recordfile/RecordFile.h"
 #include "platform/paths/Paths.h"
-#include "tests/system/RoadSupport.h"
+#include "tests/window/SimulatorRecording.h"
 #include "tests/window/RecordFileFixtures.h"
 
 #include <QComboBox>
@@ -82,7 +82,7 @@ class ReanalysisRoad : public StartedApplicationTest {
 
   // A recording saved as patient name; false when it did not get stored.
   bool RecordAndSave(const QString& name) {
-    if (!RecordUntilReview(window)) return false;
+    if (!RecordToReview(window)) return false;
     window.record.m_patientName = name;
     window.patientEntered = 1;
     window.OnSaveRecord();
@@ -143,7 +143,7 @@ TEST_F(ReanalysisRoad, NewRecordingAfterASaveNeverRewritesTheSavedRecord) {
   const std::string savedBytes = FileText(saved.path.toStdString());
 
   // F1 from review, without the patient dialog, then F2 (the automatic stop).
-  ASSERT_TRUE(RecordUntilReview(window));
+  ASSERT_TRUE(RecordToReview(window));
   EXPECT_EQ(window.record.m_fileId, -1);
   ReanalyseWith(QStringLiteral("B's statement"), true);
 
@@ -156,7 +156,7 @@ TEST_F(ReanalysisRoad, NewRecordingAfterASaveNeverRewritesTheSavedRecord) {
 }
 
 TEST_F(ReanalysisRoad, NeverSavedRecordKeepsTheChangeOnlyInMemory) {
-  ASSERT_TRUE(RecordUntilReview(window));
+  ASSERT_TRUE(RecordToReview(window));
   const std::string temp = FileText(Temp());
   ReanalyseWith(QStringLiteral("only here"), true);
   EXPECT_EQ(RowCount(), rowsBefore);
@@ -197,8 +197,7 @@ TEST_F(ReanalysisRoad, NothingDuringARecordingOrWithoutARecord) {
   };
   PressKey(window, Qt::Key_F8);
   EXPECT_EQ(runs, 0);
-  PressKey(window, Qt::Key_F1);
-  ASSERT_FALSE(window.sample.IsIdle());
+  ASSERT_TRUE(StartFromSimulator(window));
   PressKey(window, Qt::Key_F8);
   EXPECT_EQ(runs, 0);
   PressKey(window, Qt::Key_F2);

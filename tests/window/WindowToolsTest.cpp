@@ -7,7 +7,7 @@
 #include "app/window/CommandIds.h"
 #include "platform/paths/Paths.h"
 #include "platform/sound/FakeSoundPlayer.h"
-#include "tests/system/RoadSupport.h"
+#include "tests/window/SimulatorRecording.h"
 #include "tests/window/RecordFileFixtures.h"
 
 #include <QApplication>
@@ -50,6 +50,7 @@ class WindowTools : public StartedApplicationTest {
     ASSERT_TRUE(window.OnInitDialog());
     app.SetMainWindow(&window);
     window.soundPlayer = &sounds;
+    window.showMessage = [this](const QString& text) { messages << text; };
   }
   void TearDown() override {
     if (!window.sample.IsIdle()) window.sample.StopAndSave();
@@ -137,8 +138,7 @@ TEST_F(WindowTools, NothingDuringARecordingAndSoundsOnTheirRules) {
   SetLeadsOffWarnSetting(0);
   window.OnCommand(32845);
   Simulator simulator({"--type", "82", "--rate", "90", "--speed", "2", "--electrodes-off", "C2"});
-  PressKey(window, Qt::Key_F1);
-  ASSERT_FALSE(window.sample.IsIdle());
+  ASSERT_TRUE(StartFromSimulator(window));
   // The beat sound is asked for on the acquisition thread per detected beat.
   ASSERT_TRUE(ProcessEventsUntil([&] { return sounds.beats.load() >= 3; }));
   // An electrode off with "Leads Off Warn" 0: no warning, the request stays.
@@ -163,8 +163,7 @@ TEST_F(WindowTools, NothingDuringARecordingAndSoundsOnTheirRules) {
 TEST_F(WindowTools, NoBeatSoundWhenHrBeepIsOff) {
   SetHrBeepSetting(0);
   Simulator simulator({"--type", "82", "--rate", "90", "--speed", "4"});
-  PressKey(window, Qt::Key_F1);
-  ASSERT_FALSE(window.sample.IsIdle());
+  ASSERT_TRUE(StartFromSimulator(window));
   ASSERT_TRUE(ProcessEventsUntil([&] { return CurrentHeartRate.load() > 0 && window.sample.SecondsRecorded() >= 4; }));
   EXPECT_EQ(sounds.beats.load(), 0);
   PressKey(window, Qt::Key_F2);
