@@ -60,10 +60,20 @@ CLoadTempDlg::CLoadTempDlg(QWidget* parent) : QDialog(parent), list_(new CListCt
   layout->addLayout(buttons);
 
   LoadTemplates();
-  list_->setColumnWidth(0, std::max(0, list_->viewport()->width() - 5));
-  list_->setColumnWidth(1, 0);
+  SizeColumns();
   m_chosenText.clear();
   ShowChosen();
+}
+
+// The text column fills the list; the id column is there but never shown.
+void CLoadTempDlg::SizeColumns() {
+  list_->setColumnWidth(0, std::max(0, list_->viewport()->width() - 5));
+  list_->setColumnWidth(1, 0);
+}
+
+void CLoadTempDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  SizeColumns();
 }
 
 void CLoadTempDlg::LoadTemplates() {

@@ -30,7 +30,11 @@ class CLoadTempDlg : public QDialog {
   void OnRowClicked(QTreeWidgetItem* item);
   void OnDelete();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  void SizeColumns();
   void LoadTemplates();
   void ShowChosen();
 

@@ -106,6 +106,9 @@ bool CTavrinDlg::OnInitDialog() {
   std::error_code error;
   std::filesystem::remove(TempRecordFile(), error);
 
+  // The sound player is made here, on the UI thread, before the acquisition
+  // thread can ask it for a beat.
+  Sounds();
   timer1_.start();
   timer2_.start();
   recordSaved = 1;

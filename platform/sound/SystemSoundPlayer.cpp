@@ -17,8 +17,8 @@ Pcm Resource(const char* path) {
 }  // namespace
 
 SoundPlayer& SystemSoundPlayer() {
-  // Made on first use, on the UI thread at start-up, so the resources are
-  // read before any other thread asks for a sound.
+  // Made on first use (the main window asks for it at its set-up, on the UI
+  // thread); a thread-safe static either way.
   static AlsaSoundPlayer player("default", Resource(":/sounds/beat.wav"), Resource(":/sounds/electrode_off.wav"));
   return player;
 }
