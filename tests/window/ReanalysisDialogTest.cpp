@@ -104,6 +104,12 @@ class ReanalysisDatabase : public StartedApplicationTest {
     record.m_templates.assign(kLeadCount, std::vector<int16_t>(600, 0));
   }
 
+  void TearDown() override {
+    SetEnableClassifySetting(1);
+    SetEnableMinnesotaSetting(1);
+    SetQtcMethodSetting(0);
+  }
+
   static void ClearTemplates() {
     CTermRS templates;
     ASSERT_TRUE(templates.Open()) << templates.LastError().toStdString();

@@ -5,6 +5,7 @@
 #include "app/reanalysis/ReAnlyDlg.h"
 
 #include "app/database/ECGFileRS.h"
+#include "app/settings/AnalysisSettings.h"
 #include "app/settings/DeviceSettings.h"
 #include "app/settings/FolderSettings.h"
 #include "app/storage/recordfile/LeadSet.h"
@@ -65,6 +66,8 @@ class ReanalysisRoad : public StartedApplicationTest {
     SetUsbComNumSetting(8);
     SetRecordModeSetting(0);
     SetAutoRecordLengthSetting(10);
+    SetEnableClassifySetting(1);
+    SetEnableMinnesotaSetting(1);
     // The database lives as long as the test program: each test counts from
     // what it found, and keeps its files in a folder of its own.
     records = TempProfile::Current().Root() /
