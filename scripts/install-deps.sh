@@ -12,7 +12,7 @@ packages=(
   # libraries
   qt6-base-dev qt6-base-dev-tools libqt6sql6-odbc libqt6svg6
   libmxml-dev libsodium-dev libcurl4-openssl-dev nlohmann-json3-dev
-  unixodbc unixodbc-dev libsqliteodbc sqlite3 libusb-1.0-0-dev
+  unixodbc unixodbc-dev libsqliteodbc sqlite3 libusb-1.0-0-dev libasound2-dev
   # fonts the drawings name
   fonts-ipaexfont-gothic fonts-ipafont-gothic fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra
   # fonts many desktops have through ghostscript: the drawings must not be

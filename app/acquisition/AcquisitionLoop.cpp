@@ -213,11 +213,13 @@ void CECGSample::DecodeChannels(const uint8_t* bytes, std::array<int16_t, 8>& va
     if (mask & kLimbElectrodes) {
       limbOff = true;
       electrodeOff_.store(1);
+      electrodeOffSound_.store(1);
       detector_.reset();
       spike = false;
     } else if (channel >= 2 && (mask & (1 << (channel + 1)))) {
       values[channel] = 0;
       electrodeOff_.store(1);
+      electrodeOffSound_.store(1);
       spike = false;
     }
   }

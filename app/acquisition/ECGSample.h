@@ -96,6 +96,7 @@ class CECGSample {
   // Owner settings made by the main window before a recording.
   void SetOwner(acquisition::AcquisitionOwner* owner) { owner_.store(owner); }
   void SetDisplayStep(int16_t step) { displayStep_.store(step); }
+  int DisplayStep() const { return displayStep_.load(); }
 
   // State for the main window.
   bool IsIdle() const { return idle_.load(); }
@@ -106,6 +107,10 @@ class CECGSample {
   int RingCapacity() const { return ringCapacity_; }
   int16_t RingValue(int index) const;
   bool ElectrodeOff() const { return electrodeOff_.load() != 0; }
+  // Set with every frame that has an electrode off; stays set until the main
+  // window has sounded the warning (or the recording stops) and clears it.
+  bool ElectrodeOffSoundRequested() const { return electrodeOffSound_.load() != 0; }
+  void ClearElectrodeOffSoundRequest() { electrodeOffSound_.store(0); }
   int ElectrodeMask() const { return electrodeMask_.load(); }
   bool TakeHeartRateUpdated() { return heartRateUpdated_.exchange(0) != 0; }
   std::array<uint16_t, kHeartRateHistorySize> HeartRateHistory() const;
@@ -159,6 +164,7 @@ class CECGSample {
   CSerialPort serial_;
   tavrin::usb::UsbHandle usbHandle_ = tavrin::usb::kUsbNoHandle;
   std::atomic<int> electrodeOff_{0};
+  std::atomic<int> electrodeOffSound_{0};
   int streamStarted_ = 0;
   std::atomic<int> electrodeMask_{0};
   int noticeCounter_ = 0;

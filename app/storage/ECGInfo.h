@@ -29,6 +29,11 @@ class CECGInfo {
   // Results, windows, templates, lead names, spans and texts cleared; the
   // wave marks and measure blocks are left as they are.
   void ClearResults();
+  // The one rule for a new recording, however it starts (F1 from idle or
+  // from review, a restart, a new examination from the record manager): it
+  // is not stored yet, so its row id is -1 until it is saved. A record opened
+  // from the record manager takes its own row's id instead.
+  void BeginNewRecording() { m_fileId = -1; }
   // Appends the name (a blank for an empty one) and "-".
   void AppendQrsName(const QString& name);
   // The 12 names of m_qrsNames, each taken up to the next "-"; names past

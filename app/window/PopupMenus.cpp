@@ -2,6 +2,8 @@
 
 #include <QAction>
 
+#include <iterator>
+
 namespace {
 
 struct FormatItem {
@@ -30,6 +32,11 @@ void AddCommand(QMenu* menu, int command, const char* label) {
 }
 
 }  // namespace
+
+QString ReportFormatLabel(int format) {
+  if (format < 0 || format >= static_cast<int>(std::size(kFormats))) return QString();
+  return QString::fromUtf8(kFormats[format].label);
+}
 
 QMenu* BuildImportMenu(QWidget* parent, int toolMode) {
   auto* menu = new QMenu(parent);

@@ -7,3 +7,6 @@
 
 // toolMode 1, 2 or 3 checks the matching tool.
 QMenu* BuildImportMenu(QWidget* parent, int toolMode);
+
+// The menu label of report format 0 to 9 ("タテ 12chｘ1" ...); empty for others.
+QString ReportFormatLabel(int format);

@@ -13,6 +13,7 @@
 #include "app/window/PopupMenus.h"
 #include "app/window/WindowMessages.h"
 #include "platform/paths/Paths.h"
+#include "platform/sound/SoundPlayer.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -30,7 +31,9 @@ CTavrinDlg::CTavrinDlg(QWidget* parent, std::unique_ptr<acquisition::Acquisition
                        tavrin::usb::UsbBridge* usbBridge)
     : QDialog(parent),
       acquisitionEnvironment(environment ? std::move(environment)
-                                         : std::make_unique<acquisition::ProgramAcquisitionEnvironment>()),
+                                         : std::make_unique<acquisition::ProgramAcquisitionEnvironment>(
+                                               // On the acquisition thread: the player is safe there.
+                                               [this] { Sounds().Play(tavrin::sound::Sound::Beat); })),
       sample(*acquisitionEnvironment, usbBridge ? *usbBridge : tavrin::usb::SystemUsbBridge()),
       owner_(std::make_unique<acquisition::QtAcquisitionOwner>(this)) {
   m_colorScheme = 0;
@@ -46,6 +49,7 @@ CTavrinDlg::CTavrinDlg(QWidget* parent, std::unique_ptr<acquisition::Acquisition
   timer2_.setInterval(30000);
   connect(&timer1_, &QTimer::timeout, this, [this] { OnTimer(1); });
   connect(&timer2_, &QTimer::timeout, this, [this] { OnTimer(2); });
+  MakeTools();
 }
 
 CTavrinDlg::~CTavrinDlg() {
@@ -105,6 +109,9 @@ bool CTavrinDlg::OnInitDialog() {
   std::error_code error;
   std::filesystem::remove(TempRecordFile(), error);
 
+  // The sound player is made here, on the UI thread, before the acquisition
+  // thread can ask it for a beat.
+  Sounds();
   timer1_.start();
   timer2_.start();
   recordSaved = 1;
@@ -142,6 +149,7 @@ bool CTavrinDlg::CreateToolBar() {
     QAction* action = toolBar->addAction(QIcon(QPixmap::fromImage(image)), QString());
     action->setData(id);
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    AddDropDown(action, id);
   }
   for (QToolButton* button : toolBar->findChildren<QToolButton*>()) button->setFocusPolicy(Qt::NoFocus);
   toolBar->adjustSize();
@@ -253,13 +261,17 @@ void CTavrinDlg::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CTavrinDlg::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) OnToolPress(event->position().toPoint());
   if (event->button() != Qt::RightButton || !initialised_ || !sample.IsIdle()) {
     QDialog::mousePressEvent(event);
     return;
   }
   // The screen shows the last full redraw again, without tool marks.
   CopyToScreen(windowImage, m_clientRect.topLeft());
-  QMenu* menu = BuildImportMenu(this, m_toolMode);
+  QMenu* menu = BuildImportMenu(this, tools_->ToolMode());
+  // The About box's place: window managers here give a program no system menu.
+  menu->addSeparator();
+  menu->addAction(LoadString(101))->setData(static_cast<int>(kSysCmdAbout));
   if (QAction* chosen = menu->exec(event->globalPosition().toPoint())) OnCommand(chosen->data().toInt());
   delete menu;
 }

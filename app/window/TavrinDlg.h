@@ -9,6 +9,7 @@
 // posted WindowMessageEvents.
 
 #include "app/acquisition/ECGSample.h"
+#include "app/measure/MeasureTools.h"
 #include "app/controls/GainSpeed.h"
 #include "app/review/LeadLayouts.h"
 #include "app/review/SampleWindow.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -32,8 +34,12 @@
 class CDocManageDlg;
 class CMsgDlg;
 struct ReportPageInfo;
+class QMenu;
 class QScrollBar;
 class QToolBar;
+namespace tavrin::sound {
+class SoundPlayer;
+}
 namespace acquisition {
 class AcquisitionEnvironment;
 class AcquisitionOwner;
@@ -65,12 +71,32 @@ class CTavrinDlg : public QDialog {
   void OnSaveRecord();     // saving comes with the record manager's work
   void OnPrint();          // F6: the report in "Print Format", or the handheld print-file manager for 10
   void OnPdaPrintFiles();  // command 32850: the handheld print-file manager
-  void OnReanalyse();      // the re-analysis dialog is not built yet
+  void OnReanalyse();      // F8: the re-analysis dialog
   void OnSettings();       // F9: the settings dialog, then the settings in memory read again
   void OnLeadsDialog();    // F10: the lead-set dialog
   void OnRecordManager();  // F11: the record manager, then its record reviewed or a new examination started
   void OnExit();
   void OnLeadMenu(int id);
+  // Display and filter commands: gain and speed live in gainSpeed, the
+  // filter codes in the sample object; none of them writes a setting.
+  void OnNextGain();
+  void OnSetGain(int gain);
+  void OnNextSpeed();
+  void OnSetSpeed(int speed);
+  void OnFilterItem(int id);
+  void OnFilterButton();
+  // The drop-down menu of a toolbar button with its check marks, or null
+  // when the button shows none in this state. The caller owns the menu.
+  QMenu* DropDownMenu(int buttonId);
+  bool FillDropDown(QMenu* menu, int buttonId);
+  void OnToolbarDropDown(int buttonId);
+  void OnAbout();
+  // A display, filter, lead-set or tool command: false for any other id.
+  bool OnDisplayCommand(int id);
+  // A left-button press at the point (client coordinates).
+  void OnToolPress(QPoint point);
+  // Timer 1's sounds: the electrode-off warning and the new-server-file beep.
+  void PlayTimerSounds();
   void EscReset();
   void ShowConnectFailed();
   // A message box over the window, or showMessage when it is set.
@@ -85,7 +111,9 @@ class CTavrinDlg : public QDialog {
   void done(int result) override;
 
   // ---- The recording's analysis and review ----
-  bool AnalyseTempRecord();
+  // seconds: the record's length; the sample object's count of the last
+  // recording when not given.
+  bool AnalyseTempRecord(int seconds = -1);
   void LoadTempRecord();
   // Fills out with 12 lead windows of the temporary record file (or the
   // template beats for -1, -1); false when there is nothing to read.
@@ -109,6 +137,8 @@ class CTavrinDlg : public QDialog {
   // the record shown, format onto target (0.1 mm units) inside info's page.
   void RenderReportPage(QPainter& target, const ReportPageInfo& info, int format, bool toImage);
 
+  // Runs the re-analysis dialog instead of its modal run (tests); returns its result.
+  std::function<int(class CReAnlyDlg&)> runReanalysisDialog;
   // Where the window's messages go instead of a message box (tests).
   std::function<void(const QString&)> showMessage;
   // Runs the record manager instead of its modal loop (tests); returns its result.
@@ -116,6 +146,12 @@ class CTavrinDlg : public QDialog {
 
   // The image that stands for the client area of the window.
   const QImage& Screen() const { return screen_; }
+  QImage& MutableScreen() { return screen_; }
+  // The measuring tools on the wave area.
+  measure::MeasureTools& Tools() { return *tools_; }
+  // Where the window's sounds go: the system's player unless a test set one.
+  std::atomic<tavrin::sound::SoundPlayer*> soundPlayer{nullptr};
+  tavrin::sound::SoundPlayer& Sounds();
 
   // ---- State (names as the rest of the program uses them) ----
   CMsgDlg* noticeWindow = nullptr;
@@ -142,8 +178,7 @@ class CTavrinDlg : public QDialog {
   CECGSample sample;
   CECGInfo record;
   uint16_t paperSize = 9;
-  int32_t m_toolMode = 0, m_toolActive = 0;
-  QRect m_selRect;
+  // Set while the server query finds files waiting: timer 1 then beeps.
   int32_t newServerFiles = 0;
   QImage windowImage;  // the last full redraw of the drawing rectangle
   QImage lensImage;
@@ -162,9 +197,13 @@ class CTavrinDlg : public QDialog {
   void resizeEvent(QResizeEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   bool CreateToolBar();
+  void MakeTools();
+  void AddDropDown(class QAction* action, int id);
   void LayoutControls();
   void CopyToScreen(const QImage& image, const QPoint& at);
   void BeginAcquisition(bool idle);
@@ -178,6 +217,8 @@ class CTavrinDlg : public QDialog {
   bool TakeHeartRateChanged();
 
   QImage screen_;
+  std::unique_ptr<MeasureHost> toolHost_;
+  std::unique_ptr<measure::MeasureTools> tools_;
   bool heartRateChanged_ = true;
   QTimer timer1_;
   QTimer timer2_;

@@ -94,13 +94,12 @@ void CTavrinDlg::OnCommand(int id) {
     case kCmdRecordManager: OnRecordManager(); break;
     case kCmdExit: OnExit(); break;
     case kCmdHandheldPrint: OnPdaPrintFiles(); break;
+    case kSysCmdAbout: OnAbout(); break;
     default:
-      if (id >= kCmdLeadSetFirst && id <= kCmdLeadSetLast) OnLeadMenu(id);
-      else if (PrintMenuFormat(id) >= 0) Reports(*this, TempRecordFile()).PrintFormat(PrintMenuFormat(id));
+      if (OnDisplayCommand(id)) break;
+      if (PrintMenuFormat(id) >= 0) Reports(*this, TempRecordFile()).PrintFormat(PrintMenuFormat(id));
       else if (sample.IsIdle() && PdfMenuFormat(id) >= 0) Reports(*this, TempRecordFile()).ExportPdf(PdfMenuFormat(id), false);
       else if (sample.IsIdle() && JpegMenuFormat(id) >= 0) Reports(*this, TempRecordFile()).ExportJpeg(JpegMenuFormat(id), false);
-      // Speed, gain, filter, print-format, export and tool commands arrive
-      // with their own dialogs and menus.
       break;
   }
 }
@@ -130,8 +129,10 @@ void CTavrinDlg::OnStartRecording() {
   BeginAcquisition(idle);
 }
 
-// The start of an acquisition from an empty screen: the record's time is now.
+// The start of an acquisition from an empty screen: the record's time is now,
+// and the record is a new one (no row) until it is saved.
 void CTavrinDlg::BeginAcquisition(bool idle) {
+  record.BeginNewRecording();
   record.m_examTime = QDateTime::currentDateTime();
   std::error_code error;
   std::filesystem::remove(TempRecordFile(), error);
@@ -169,6 +170,7 @@ void CTavrinDlg::OnStopRecording() {
   scrollBar->setRange(0, 0);
   sample.StopAndSave();
   noticeWindow->HideMessage();
+  sample.ClearElectrodeOffSoundRequest();
 
   QApplication::setOverrideCursor(Qt::WaitCursor);
   AnalyseTempRecord();
@@ -186,10 +188,10 @@ void CTavrinDlg::OnStopRecording() {
   Reports(*this, TempRecordFile()).ReportAfterStop();
 }
 
-bool CTavrinDlg::AnalyseTempRecord() {
+bool CTavrinDlg::AnalyseTempRecord(int seconds) {
   AnalysisInput input;
   input.file = TempRecordFile();
-  input.secondsRecorded = sample.SecondsRecorded();
+  input.secondsRecorded = seconds >= 0 ? seconds : sample.SecondsRecorded();
   input.sampleRate = sample.SamplesPerSecond();
   input.leadSet = CurrentLeadSet;
   int32_t heartRate = 0;
@@ -225,7 +227,6 @@ void CTavrinDlg::OnPrint() {
   // false: "Print Format" 10 stands for the handheld print-file manager.
   if (!Reports(*this, TempRecordFile()).Print()) OnPdaPrintFiles();
 }
-void CTavrinDlg::OnReanalyse() {}
 void CTavrinDlg::OnSettings() {
   CSystemSetDlg dialog(this);
   if (dialog.exec() != QDialog::Accepted) return;
@@ -271,6 +272,7 @@ void CTavrinDlg::OnRecordManager() {
 }
 
 void CTavrinDlg::OnLeadMenu(int id) {
+  if (id < kCmdLeadSetFirst || id > kCmdLeadSetLast) return;
   SetLeadSet(static_cast<unsigned>(id - kCmdLeadSetFirst), true);
   Redraw();
 }
@@ -309,10 +311,7 @@ void CTavrinDlg::OnExit() {
 
 void CTavrinDlg::OnTimer(int timer) {
   if (timer == 1) {
-    int32_t warn = 1;
-    GetLeadsOffWarnSetting(warn);
-    // The electrode-off sound needs the sound platform, which is not built yet.
-    if (newServerFiles != 0) QApplication::beep();
+    PlayTimerSounds();
   } else if (timer == 2) {
     newServerFiles = 0;
     int32_t query = 0;

@@ -1,0 +1,203 @@
+// The main window's measuring tools under simulated mouse input, and its
+// sounds through the sound layer's interface: the beat sound per detected
+// beat, the electrode-off warning and the new-server-file beep.
+#include "app/settings/DeviceSettings.h"
+#include "app/window/AboutDlg.h"
+#include "app/storage/recordfile/LeadSet.h"
+#include "app/window/CommandIds.h"
+#include "platform/paths/Paths.h"
+#include "platform/sound/FakeSoundPlayer.h"
+#include "tests/window/SimulatorRecording.h"
+#include "tests/window/RecordFileFixtures.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void Mouse(CTavrinDlg& window, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+  QMouseEvent event(type, QPointF(at), QPointF(window.mapToGlobal(at)), button, held, Qt::NoModifier);
+  QCoreApplication::sendEvent(&window, &event);
+}
+
+void DragWithMouse(CTavrinDlg& window, QPoint from, QPoint to) {
+  Mouse(window, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  Mouse(window, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  Mouse(window, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+std::vector<std::string> Texts(CTavrinDlg& window) {
+  std::vector<std::string> texts;
+  for (const auto& text : window.Tools().LastTexts()) texts.push_back(text.text.toStdString());
+  return texts;
+}
+
+class WindowTools : public StartedApplicationTest {
+ protected:
+  void SetUp() override {
+    SetFillPatientInformationFirstSetting(0);
+    SetAutoSaveSetting(1);
+    SetDeviceTypeSetting(0);
+    SetUsbComNumSetting(8);
+    SetRecordModeSetting(1);
+    SetLeadSet(0, true);
+    StartApplication();
+    ASSERT_TRUE(window.OnInitDialog());
+    app.SetMainWindow(&window);
+    window.soundPlayer = &sounds;
+    window.showMessage = [this](const QString& text) { messages << text; };
+  }
+  void TearDown() override {
+    if (!window.sample.IsIdle()) window.sample.StopAndSave();
+    app.SetMainWindow(nullptr);
+  }
+  void Review() {
+    RecordFileContents contents;
+    contents.header.version = kRecordVersion70;
+    contents.header.sampleRate = 500;
+    contents.header.seconds = 12;
+    contents.header.leadSet = AllLeadsShown();
+    ASSERT_EQ(WriteRecordFile(tavrin::paths::TemporaryRecordFile(), contents, SyntheticFrames(12)),
+              RecordFileError::None);
+    window.LoadTempRecord();
+    window.gainSpeed.SetGain(10);
+    window.gainSpeed.SetSpeed(250);
+    window.Redraw();
+  }
+  QPoint InWave(int dx, int dy) const { return window.m_waveRect.topLeft() + QPoint(dx, dy); }
+
+  tavrin::sound::FakeSoundPlayer sounds;
+  CTavrinDlg window;
+};
+
+TEST_F(WindowTools, MeasuringRectangleReadsTheWorkedNumbers) {
+  Review();
+  window.OnCommand(32845);
+  const QImage picture = window.windowImage.copy();
+  DragWithMouse(window, InWave(300, 300), InWave(400, 250));
+  const auto texts = Texts(window);
+  for (const char* expected : {"800 ms", "1.000 mv", "75 bpm"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
+  // Marks on the screen in the complement of the background, the picture untouched.
+  const ColorRef back = window.m_backColor;
+  const QRgb mark = qRgb(255 - RedOf(back), 255 - GreenOf(back), 255 - BlueOf(back));
+  EXPECT_EQ(window.Screen().pixel(InWave(350, 300)), mark);
+  EXPECT_EQ(window.windowImage, picture);
+  // A press with the rectangle chosen erases the earlier marks.
+  Mouse(window, QEvent::MouseButtonPress, InWave(10, 10), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(window.Screen().copy(QRect(window.m_clientRect.topLeft(), picture.size())), picture);
+}
+
+TEST_F(WindowTools, CaliperLinesRepeatTheIntervalAndPointsStayInTheWaveArea) {
+  Review();
+  window.OnCommand(32844);
+  EXPECT_EQ(window.Tools().ToolMode(), 2);
+  DragWithMouse(window, InWave(400, 100), InWave(450, 5000));
+  EXPECT_EQ(window.Tools().MeasureEnd().y(), window.m_waveRect.top() + window.m_waveRect.height() - 1);
+  const auto texts = Texts(window);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "400 ms"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "150 bpm"), texts.end());
+  const QRgb mark = window.Screen().pixel(InWave(400, 30));
+  for (int dx : {300, 350, 450, 500}) EXPECT_EQ(window.Screen().pixel(InWave(dx, 30)), mark) << dx;
+}
+
+TEST_F(WindowTools, MagnifierFollowsTheMouseWithoutAButton) {
+  Review();
+  window.OnCommand(32869);
+  const QPoint p = InWave(400, 200);
+  Mouse(window, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+  const QImage& screen = window.Screen();
+  // Smooth scaling blends neighbours: compare with a tolerance, and show that
+  // the plain picture at the same place would match worse.
+  auto near = [](QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) < 60;
+  };
+  int doubled = 0, plain = 0;
+  const QPoint origin = window.m_clientRect.topLeft();
+  for (int dy = -90; dy < 90; dy += 3)
+    for (int dx = -90; dx < 90; dx += 3) {
+      const QRgb shown = screen.pixel(p + QPoint(dx, dy));
+      doubled += near(shown, window.windowImage.pixel(p + QPoint(dx / 2, dy / 2) - origin));
+      plain += near(shown, window.windowImage.pixel(p + QPoint(dx, dy) - origin));
+    }
+  EXPECT_GT(doubled, 3000) << "the square around the point shown doubled";
+  EXPECT_LT(plain, doubled);
+  EXPECT_NE(screen.copy(QRect(origin, window.windowImage.size())), window.windowImage);
+  // Outside the wave area the lens goes.
+  Mouse(window, QEvent::MouseMove, window.m_clientRect.topLeft() + QPoint(1, 1), Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(window.Screen().copy(QRect(window.m_clientRect.topLeft(), window.windowImage.size())), window.windowImage);
+}
+
+TEST_F(WindowTools, NothingDuringARecordingAndSoundsOnTheirRules) {
+  SetHrBeepSetting(1);
+  SetLeadsOffWarnSetting(0);
+  window.OnCommand(32845);
+  Simulator simulator({"--type", "82", "--rate", "90", "--speed", "2", "--electrodes-off", "C2"});
+  ASSERT_TRUE(StartFromSimulator(window));
+  // The beat sound is asked for on the acquisition thread per detected beat.
+  ASSERT_TRUE(ProcessEventsUntil([&] { return sounds.beats.load() >= 3; }));
+  // An electrode off with "Leads Off Warn" 0: no warning, the request stays.
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.sample.ElectrodeOffSoundRequested(); }));
+  window.OnTimer(1);
+  EXPECT_EQ(sounds.warnings.load(), 0);
+  EXPECT_TRUE(window.sample.ElectrodeOffSoundRequested());
+  // With the setting on, timer 1 plays it and clears the request.
+  SetLeadsOffWarnSetting(1);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return sounds.warnings.load() >= 1; }));
+
+  // Tools are inert while recording.
+  DragWithMouse(window, InWave(300, 300), InWave(400, 250));
+  EXPECT_FALSE(window.Tools().Dragging());
+  EXPECT_TRUE(window.Tools().LastTexts().empty());
+
+  PressKey(window, Qt::Key_F2);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.sample.IsIdle() && window.panelHidden == 0; }));
+  EXPECT_FALSE(window.sample.ElectrodeOffSoundRequested()) << "the stop clears the request";
+}
+
+TEST_F(WindowTools, NoBeatSoundWhenHrBeepIsOff) {
+  SetHrBeepSetting(0);
+  Simulator simulator({"--type", "82", "--rate", "90", "--speed", "4"});
+  ASSERT_TRUE(StartFromSimulator(window));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return CurrentHeartRate.load() > 0 && window.sample.SecondsRecorded() >= 4; }));
+  EXPECT_EQ(sounds.beats.load(), 0);
+  PressKey(window, Qt::Key_F2);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.sample.IsIdle() && window.panelHidden == 0; }));
+  SetHrBeepSetting(1);
+}
+
+TEST_F(WindowTools, TimerOneBeepsWhileServerFilesWait) {
+  window.newServerFiles = 0;
+  window.OnTimer(1);
+  EXPECT_EQ(sounds.beeps.load(), 0);
+  window.newServerFiles = 1;
+  window.OnTimer(1);
+  window.OnTimer(1);
+  EXPECT_EQ(sounds.beeps.load(), 2);
+  EXPECT_EQ(sounds.lastBeepFrequency.load(), 1500);
+  EXPECT_EQ(sounds.lastBeepMs.load(), 10);
+  window.OnCommand(kCmdRecordManager);
+  window.OnTimer(1);
+  EXPECT_EQ(sounds.beeps.load(), 2) << "opening the record manager ends the beeping";
+}
+
+TEST_F(WindowTools, AboutBoxOpensFromItsCommand) {
+  QString title, text;
+  QTimer::singleShot(0, [&] {
+    if (auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget())) {
+      title = about->windowTitle();
+      if (auto* label = about->findChild<QLabel*>(QStringLiteral("text"))) text = label->text();
+      about->accept();
+    }
+  });
+  window.OnCommand(kSysCmdAbout);
+  EXPECT_EQ(title, QStringLiteral("Kalveno K71 1.00 Ver."));
+  EXPECT_EQ(text, QStringLiteral("Kalveno K71 について"));
+}
+
+}  // namespace
