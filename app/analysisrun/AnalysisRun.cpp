@@ -5,6 +5,9 @@
 
 namespace {
 
+std::mutex hookMutex;
+std::function<void()> startHook;  // guarded by hookMutex
+
 int AnalysisThreadProc(CEcgData& data) {
   try {
     return data.analysis_all();
@@ -17,7 +20,13 @@ int AnalysisThreadProc(CEcgData& data) {
 
 std::optional<int> RunAnalysis(const std::shared_ptr<AnalysisJob>& job, std::chrono::milliseconds limit) {
   try {
-    std::thread([job] {
+    std::function<void()> hook;
+    {
+      std::lock_guard lock(hookMutex);
+      hook = startHook;
+    }
+    std::thread([job, hook] {
+      if (hook) hook();
       const int result = AnalysisThreadProc(job->data);
       std::lock_guard lock(job->mutex);
       job->done = true;
@@ -30,4 +39,9 @@ std::optional<int> RunAnalysis(const std::shared_ptr<AnalysisJob>& job, std::chr
   std::unique_lock lock(job->mutex);
   if (!job->finished.wait_for(lock, limit, [&job] { return job->done; })) return std::nullopt;
   return job->result;
+}
+
+void SetAnalysisStartHook(std::function<void()> hook) {
+  std::lock_guard lock(hookMutex);
+  startHook = std::move(hook);
 }

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,3 +25,7 @@ struct AnalysisJob {
 // analysis_all on its own thread: 1 or 0 from the analysis, nothing when no
 // thread could be started or the limit passed first.
 std::optional<int> RunAnalysis(const std::shared_ptr<AnalysisJob>& job, std::chrono::milliseconds limit);
+
+// Tests only: called on each worker before its analysis starts (empty: none),
+// so a test can hold an analysis past its time limit without racing a clock.
+void SetAnalysisStartHook(std::function<void()> hook);

@@ -1,5 +1,6 @@
 // Records of the handheld recorder imported as version-'0' records with
 // three seconds of lead-in, analysed within the time limit, and their rows.
+#include "app/analysisrun/AnalysisRun.h"
 #include "app/imports/DeviceRecordImport.h"
 #include "app/imports/HandheldTransfer.h"
 #include "app/review/StringTable.h"
@@ -11,6 +12,8 @@
 #include "tests/save/RecordTableSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace {
 
@@ -115,7 +118,13 @@ TEST_F(DeviceImportTest, TheFilesOwnLeadFlagsChooseTheAnalysedLeads) {
 }
 
 TEST_F(DeviceImportTest, AnAnalysisPastItsLimitLeavesTheRowWithoutMeasurements) {
-  ASSERT_EQ(ImportDeviceRecord(Write("slow.tavrin", DeviceFileSpec{}), {}, std::chrono::milliseconds(0)), DeviceImport::Imported);
+  // The analysis is held until the import has given up on it.
+  std::promise<void> release;
+  SetAnalysisStartHook([held = release.get_future().share()] { held.wait(); });
+  const DeviceImport result = ImportDeviceRecord(Write("slow.tavrin", DeviceFileSpec{}), {}, std::chrono::milliseconds(50));
+  release.set_value();
+  SetAnalysisStartHook({});
+  ASSERT_EQ(result, DeviceImport::Imported);
   EXPECT_EQ(Column("slow.tavrin", "ecg_para_valid").toInt(), 0);
   EXPECT_EQ(Column("slow.tavrin", "ecg_hr").toInt(), 0);
   EXPECT_EQ(Column("slow.tavrin", "patient_name").toString(), QStringLiteral("山田 太郎"));
