@@ -181,6 +181,7 @@ TEST_F(WindowTools, TimerOneBeepsWhileServerFilesWait) {
   EXPECT_EQ(sounds.beeps.load(), 2);
   EXPECT_EQ(sounds.lastBeepFrequency.load(), 1500);
   EXPECT_EQ(sounds.lastBeepMs.load(), 10);
+  window.runRecordManager = [](CDocManageDlg&) { return static_cast<int>(QDialog::Rejected); };
   window.OnCommand(kCmdRecordManager);
   window.OnTimer(1);
   EXPECT_EQ(sounds.beeps.load(), 2) << "opening the record manager ends the beeping";
