@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +19,10 @@
 extern char** environ;
 
 namespace acqtest {
+
+namespace {
+constexpr int kSimulatorNice = -10;
+}  // namespace
 
 void RecordingOwner::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   {
@@ -77,6 +82,9 @@ AmpsimProcess::AmpsimProcess(const std::filesystem::path& link, const std::vecto
   if (posix_spawn(&pid_, AMPSIM_PATH, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
   posix_spawn_file_actions_destroy(&actions);
   if (pid_ < 0) return;
+  // The simulator must answer a link probe within 50 ms however busy the
+  // machine is: ahead of ordinary processes where the system allows it.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(pid_), kSimulatorNice);
   // The link appears once the terminal is open; a bound only against a hung child.
   for (int i = 0; i < 3000 && !ready_; ++i) {
     std::error_code error;

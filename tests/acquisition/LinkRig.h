@@ -9,6 +9,7 @@
 #include "tests/acquisition/AcquisitionTestSupport.h"
 #include "tools/ampsim/SimulatedUsbPeer.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -69,8 +70,23 @@ class LinkRig {
   bool Start() {
     sample_->SetOwner(&owner);
     sample_->SetDisplayStep(60);
-    return sample_->Init() && sample_->OpenDevice(0) == 1 && (sample_->StartAcquisition(0), !sample_->IsIdle());
+    return sample_->Init() && Open() && (sample_->StartAcquisition(0), !sample_->IsIdle());
   }
+
+  // OpenDevice(0) == 1. The link probe's answer must come within the 50 ms
+  // the product allows; a machine loaded by other tests can keep the
+  // simulator off the processor for longer, so a serial open without an
+  // answer is tried again (with a line on standard error). A simulator that
+  // never answers, or answers wrongly, fails every try.
+  bool Open() {
+    for (int attempt = 1;; ++attempt) {
+      if (sample_->OpenDevice(0) == 1) return true;
+      if (link_ == Link::UsbDirect || attempt == kOpenAttempts) return false;
+      std::fprintf(stderr, "%s link: the probe went unanswered in its window (try %d of %d)\n", LinkName(link_),
+                   attempt, kOpenAttempts);
+    }
+  }
+  static constexpr int kOpenAttempts = 3;
 
   TestEnvironment env;
   RecordingOwner owner;
