@@ -108,7 +108,12 @@ bool CTavrinApp::Start(const StartupOptions& options) {
     for (int attempt = 0; attempt < 20 && !AskRunningInstance(name); ++attempt) QThread::msleep(100);
     return false;
   }
-  if (lock == tavrin::paths::InstanceLock::Result::Unavailable && AskRunningInstance(name)) return false;
+  // A program that answers on the channel without the lock (an older
+  // version) is the running one all the same.
+  if (AskRunningInstance(name)) {
+    instanceLock_.Release();
+    return false;
+  }
   QLocalServer::removeServer(name);  // a channel left by a process that died
   instanceServer_ = std::make_unique<QLocalServer>();
   instanceServer_->setSocketOptions(QLocalServer::UserAccessOption);
