@@ -1,6 +1,7 @@
 #include "tests/acquisition/AcquisitionTestSupport.h"
 
 #include "analysis/LiveFilters.h"
+#include "app/acquisition/ECGSample.h"
 #include "app/storage/recordfile/RecordFile.h"
 #include "platform/serialports/SerialPortList.h"
 
@@ -13,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <limits>
 #include <thread>
 
@@ -22,7 +24,16 @@ namespace acqtest {
 
 namespace {
 constexpr int kSimulatorNice = -10;
+constexpr int kOpenAttempts = 3;
 }  // namespace
+
+bool OpenServedSerialLink(CECGSample& sample) {
+  for (int attempt = 1;; ++attempt) {
+    if (sample.OpenDevice(0) == 1) return true;
+    if (attempt == kOpenAttempts) return false;
+    std::fprintf(stderr, "the simulator's probe answer missed its window (try %d of %d)\n", attempt, kOpenAttempts);
+  }
+}
 
 void RecordingOwner::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   {

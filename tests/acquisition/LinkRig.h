@@ -9,7 +9,6 @@
 #include "tests/acquisition/AcquisitionTestSupport.h"
 #include "tools/ampsim/SimulatedUsbPeer.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -73,20 +72,8 @@ class LinkRig {
     return sample_->Init() && Open() && (sample_->StartAcquisition(0), !sample_->IsIdle());
   }
 
-  // OpenDevice(0) == 1. The link probe's answer must come within the 50 ms
-  // the product allows; a machine loaded by other tests can keep the
-  // simulator off the processor for longer, so a serial open without an
-  // answer is tried again (with a line on standard error). A simulator that
-  // never answers, or answers wrongly, fails every try.
-  bool Open() {
-    for (int attempt = 1;; ++attempt) {
-      if (sample_->OpenDevice(0) == 1) return true;
-      if (link_ == Link::UsbDirect || attempt == kOpenAttempts) return false;
-      std::fprintf(stderr, "%s link: the probe went unanswered in its window (try %d of %d)\n", LinkName(link_),
-                   attempt, kOpenAttempts);
-    }
-  }
-  static constexpr int kOpenAttempts = 3;
+  // OpenDevice(0) == 1; a serial link retries a probe answer missed under load.
+  bool Open() { return link_ == Link::UsbDirect ? sample_->OpenDevice(0) == 1 : OpenServedSerialLink(*sample_); }
 
   TestEnvironment env;
   RecordingOwner owner;
