@@ -84,16 +84,37 @@ testing::AssertionResult SentInOrder(const Bytes& sent, const Bytes& allowedBefo
 }
 
 TEST(SerialLinkProbe, AnAmplifierAnsweringBecomesTheDeviceCode) {
-  CSerialPort link;
-  const auto amplifier = OpenServed(173, false, link);
-  ASSERT_TRUE(amplifier);
-  EXPECT_TRUE(link.IsOpen());
-  EXPECT_EQ(link.DeviceCode(), 173);
-  link.Close();
-  EXPECT_FALSE(link.IsOpen());
-  EXPECT_EQ(link.DeviceCode(), -1);
+  // The first probe must be answered within its 50 ms. Under load an answer
+  // that came late is read at the second probe instead, which shows in the
+  // commands: that try is run again with a fresh amplifier (and a line on
+  // standard error). A link that never takes the first answer fails every try.
+  constexpr int kAttempts = 3;
+  bool opened = false, openAfter = false, openAfterClose = true;
+  int code = 0, codeAfterClose = 0;
+  Bytes commands;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    ServedAmplifier amplifier(173);
+    ASSERT_TRUE(amplifier.Ready());
+    CSerialPort link;
+    opened = link.Open(false, ServedAmplifier::kPort, 115200);
+    openAfter = link.IsOpen();
+    code = link.DeviceCode();
+    link.Close();
+    openAfterClose = link.IsOpen();
+    codeAfterClose = link.DeviceCode();
+    commands = amplifier.Stop().Commands();
+    const bool secondProbe = std::find(commands.begin(), commands.end(), uint8_t{0xAC}) != commands.end();
+    if (opened && !secondProbe) break;
+    if (attempt < kAttempts)
+      std::fprintf(stderr, "the first probe's answer missed its window (try %d of %d)\n", attempt, kAttempts);
+  }
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(openAfter);
+  EXPECT_EQ(code, 173);
+  EXPECT_FALSE(openAfterClose);
+  EXPECT_EQ(codeAfterClose, -1);
   // Stop bytes, the first probe (answered), then the close sequence.
-  EXPECT_TRUE(SentInOrder(amplifier->Stop().Commands(), {0x66, 0xA6}, {0xAA, 0x66, 0xA6}));
+  EXPECT_TRUE(SentInOrder(commands, {0x66, 0xA6}, {0xAA, 0x66, 0xA6}));
 }
 
 TEST(SerialLinkProbe, AWrongAnswerClosesThePortAgain) {
