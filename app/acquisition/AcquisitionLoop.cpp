@@ -5,6 +5,7 @@
 #include "analysis/LiveFilters.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -137,7 +138,7 @@ void CECGSample::AcquisitionLoop(bool usb) {
         PostToWindow(kNoticeUpdateMessage, kNoticeElectrodes, electrodeMask_.load());
     }
     PostToWindow(kFrameReadMessage, 0, 0);
-    if (recordMode == 0 && secondsRecorded_.load() == recordLength) {
+    if ((recordMode == 0 && secondsRecorded_.load() == recordLength) || recordWriteError_.load() != 0) {
       sampleMutex_.unlock();
       PostToWindow(kWmCommand, kStopRecordingCommand, 0);
       return;
@@ -283,9 +284,11 @@ void CECGSample::StoreInstant(const std::array<int16_t, 12>& leads) {
   for (int lead = 0; lead < 12; ++lead) ring_[index + lead].store(leads[lead], std::memory_order_relaxed);
   index += 12;
   if (index >= ringCapacity_) {
-    // A full ring is 30 s: it goes to the file in one block (skipped when the file cannot take it).
+    // A full ring is 30 s: it goes to the file in one block. A block the file
+    // cannot take ends the recording (the loop posts the stop).
     for (int i = 0; i < ringCapacity_; ++i) appendScratch_[i] = ring_[i].load(std::memory_order_relaxed);
-    recordFile_.AppendFrames(appendScratch_);
+    if (recordWriteError_.load() == 0 && recordFile_.AppendFrames(appendScratch_) != RecordFileError::None)
+      recordWriteError_.store(recordFile_.LastWriteError() != 0 ? recordFile_.LastWriteError() : EIO);
     index = 0;
   }
   // Published after the values, for the display readers.

@@ -4,6 +4,7 @@
 #include "app/storage/recordfile/LeadSet.h"
 #include "platform/paths/Paths.h"
 
+#include <cerrno>
 #include <chrono>
 #include <system_error>
 
@@ -80,6 +81,7 @@ void CECGSample::ResetRecordingState() {
   for (auto& rate : heartRateHistory_) rate.store(0);
   displayIndex_.store(0);
   secondsRecorded_.store(0);
+  recordWriteError_.store(0);
   writeIndex_.store(0, std::memory_order_release);
   if (ring_)
     for (int i = 0; i < ringCapacity_; ++i) ring_[i].store(0, std::memory_order_relaxed);
@@ -111,10 +113,15 @@ int CECGSample::OpenDevice(int reuseLink) {
     streamStarted_ = 0;
   }
   ResetRecordingState();
-  if (!tavrin::paths::EnsureWorkingFolder() ||
-      recordFile_.Create(tavrin::paths::TemporaryRecordFile(), static_cast<uint16_t>(samplesPerSecond_)) !=
-          RecordFileError::None)
+  if (!tavrin::paths::EnsureWorkingFolder()) {
+    recordWriteError_.store(errno != 0 ? errno : EIO);
     return 0;
+  }
+  if (recordFile_.Create(tavrin::paths::TemporaryRecordFile(), static_cast<uint16_t>(samplesPerSecond_)) !=
+      RecordFileError::None) {
+    recordWriteError_.store(recordFile_.LastWriteError() != 0 ? recordFile_.LastWriteError() : EIO);
+    return 0;
+  }
   if (reuseLink == 1) return 1;
   if (lock.owns_lock()) lock.unlock();
 
@@ -247,11 +254,14 @@ int CECGSample::StopAndSave() {
       const int instantValues = 12 * samplesPerSecond_;
       const int wholeValues = (writeIndex_.load(std::memory_order_relaxed) / instantValues) * instantValues;
       for (int i = 0; i < wholeValues; ++i) appendScratch_[i] = ring_[i].load(std::memory_order_relaxed);
-      // A failed write leaves what is already on disk; the header still goes in.
+      // After a failed write the file keeps no header: it is no record.
       recordFile_.AppendFrames(std::span<const int16_t>(appendScratch_.data(), wholeValues));
-      recordFile_.Finish(CurrentLeadSet, HeartRateHistory(),
-                         {static_cast<uint32_t>(highPassCode_), static_cast<uint32_t>(lowPassCode_),
-                          static_cast<uint32_t>(mainsCode_)});
+      const RecordFileError finished =
+          recordFile_.Finish(CurrentLeadSet, HeartRateHistory(),
+                             {static_cast<uint32_t>(highPassCode_), static_cast<uint32_t>(lowPassCode_),
+                              static_cast<uint32_t>(mainsCode_)});
+      if (finished != RecordFileError::None && recordWriteError_.load() == 0)
+        recordWriteError_.store(recordFile_.LastWriteError() != 0 ? recordFile_.LastWriteError() : EIO);
     }
   }
   if (acquisitionThread_.joinable()) acquisitionThread_.join();

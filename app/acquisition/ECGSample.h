@@ -116,6 +116,11 @@ class CECGSample {
   std::array<uint16_t, kHeartRateHistorySize> HeartRateHistory() const;
   int FilterDelay() const { return filterDelay_.load(); }
   bool UsbThroughSerial() const { return usbThroughSerial_ != 0; }
+  // The system error number that kept the temporary record file from being
+  // created or written during the last recording; 0 when it was written whole.
+  // A failed frame write ends the recording (a stop command is posted) and
+  // the file is left without a header, so it is never taken for a record.
+  int RecordWriteError() const { return recordWriteError_.load(); }
   int LinkKind() const { return linkKind_; }
 
   // The sample-path steps, public for tests of decoding and derivation.
@@ -155,6 +160,7 @@ class CECGSample {
   std::atomic<int16_t> displayStep_{0};
   std::atomic<bool> idle_{true};
   std::atomic<bool> stopRequested_{false};
+  std::atomic<int> recordWriteError_{0};
   AmplifierCalibration calibration_{2725, 2.948241768194504, 3.0463179590017826};
   std::atomic<int> typeCode_{0};
   std::atomic<acquisition::AcquisitionOwner*> owner_{nullptr};

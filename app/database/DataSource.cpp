@@ -6,6 +6,7 @@
 #include "app/settings/FolderSettings.h"
 #include "platform/odbcsetup/OdbcSetup.h"
 #include "platform/paths/Paths.h"
+#include "platform/paths/PrivateFiles.h"
 
 #include <odbcinst.h>
 
@@ -49,13 +50,6 @@ Registration Register(const fs::path& databaseFile) {
   return Registration::Failed;
 }
 
-bool EnsurePrivateFolder(const fs::path& folder) {
-  std::error_code error;
-  fs::create_directories(folder.parent_path(), error);
-  if (mkdir(folder.c_str(), 0700) == 0) return true;
-  return fs::is_directory(folder, error);
-}
-
 }  // namespace
 
 fs::path DefaultDatabaseFile() { return paths::UserDataFolder() / kDatabaseFileName; }
@@ -72,7 +66,7 @@ bool RegisterDataSource() {
   const fs::path file = DefaultDatabaseFile();
   QString error;
   bool needsSeed = false;
-  if (!EnsurePrivateFolder(file.parent_path())) {
+  if (!paths::EnsurePrivateFolder(file.parent_path())) {
     error = QStringLiteral("The folder %1 cannot be created").arg(QString::fromStdString(file.parent_path().string()));
   } else if (CreatePrivateDatabaseFile(file, needsSeed, error)) {
     const Registration registration = Register(file);

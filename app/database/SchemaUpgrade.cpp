@@ -1,16 +1,12 @@
 #include "app/database/SchemaUpgrade.h"
 
 #include "app/database/Database.h"
+#include "app/database/DatabaseCheck.h"
 #include "app/database/DatabaseMessages.h"
 #include "app/database/EcgResultRecordset.h"
-#include "app/settings/FolderSettings.h"
 
 #include <QSqlRecord>
 
-#include <filesystem>
-#include <system_error>
-
-#include <unistd.h>
 
 namespace tavrin::database {
 
@@ -53,24 +49,6 @@ constexpr NewColumn kNewColumns[] = {
     {"ecg_qrs_name", "VARCHAR(255)"}, {"ecg_qtc_method", "BYTE"},
 };
 
-// The driver's text, then what the file itself shows: the driver says little
-// more than "connect failed" for a file that is missing or cannot be read.
-QString OpenFailureText(const CDatabase& db) {
-  QString text = db.LastError();
-  QString path;
-  GetNetDsnPathSetting(path);
-  if (path.isEmpty()) return text;
-  const std::filesystem::path file = path.toStdString();
-  std::error_code error;
-  if (!std::filesystem::exists(file, error))
-    text += QStringLiteral("\n\nThe record database file was not found: %1").arg(path);
-  else if (!std::filesystem::is_regular_file(file, error) || access(file.c_str(), R_OK | W_OK) != 0)
-    text += QStringLiteral("\n\nThe record database file cannot be read and written: %1").arg(path);
-  else
-    text += QStringLiteral("\n\nRecord database: %1").arg(path);
-  return text;
-}
-
 void RefreshStatementTexts() {
   CEcgResultRecordset statements;
   if (!statements.Open()) return;
@@ -112,9 +90,16 @@ void AlterTableColumn(CDatabase& db, const QString& table, const QString& column
 
 void UpgradeDatabase() {
   {
+    // A file that does not open, or one without the record tables, is
+    // reported and left as it is.
+    QString failure;
+    if (!CheckRecordDatabase(failure)) {
+      ShowDatabaseMessage(failure);
+      return;
+    }
     CDatabase db;
     if (!db.Open()) {
-      ShowDatabaseMessage(OpenFailureText(db));
+      ShowDatabaseMessage(RecordDatabaseFailureText(db.LastError(), QString()));
       return;
     }
     // Only missing columns are added: a column already there would only make

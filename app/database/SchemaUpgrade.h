@@ -17,8 +17,8 @@ void AlterTableColumn(CDatabase& db, const QString& table, const QString& column
 
 // Adds the missing columns to ecg_file and ecg_file_english, rewrites the
 // texts of eight statement codes and adds eleven statement rows when their
-// codes are missing. Only a database that cannot be opened is reported (a
-// message with the driver's text); any later error ends the upgrade quietly.
+// codes are missing. Only a database that fails the start-up check
+// (CheckRecordDatabase) is reported; any later error ends the upgrade quietly.
 void UpgradeDatabase();
 
 // The statement texts the upgrade writes, from the program's string table.

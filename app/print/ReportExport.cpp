@@ -1,6 +1,7 @@
 #include "app/print/ReportExport.h"
 
 #include "platform/paths/Paths.h"
+#include "platform/paths/PrivateFiles.h"
 
 #include <QFile>
 #include <QImageWriter>
@@ -28,12 +29,12 @@ bool RenderPageToTempJpeg(const ReportJob& job, int format, const QString& tempJ
   return WriteJpegFile(tempJpeg, page, format, kJpegQuality);
 }
 
-// Replaces the destination with the source file's bytes.
+// Replaces the destination with the source file's bytes, written beside it
+// and renamed into place, so the final name never holds half a report.
 bool CopyOver(const QString& from, const QString& to) {
-  std::error_code error;
-  std::filesystem::copy_file(from.toStdString(), to.toStdString(), std::filesystem::copy_options::overwrite_existing,
-                             error);
-  return !error;
+  int error = 0;
+  return tavrin::paths::CopyFileBeside(from.toStdString(), to.toStdString(), tavrin::paths::Placement::ReplaceExisting,
+                                       error);
 }
 
 void NextPage(ReportJob& job, int& format) {

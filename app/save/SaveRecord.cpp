@@ -7,35 +7,14 @@
 #include "app/settings/TransferSettings.h"
 #include "app/storage/recordfile/RecordFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/paths/PrivateFiles.h"
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 
 namespace {
 
 using tavrin::database::CECGFileRS;
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
-std::filesystem::path PartialName(const std::filesystem::path& to) {
-  std::random_device random;
-  return to.parent_path() / ("." + to.filename().string() + "." + std::to_string(random() % 1000000) + ".partial");
-}
 
 QString FailureText(int error, const std::filesystem::path& path) {
   return QStringLiteral("Save Failed, LastErrorNo(%1)\n%2\n%3")
@@ -121,54 +100,15 @@ void WriteBackMarks(CECGInfo& record, const std::filesystem::path& file) {
 
 }  // namespace
 
-bool CopyRecordFile(const std::filesystem::path& from, const std::filesystem::path& to, int& error) {
-  error = 0;
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    error = errno;
-    return false;
-  }
-  const std::filesystem::path partial = PartialName(to);
-  const int out = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (out < 0) {
-    error = errno;
-    ::close(in);
-    return false;
-  }
-  bool ok = true;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(in, buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    if (!WriteAll(out, buffer, static_cast<size_t>(got))) {
-      ok = false;
-      break;
-    }
-  }
-  if (ok && ::fsync(out) != 0) ok = false;
-  if (!ok) error = errno;
-  if (::close(out) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  ::close(in);
-  if (ok && ::rename(partial.c_str(), to.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) ::unlink(partial.c_str());
-  if (!ok && error == 0) error = EIO;
-  return ok;
+bool CopyRecordFile(const std::filesystem::path& from, const std::filesystem::path& to, int& error, bool replace) {
+  return tavrin::paths::CopyFileBeside(
+      from, to, replace ? tavrin::paths::Placement::ReplaceExisting : tavrin::paths::Placement::KeepExisting, error);
 }
 
-QString StoredRecordName(const QString& instrumentNo, const QDateTime& examTime) {
-  return SafeFileNameComponent(instrumentNo) + QLatin1Char('-') + examTime.toString(QStringLiteral("yyyyMMddHHmmss")) +
-         QStringLiteral(".tavrin");
+QString StoredRecordName(const QString& instrumentNo, const QDateTime& examTime, int clash) {
+  QString name = SafeFileNameComponent(instrumentNo) + QLatin1Char('-') + examTime.toString(QStringLiteral("yyyyMMddHHmmss"));
+  if (clash > 1) name += QLatin1Char('-') + QString::number(clash);
+  return name + QStringLiteral(".tavrin");
 }
 
 SaveOutcome RecordSaver::Save(CECGInfo& record, SaveState& state, const std::filesystem::path& temporaryRecord) const {
@@ -179,6 +119,18 @@ SaveOutcome RecordSaver::Save(CECGInfo& record, SaveState& state, const std::fil
     outcome.message = kAlreadySavedMessage;
     return outcome;
   }
+  // A record file that lacks frames its header announces (the working
+  // folder filled during the recording) would be stored as a record of
+  // empty traces.
+  RecordFileContents contents;
+  if (const RecordFileError check = ReadRecordFile(temporaryRecord, contents); check != RecordFileError::None) {
+    outcome.status = SaveStatus::Failed;
+    outcome.message = QStringLiteral("Save Failed: the record is not whole and was not saved.\n%1\n%2")
+                          .arg(QString::fromUtf8(DescribeRecordFileError(check)),
+                               QString::fromStdString(temporaryRecord.string()));
+    return outcome;
+  }
+
   if (!state.patientEntered) {
     if (!askPatient || !askPatient(record)) {
       outcome.status = SaveStatus::Cancelled;
@@ -187,31 +139,48 @@ SaveOutcome RecordSaver::Save(CECGInfo& record, SaveState& state, const std::fil
     state.patientEntered = true;
   }
 
-  QString instrumentNo, dataPath;
-  GetInstrumentNoSetting(instrumentNo);
-  GetDataPathSetting(dataPath);
-  const std::filesystem::path stored =
-      std::filesystem::path(dataPath.toStdString()) / StoredRecordName(instrumentNo, record.m_examTime).toStdString();
-
   WriteBackMarks(record, temporaryRecord);
 
   outcome.status = SaveStatus::Failed;
+  std::filesystem::path stored;
   int error = 0;
-  if (!copyFile(temporaryRecord, stored, error)) {
-    outcome.message = FailureText(error, stored);
-    return outcome;
+  std::error_code ignored;
+  if (!state.storedWithoutRow.empty() && std::filesystem::is_regular_file(state.storedWithoutRow, ignored)) {
+    // The file this record was stored in by a save whose row failed: it is
+    // written again (the marks may have changed since) and gets its row now.
+    stored = state.storedWithoutRow;
+    if (!copyFile(temporaryRecord, stored, error, true)) {
+      outcome.message = FailureText(error, stored);
+      return outcome;
+    }
+  } else {
+    QString instrumentNo, dataPath;
+    GetInstrumentNoSetting(instrumentNo);
+    GetDataPathSetting(dataPath);
+    const std::filesystem::path folder(dataPath.toStdString());
+    bool copied = false;
+    for (int clash = 1; !copied && clash <= kStoredNameAttempts; ++clash) {
+      stored = folder / StoredRecordName(instrumentNo, record.m_examTime, clash).toStdString();
+      copied = copyFile(temporaryRecord, stored, error, false);
+      if (!copied && error != EEXIST) break;
+    }
+    if (!copied) {
+      outcome.message = FailureText(error, stored);
+      return outcome;
+    }
   }
   const QString storedText = QString::fromStdString(stored.string());
   int32_t rowId = -1;
   QString databaseError;
   if (!AddRow(record, storedText, rowId, databaseError)) {
-    // Without its row the file would be a record nobody can find: take it back.
-    std::error_code ignored;
-    std::filesystem::remove(stored, ignored);
-    outcome.message = QStringLiteral("Save Failed: the record database could not store the record.\n%1")
-                          .arg(databaseError);
+    state.storedWithoutRow = stored;
+    outcome.message =
+        QStringLiteral("Save Failed: the record file was stored without its database row:\n%1\n%2\n"
+                       "Save again (F7) to add the row.")
+            .arg(storedText, databaseError);
     return outcome;
   }
+  state.storedWithoutRow.clear();
   record.m_fileId = rowId;
   state.recordSaved = true;
   outcome.status = SaveStatus::Saved;

@@ -4,10 +4,18 @@
 // records folder ("Data Path") as "<Instrument No>-<yyyymmddhhmmss>.tavrin",
 // and one ecg_file row carries the patient data and results.
 //
-// A save is whole or not at all: when the copy or the row fails, the user
-// gets a message, nothing is left under the stored name, no row remains, and
-// the record stays unsaved so that the save can be run again. The temporary
-// record file is never changed by a failure.
+// A save never replaces another record's file: when the name is taken (two
+// workstations sharing a records folder and an instrument number, recording
+// in the same second) the record is stored as "<name>-2.tavrin", "-3" and so
+// on, the first free one, and the row holds that name.
+//
+// When the copy fails the user gets a message, nothing is left under the
+// stored name and the record stays unsaved. When the row fails the copied
+// file stays (it is the record's only copy beside the temporary record, which
+// the next examination overwrites), the message says where it is, and the
+// record stays unsaved: the next save writes the record into that same file
+// again and adds its row, never a second copy. A temporary record that does
+// not hold the frames its header announces is refused.
 
 #include "app/storage/ECGInfo.h"
 
@@ -23,6 +31,8 @@ struct SaveState {
   bool patientEntered = false;
   bool idle = true;             // no recording runs
   int secondsRecorded = 0;
+  // The file a save stored without its row; the next save completes it.
+  std::filesystem::path storedWithoutRow;
 };
 
 enum class SaveStatus {
@@ -46,21 +56,27 @@ struct SaveOutcome {
 inline const QString kAlreadySavedMessage = QStringLiteral("ファイルはすでに保存されています！");
 inline const QString kSavedMessage = QStringLiteral("ファイルを保存しました！");
 
-// Copies a file by writing a new file beside the destination (created
-// exclusively) and renaming it into place once every byte is on disk. On
-// failure nothing is left beside or under the destination, which keeps what
-// it held, and error holds the system error number.
-bool CopyRecordFile(const std::filesystem::path& from, const std::filesystem::path& to, int& error);
+// Copies a record file beside the destination and renames it into place once
+// every byte is on disk; an existing destination is kept and fails the copy
+// with EEXIST unless replacing is asked for. On failure nothing is left beside
+// or under the destination, and error holds the system error number.
+bool CopyRecordFile(const std::filesystem::path& from, const std::filesystem::path& to, int& error,
+                    bool replace = false);
 
-// "<Instrument No>-<yyyymmddhhmmss>.tavrin"; the instrument number as one safe name component.
-QString StoredRecordName(const QString& instrumentNo, const QDateTime& examTime);
+// "<Instrument No>-<yyyymmddhhmmss>.tavrin"; the instrument number as one safe
+// name component. clash 1 is the plain name; clash n > 1 adds "-n" before
+// the extension: the name tried after n - 1 names were taken.
+QString StoredRecordName(const QString& instrumentNo, const QDateTime& examTime, int clash = 1);
+// How many names a save tries before it gives up.
+inline constexpr int kStoredNameAttempts = 100;
 
 class RecordSaver {
  public:
   // Runs the patient dialog on the record; false when the user cancels.
   std::function<bool(CECGInfo& record)> askPatient;
   // The copy step; CopyRecordFile unless a test replaces it.
-  std::function<bool(const std::filesystem::path&, const std::filesystem::path&, int&)> copyFile = CopyRecordFile;
+  std::function<bool(const std::filesystem::path&, const std::filesystem::path&, int&, bool replace)> copyFile =
+      CopyRecordFile;
 
   SaveOutcome Save(CECGInfo& record, SaveState& state, const std::filesystem::path& temporaryRecord) const;
 };

@@ -2,6 +2,7 @@
 
 #include "app/settings/SettingsStore.h"
 #include "platform/paths/Paths.h"
+#include "platform/paths/PrivateFiles.h"
 
 #include <filesystem>
 #include <system_error>
@@ -15,7 +16,9 @@ QString FromPath(const std::filesystem::path& path) { return QString::fromStdStr
 
 QString ReadFolder(const char* name, const std::filesystem::path& fallback) {
   const QString stored = ReadText(name, FromPath(fallback), true);
-  const QString folder = QString::fromStdString(paths::MapLegacyPath(stored.toStdString()));
+  QString folder = QString::fromStdString(paths::MapLegacyPath(stored.toStdString()));
+  // A relative folder would follow the current folder of the moment: it counts as not set.
+  if (!std::filesystem::path(folder.toStdString()).is_absolute()) folder = FromPath(fallback);
   EnsureDirectory(folder);
   return folder;
 }
@@ -26,9 +29,7 @@ bool EnsureDirectory(const QString& path) {
   if (path.isEmpty()) return false;
   const std::filesystem::path folder(path.toStdString());
   if (!folder.is_absolute()) return false;
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  return std::filesystem::is_directory(folder, error);
+  return paths::EnsurePrivateFolder(folder);
 }
 
 void GetDataPathSetting(QString& value) { value = ReadFolder("Data Path", paths::DataFolder()); }

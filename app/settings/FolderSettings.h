@@ -8,12 +8,14 @@
 
 #include <cstdint>
 
-// Creates every missing level of the folder; true when it exists afterwards.
-// An empty or relative path returns false (nothing is created in the current folder).
+// Creates every missing level of the folder (private to the user, 0700); true
+// when it exists afterwards. An empty or relative path returns false (nothing
+// is created in the current folder).
 bool EnsureDirectory(const QString& path);
 
 // Each folder reader stores its default when empty, maps the Windows
-// default folder texts to the default folders in what it returns, and
+// default folder texts to the default folders in what it returns, treats a
+// relative folder as not set (the default is returned, the stored text is kept), and
 // creates the folder (the path is returned whether that works or not).
 void GetDataPathSetting(QString& value);   // "Data Path" (~/TavrinData)
 void SetDataPathSetting(QString value);

@@ -1,5 +1,6 @@
 #include "app/settings/SettingsStore.h"
 
+#include "platform/paths/PrivateFiles.h"
 #include "platform/protect/Protect.h"
 
 #include <QByteArray>
@@ -8,16 +9,37 @@
 #include <QVariant>
 #include <QtGlobal>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tavrin::settings {
 namespace {
+
+// The profile holds passwords: it is created 0600 before Qt first writes it
+// (Qt keeps an existing file's mode when it saves), and an older file that
+// others can read is narrowed to 0600.
+void MakePrivate(const QString& fileName) {
+  const std::filesystem::path file = fileName.toStdString();
+  tavrin::paths::EnsurePrivateFolder(file.parent_path());
+  struct stat info {};
+  if (lstat(file.c_str(), &info) != 0) {
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) close(fd);
+  } else if (S_ISREG(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) != 0) {
+    chmod(file.c_str(), 0600);
+  }
+}
 
 // One open profile, positioned in the "Settings" group.
 class Profile {
  public:
   Profile() : settings_(QSettings::IniFormat, QSettings::UserScope, "vestmoran", "Tavrin") {
+    MakePrivate(settings_.fileName());
     settings_.beginGroup("Settings");
   }
   ~Profile() {
@@ -140,6 +162,29 @@ QString ReadPassword(const char* name, const QString& fallback, bool storeDefaul
   if (!password.isEmpty()) return password;
   if (storeDefault) WritePassword(name, fallback);
   return fallback;
+}
+
+int ProtectStoredPasswords() {
+  QStringList plain;
+  {
+    Profile profile;
+    for (const QString& key : profile->childKeys())
+      if (key.endsWith(QStringLiteral("Password")) && profile->value(key).typeId() != QMetaType::QByteArray)
+        plain << key;
+  }
+  int protectedCount = 0;
+  for (const QString& key : plain) {
+    const QByteArray name = key.toUtf8();
+    // Reading a plain value stores it back protected.
+    ReadPassword(name.constData(), QString(), false);
+    QVariant stored;
+    {
+      Profile profile;
+      stored = profile->value(key);
+    }
+    if (stored.typeId() == QMetaType::QByteArray) ++protectedCount;
+  }
+  return protectedCount;
 }
 
 bool WritePassword(const char* name, const QString& password) {

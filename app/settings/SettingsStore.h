@@ -14,8 +14,13 @@
 
 namespace tavrin::settings {
 
-// The settings file, for messages and tests.
+// The settings file, for messages and tests. It is private to the user (0600,
+// in a folder of mode 0700 when the program creates it).
 QString ProfileFileName();
+
+// Stores every password that an older profile holds as plain text back in
+// protected form; once at start-up. Returns how many were protected.
+int ProtectStoredPasswords();
 
 // Int family: -1 or missing (or not a number) yields the default, which is
 // stored when storeDefault is set.

@@ -5,10 +5,13 @@
 #include "app/database/DatabaseMessages.h"
 #include "app/database/SchemaUpgrade.h"
 #include "app/review/StringTable.h"
+#include "app/settings/FolderSettings.h"
+#include "app/settings/SettingsStore.h"
 #include "app/transfer/AwsApi.h"
 #include "app/transfer/ProgressModual.h"
 #include "app/window/TavrinDlg.h"
 #include "platform/paths/Paths.h"
+#include "platform/paths/PrivateFiles.h"
 #include "platform/version/ProductVersion.h"
 
 #include <QCoreApplication>
@@ -21,6 +24,7 @@
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <new>
 
@@ -39,6 +43,17 @@ bool AskRunningInstance(const QString& name) {
   socket.waitForBytesWritten(1000);
   socket.disconnectFromServer();
   return true;
+}
+
+// What a save or an export that was interrupted left beside its final name.
+// Files another workstation is writing right now are locked and stay.
+void RemoveLeftoverPartialFiles() {
+  QString dataPath, pdfPath, jpegPath;
+  GetDataPathSetting(dataPath);
+  GetPdfPathSetting(pdfPath);
+  GetJpegPathSetting(jpegPath);
+  for (const QString& folder : {dataPath, pdfPath, jpegPath})
+    tavrin::paths::RemoveAbandonedPartialFiles(folder.toStdString());
 }
 
 }  // namespace
@@ -77,8 +92,20 @@ bool CTavrinApp::Start(const StartupOptions& options) {
   options_ = options;
 
   // 1. One instance per user: a second start brings the first to the front.
+  // The lock decides in one step; the channel only carries the request.
   const QString name = InstanceServerName();
-  if (AskRunningInstance(name)) return false;
+  const auto lock = instanceLock_.Acquire((name + QStringLiteral(".lock")).toStdString());
+  if (lock == tavrin::paths::InstanceLock::Result::HeldByOther) {
+    // The other one may still be starting: give it a moment to listen.
+    for (int attempt = 0; attempt < 20 && !AskRunningInstance(name); ++attempt) QThread::msleep(100);
+    return false;
+  }
+  // A program that answers on the channel without the lock (an older
+  // version) is the running one all the same.
+  if (AskRunningInstance(name)) {
+    instanceLock_.Release();
+    return false;
+  }
   QLocalServer::removeServer(name);  // a channel left by a process that died
   instanceServer_ = std::make_unique<QLocalServer>();
   instanceServer_->setSocketOptions(QLocalServer::UserAccessOption);
@@ -97,6 +124,7 @@ bool CTavrinApp::Start(const StartupOptions& options) {
   // 2. The settings live under vestmoran/Tavrin.
   QCoreApplication::setOrganizationName(QStringLiteral("vestmoran"));
   QCoreApplication::setApplicationName(QStringLiteral("Tavrin"));
+  tavrin::settings::ProtectStoredPasswords();
 
   // The standard dialogs speak the interface's language. Without Qt's
   // catalogue installed they stay English.
@@ -136,6 +164,7 @@ bool CTavrinApp::Start(const StartupOptions& options) {
   // 7. to 11.
   ApplyAnalysisParams();
   tavrin::paths::EnsureWorkingFolder();
+  RemoveLeftoverPartialFiles();
   AwsApiStartStop(false);
   cloudStarted_ = true;
   worker_ = new (std::nothrow) CProgressModual();
@@ -166,6 +195,7 @@ void CTavrinApp::Shutdown() {
     qtTranslator_.reset();
   }
   instanceServer_.reset();
+  instanceLock_.Release();
 }
 
 int CTavrinApp::InitInstance(const StartupOptions& options) {

@@ -2,12 +2,16 @@
 // The application: start-up checks, the main window's run and the shut-down.
 //
 // Start-up, in order: refuse a second instance (the first one is asked to come
-// to the front), load Qt's Japanese texts for its standard dialogs (file,
-// colour and print dialogs, message box buttons), check the analysis library's version, load the report font,
-// make sure the record database is registered and up to date, pass the
-// analysis parameters, create the working folder, start the cloud library,
-// create the batch-transfer worker. Every refusal shows its message and ends
+// to the front), protect passwords an older profile holds in clear, load Qt's
+// Japanese texts for its standard dialogs (file, colour and print dialogs,
+// message box buttons), check the analysis library's version, load the report
+// font, make sure the record database is registered, whole and up to date,
+// pass the analysis parameters, create the working folder, remove what
+// interrupted saves and exports left in the records and report folders, start
+// the cloud library, create the batch-transfer worker. Every refusal shows its message and ends
 // the start-up with nothing of the later steps done.
+
+#include "platform/paths/InstanceLock.h"
 
 #include <QString>
 
@@ -36,7 +40,9 @@ inline constexpr uint64_t kMinimumAnalysisVersion = 316;
 // Passes {Bazett, 50 bpm, 320 ms} to the analysis library, once at start-up.
 void ApplyAnalysisParams();
 
-// The name of the single-instance channel in the user's runtime folder.
+// The name of the single-instance channel in the user's runtime folder; the
+// lock file that decides which program is the one instance is this name
+// with ".lock" added.
 QString InstanceServerName();
 
 class CTavrinApp {
@@ -68,6 +74,7 @@ class CTavrinApp {
 
   StartupOptions options_;
   bool failed_ = false;
+  tavrin::paths::InstanceLock instanceLock_;
   std::unique_ptr<QLocalServer> instanceServer_;
   std::unique_ptr<QTranslator> qtTranslator_;
   int fontId_ = -1;

@@ -99,6 +99,7 @@ class CTavrinDlg : public QDialog {
   void PlayTimerSounds();
   void EscReset();
   void ShowConnectFailed();
+  void ShowRecordWriteFailed();
   // A message box over the window, or showMessage when it is set.
   void ShowMessage(const QString& text);
   void OnDeviceSearchStatus(intptr_t status, intptr_t port);
@@ -185,6 +186,8 @@ class CTavrinDlg : public QDialog {
   int32_t recordSaved = 1;
   int32_t recordPresent = 0;
   int32_t patientEntered = 0;
+  // A save that stored the record's file but not its row: the next save completes it.
+  std::filesystem::path recordStoredWithoutRow;
   int32_t searchDots = 0;
   // The reviewed record's length and rate, as the review load read them.
   int32_t reviewSeconds = 0;

@@ -26,6 +26,8 @@
 #include <QMessageBox>
 #include <QScrollBar>
 
+#include <cstring>
+
 namespace {
 
 // What the report commands need of the window, taken afresh for each command.
@@ -145,6 +147,8 @@ void CTavrinDlg::BeginAcquisition(bool idle) {
   const int restart = idle ? 0 : 1;
   if (sample.OpenDevice(restart) != 0) {
     sample.StartAcquisition(restart);
+  } else if (sample.RecordWriteError() != 0) {
+    ShowRecordWriteFailed();
   } else if (sample.LinkKind() == 0) {
     sample.StartPortSearch(owner_.get());
   } else {
@@ -152,11 +156,19 @@ void CTavrinDlg::BeginAcquisition(bool idle) {
   }
   recordSaved = 0;
   recordPresent = 1;
+  recordStoredWithoutRow.clear();
   LastDrawnRecordSeconds = -1;
   Redraw();
 }
 
 void CTavrinDlg::ShowConnectFailed() { ShowMessage(LoadString(sample.LinkKind() == 1 ? 103 : 102)); }
+
+void CTavrinDlg::ShowRecordWriteFailed() {
+  const int error = sample.RecordWriteError();
+  ShowMessage(QStringLiteral("The recording was stopped: the record could not be written.\n%1\n%2\n"
+                             "Nothing of this recording was saved.")
+                  .arg(QString::fromLocal8Bit(std::strerror(error)), QString::fromStdString(TempRecordFile().string())));
+}
 
 void CTavrinDlg::ShowMessage(const QString& text) {
   if (showMessage)
@@ -171,6 +183,13 @@ void CTavrinDlg::OnStopRecording() {
   sample.StopAndSave();
   noticeWindow->HideMessage();
   sample.ClearElectrodeOffSoundRequest();
+  if (sample.RecordWriteError() != 0) {
+    // The file holds no record: nothing to review, save, print or export.
+    recordPresent = 0;
+    Redraw();
+    ShowRecordWriteFailed();
+    return;
+  }
 
   QApplication::setOverrideCursor(Qt::WaitCursor);
   AnalyseTempRecord();
@@ -203,9 +222,11 @@ bool CTavrinDlg::AnalyseTempRecord(int seconds) {
 void CTavrinDlg::OnSaveRecord() {
   RecordSaver saver;
   saver.askPatient = [this](CECGInfo& target) { return AskPatient(this, target, false); };
-  SaveState state{recordPresent != 0, recordSaved != 0, patientEntered != 0, sample.IsIdle(), sample.SecondsRecorded()};
+  SaveState state{recordPresent != 0, recordSaved != 0, patientEntered != 0, sample.IsIdle(), sample.SecondsRecorded(),
+                  recordStoredWithoutRow};
   const SaveOutcome outcome = saver.Save(record, state, TempRecordFile());
   recordSaved = state.recordSaved ? 1 : 0;
+  recordStoredWithoutRow = state.storedWithoutRow;
   patientEntered = state.patientEntered ? 1 : 0;
   switch (outcome.status) {
     case SaveStatus::AlreadySaved: ShowSaveNotice(this, outcome.message); break;
@@ -295,6 +316,7 @@ void CTavrinDlg::EscReset() {
   CurrentHeartRate.store(-1);
   recordPresent = 0;
   patientEntered = 0;
+  recordStoredWithoutRow.clear();
   Redraw();
 }
 

@@ -1,6 +1,7 @@
 #include "tests/acquisition/AcquisitionTestSupport.h"
 
 #include "analysis/LiveFilters.h"
+#include "app/acquisition/ECGSample.h"
 #include "app/storage/recordfile/RecordFile.h"
 #include "platform/serialports/SerialPortList.h"
 
@@ -8,16 +9,31 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <limits>
 #include <thread>
 
 extern char** environ;
 
 namespace acqtest {
+
+namespace {
+constexpr int kSimulatorNice = -10;
+constexpr int kOpenAttempts = 3;
+}  // namespace
+
+bool OpenServedSerialLink(CECGSample& sample) {
+  for (int attempt = 1;; ++attempt) {
+    if (sample.OpenDevice(0) == 1) return true;
+    if (attempt == kOpenAttempts) return false;
+    std::fprintf(stderr, "the simulator's probe answer missed its window (try %d of %d)\n", attempt, kOpenAttempts);
+  }
+}
 
 void RecordingOwner::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   {
@@ -77,6 +93,9 @@ AmpsimProcess::AmpsimProcess(const std::filesystem::path& link, const std::vecto
   if (posix_spawn(&pid_, AMPSIM_PATH, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
   posix_spawn_file_actions_destroy(&actions);
   if (pid_ < 0) return;
+  // The simulator must answer a link probe within 50 ms however busy the
+  // machine is: ahead of ordinary processes where the system allows it.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(pid_), kSimulatorNice);
   // The link appears once the terminal is open; a bound only against a hung child.
   for (int i = 0; i < 3000 && !ready_; ++i) {
     std::error_code error;

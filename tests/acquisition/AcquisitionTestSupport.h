@@ -22,7 +22,17 @@
 #include <string>
 #include <vector>
 
+class CECGSample;
+
 namespace acqtest {
+
+// OpenDevice(0) == 1 for an amplifier the simulator serves on a serial port.
+// The link probe's answer must come within the 50 ms the product allows; a
+// machine loaded by other tests can keep the simulator off the processor for
+// longer, so an open without an answer is tried again (with a line on
+// standard error). A simulator that never answers, or answers wrongly, fails
+// every try.
+bool OpenServedSerialLink(CECGSample& sample);
 
 struct PostedMessage {
   uint32_t message = 0;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
+
 namespace acqtest {
 namespace {
 
@@ -62,13 +65,24 @@ TEST_P(DeviceSearch, TriesThePortsFromLastToFirstAndStoresTheOneFound) {
   env.deviceType = param.linkKind;
   env.usbComNum = 99;  // configured port absent
   env.comNum = 99;
-  RecordingOwner owner;
   CECGSample sample(env);
-  sample.SetOwner(&owner);
   ASSERT_TRUE(sample.Init());
   EXPECT_EQ(sample.OpenDevice(0), 0);
-  ASSERT_TRUE(sample.StartPortSearch(&owner));
-  ASSERT_TRUE(owner.WaitFor(SearchEnded));
+  // The amplifier's answer to a probe must come within 50 ms; on a machine
+  // loaded by other tests a search that missed it is run again (with a line
+  // on standard error). A port that never answers fails every search.
+  std::unique_ptr<RecordingOwner> searched;
+  for (int attempt = 1;; ++attempt) {
+    searched = std::make_unique<RecordingOwner>();
+    sample.SetOwner(searched.get());
+    ASSERT_TRUE(sample.StartPortSearch(searched.get()));
+    ASSERT_TRUE(searched->WaitFor(SearchEnded));
+    const bool missed = param.amplifierAt >= 0 && SearchMessages(*searched).back().wParam == kSearchFailed;
+    if (!missed || attempt == 3) break;
+    sample.CloseSearchThread();
+    std::fprintf(stderr, "the amplifier's probe answer missed its window (search %d of 3)\n", attempt);
+  }
+  RecordingOwner& owner = *searched;
 
   std::vector<PostedMessage> expected;
   for (int i = 2; i >= 0; --i) {

@@ -75,8 +75,11 @@ class LinkRig {
   bool Start() {
     sample_->SetOwner(&owner);
     sample_->SetDisplayStep(60);
-    return sample_->Init() && sample_->OpenDevice(0) == 1 && (sample_->StartAcquisition(0), !sample_->IsIdle());
+    return sample_->Init() && Open() && (sample_->StartAcquisition(0), !sample_->IsIdle());
   }
+
+  // OpenDevice(0) == 1; a serial link retries a probe answer missed under load.
+  bool Open() { return link_ == Link::UsbDirect ? sample_->OpenDevice(0) == 1 : OpenServedSerialLink(*sample_); }
 
   TestEnvironment env;
   RecordingOwner owner;

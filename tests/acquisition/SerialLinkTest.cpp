@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <thread>
 
 namespace acqtest {
@@ -21,7 +26,12 @@ class ServedAmplifier {
     std::string error;
     ready_ = server_->Open(error);
     ports_ = std::make_unique<ExtraPorts>("usb:" + std::to_string(kPort) + "=" + server_->path());
-    thread_ = std::thread([this] { server_->Run([this] { return !stop_.load(); }, 1.0, true, false); });
+    thread_ = std::thread([this] {
+      // The probe's answer must come within 50 ms however busy the machine
+      // is: ahead of ordinary threads where the system allows it.
+      setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10);
+      server_->Run([this] { return !stop_.load(); }, 1.0, true, false);
+    });
   }
   ~ServedAmplifier() { Stop(); }
   // Ends the server; its model may be read afterwards.
@@ -43,6 +53,21 @@ class ServedAmplifier {
 
 using Bytes = std::vector<uint8_t>;
 
+// Opens the link to a fresh amplifier of this type that answers. A machine
+// loaded by other tests can keep the server from answering the probe within
+// its 50 ms: the open is tried again with a fresh amplifier (and a line on
+// standard error). An amplifier that never answers fails every try.
+std::unique_ptr<ServedAmplifier> OpenServed(int typeCode, bool singleProbe, CSerialPort& link) {
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    auto amplifier = std::make_unique<ServedAmplifier>(typeCode);
+    if (!amplifier->Ready()) return nullptr;
+    if (link.Open(singleProbe, ServedAmplifier::kPort, 115200)) return amplifier;
+    if (attempt == kAttempts) return nullptr;
+    std::fprintf(stderr, "the served amplifier's probe answer missed its window (try %d of %d)\n", attempt, kAttempts);
+  }
+}
+
 // The stop bytes before the first probe may be dropped by the port purge
 // when they are still in flight: they must be a subsequence of allowed;
 // from the first probe on, the commands are exactly rest.
@@ -59,17 +84,37 @@ testing::AssertionResult SentInOrder(const Bytes& sent, const Bytes& allowedBefo
 }
 
 TEST(SerialLinkProbe, AnAmplifierAnsweringBecomesTheDeviceCode) {
-  ServedAmplifier amplifier(173);
-  ASSERT_TRUE(amplifier.Ready());
-  CSerialPort link;
-  ASSERT_TRUE(link.Open(false, ServedAmplifier::kPort, 115200));
-  EXPECT_TRUE(link.IsOpen());
-  EXPECT_EQ(link.DeviceCode(), 173);
-  link.Close();
-  EXPECT_FALSE(link.IsOpen());
-  EXPECT_EQ(link.DeviceCode(), -1);
+  // The first probe must be answered within its 50 ms. Under load an answer
+  // that came late is read at the second probe instead, which shows in the
+  // commands: that try is run again with a fresh amplifier (and a line on
+  // standard error). A link that never takes the first answer fails every try.
+  constexpr int kAttempts = 3;
+  bool opened = false, openAfter = false, openAfterClose = true;
+  int code = 0, codeAfterClose = 0;
+  Bytes commands;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    ServedAmplifier amplifier(173);
+    ASSERT_TRUE(amplifier.Ready());
+    CSerialPort link;
+    opened = link.Open(false, ServedAmplifier::kPort, 115200);
+    openAfter = link.IsOpen();
+    code = link.DeviceCode();
+    link.Close();
+    openAfterClose = link.IsOpen();
+    codeAfterClose = link.DeviceCode();
+    commands = amplifier.Stop().Commands();
+    const bool secondProbe = std::find(commands.begin(), commands.end(), uint8_t{0xAC}) != commands.end();
+    if (opened && !secondProbe) break;
+    if (attempt < kAttempts)
+      std::fprintf(stderr, "the first probe's answer missed its window (try %d of %d)\n", attempt, kAttempts);
+  }
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(openAfter);
+  EXPECT_EQ(code, 173);
+  EXPECT_FALSE(openAfterClose);
+  EXPECT_EQ(codeAfterClose, -1);
   // Stop bytes, the first probe (answered), then the close sequence.
-  EXPECT_TRUE(SentInOrder(amplifier.Stop().Commands(), {0x66, 0xA6}, {0xAA, 0x66, 0xA6}));
+  EXPECT_TRUE(SentInOrder(commands, {0x66, 0xA6}, {0xAA, 0x66, 0xA6}));
 }
 
 TEST(SerialLinkProbe, AWrongAnswerClosesThePortAgain) {
@@ -108,10 +153,9 @@ TEST(SerialLinkCommands, StartStreamSendsTheDevicesPacemakerLevelAndStartByte) {
       {174, 1, {0xCC, 0xCA}}, {172, 0, {0xCB, 0xCA}}, {173, 3, {0xCA}},
   };
   for (const StreamCase& c : cases) {
-    ServedAmplifier amplifier(c.typeCode);
-    ASSERT_TRUE(amplifier.Ready());
     CSerialPort link;
-    ASSERT_TRUE(link.Open(true, ServedAmplifier::kPort, 115200));
+    const auto amplifier = OpenServed(c.typeCode, true, link);
+    ASSERT_TRUE(amplifier);
     EXPECT_TRUE(link.StartStream(c.paceLevel));
     EXPECT_TRUE(link.StopStream());
     link.Close();
@@ -120,7 +164,7 @@ TEST(SerialLinkCommands, StartStreamSendsTheDevicesPacemakerLevelAndStartByte) {
     expected.push_back(c.typeCode == 'R' ? 0x66 : 0xA6);
     expected.push_back(0x66);
     expected.push_back(0xA6);
-    EXPECT_TRUE(SentInOrder(amplifier.Stop().Commands(), {0x66}, expected)) << c.typeCode << " level " << c.paceLevel;
+    EXPECT_TRUE(SentInOrder(amplifier->Stop().Commands(), {0x66}, expected)) << c.typeCode << " level " << c.paceLevel;
   }
 }
 

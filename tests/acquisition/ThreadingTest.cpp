@@ -109,7 +109,7 @@ TEST(Teardown, DestroyingTheObjectMidRecordingEndsTheThreadAndClosesTheLink) {
     rig.sample().Init();  // a new examination while recording
     EXPECT_TRUE(rig.sample().IsIdle());
     EXPECT_EQ(rig.sample().StopAndSave(), 0);
-    ASSERT_EQ(rig.sample().OpenDevice(0), 1);
+    ASSERT_TRUE(rig.Open());
     rig.sample().StartAcquisition(0);
     ASSERT_TRUE(rig.owner.WaitFor([](const PostedMessage& m) { return m.message == acquisition::kFrameReadMessage; }));
     ASSERT_GT(ThreadCount(), threadsBefore) << LinkName(link) << ": the acquisition thread runs";

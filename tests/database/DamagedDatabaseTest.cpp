@@ -2,6 +2,8 @@
 // and neither the file nor any record file is replaced or lost.
 
 #include "app/database/DataSource.h"
+#include "app/database/Database.h"
+#include "app/database/DatabaseCheck.h"
 #include "app/database/ECGFileRS.h"
 #include "app/database/SchemaUpgrade.h"
 #include "app/settings/FolderSettings.h"
@@ -17,7 +19,7 @@ using namespace tavrin::database;
 
 namespace {
 
-enum class Damage { Missing, Unreadable, Corrupted, Truncated };
+enum class Damage { Missing, Unreadable, Corrupted, Truncated, Empty, ForeignDatabase };
 
 void Apply(Damage damage, const fs::path& file) {
   switch (damage) {
@@ -41,10 +43,32 @@ void Apply(Damage damage, const fs::path& file) {
     case Damage::Truncated:
       fs::resize_file(file, 1000);
       break;
+    case Damage::Empty:
+      fs::resize_file(file, 0);
+      break;
+    case Damage::ForeignDatabase: {
+      // A sound database of another program: none of the record tables.
+      CDatabase db;
+      ASSERT_TRUE(db.Open());
+      for (const char* table : kRecordTables)
+        ASSERT_TRUE(db.ExecuteSQL(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)))) << table;
+      ASSERT_TRUE(db.ExecuteSQL(QStringLiteral("CREATE TABLE invoices (id INTEGER PRIMARY KEY, total REAL)")));
+      break;
+    }
   }
 }
 
-class DamagedDatabase : public ::testing::TestWithParam<Damage> {};
+// Each test starts from a fresh database, whatever the one before did to its file.
+void StartFromFreshDatabase() {
+  std::error_code error;
+  fs::remove_all(DefaultDatabaseFile(), error);
+  SetNetDsnPathSetting(QString());
+}
+
+class DamagedDatabase : public ::testing::TestWithParam<Damage> {
+ protected:
+  void SetUp() override { StartFromFreshDatabase(); }
+};
 
 }  // namespace
 
@@ -81,6 +105,10 @@ TEST_P(DamagedDatabase, IsReportedAtStartAndNothingIsReplacedOrLost) {
   if (GetParam() == Damage::Unreadable) {
     EXPECT_TRUE(capture.messages[0].contains("cannot be read"));
   }
+  // The record manager's choice of a database file runs the same check.
+  QString choiceMessage;
+  EXPECT_FALSE(CheckRecordDatabaseFile(file, choiceMessage));
+  EXPECT_TRUE(choiceMessage.contains(path)) << choiceMessage.toStdString();
   EXPECT_FALSE(capture.messages[0].contains("31827"));
 
   CECGFileRS rs;
@@ -100,18 +128,22 @@ TEST_P(DamagedDatabase, IsReportedAtStartAndNothingIsReplacedOrLost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDamage, DamagedDatabase,
-                         ::testing::Values(Damage::Missing, Damage::Unreadable, Damage::Corrupted, Damage::Truncated),
+                         ::testing::Values(Damage::Missing, Damage::Unreadable, Damage::Corrupted, Damage::Truncated,
+                                           Damage::Empty, Damage::ForeignDatabase),
                          [](const ::testing::TestParamInfo<Damage>& info) {
                            switch (info.param) {
                              case Damage::Missing: return "Missing";
                              case Damage::Unreadable: return "Unreadable";
                              case Damage::Corrupted: return "Corrupted";
                              case Damage::Truncated: return "Truncated";
+                             case Damage::Empty: return "Empty";
+                             case Damage::ForeignDatabase: return "ForeignDatabase";
                            }
                            return "Unknown";
                          });
 
 TEST(DamagedDatabaseSetting, APasswordThatWouldBreakTheConnectStringIsRefusedWithoutShowingIt) {
+  StartFromFreshDatabase();
   ASSERT_TRUE(RegisterDataSource());
   ASSERT_TRUE(SetNetDsnPasswordSetting("x;Database=/tmp/other.db"));
   CDatabase db;
@@ -119,4 +151,18 @@ TEST(DamagedDatabaseSetting, APasswordThatWouldBreakTheConnectStringIsRefusedWit
   EXPECT_FALSE(db.LastError().contains("other.db"));
   ASSERT_TRUE(SetNetDsnPasswordSetting("31827"));
   EXPECT_TRUE(db.Open()) << db.LastError().toStdString();
+}
+
+TEST(RecordDatabaseCheck, AWholeDatabaseFilePassesAndNothingIsCreatedForAMissingOne) {
+  StartFromFreshDatabase();
+  ASSERT_TRUE(RegisterDataSource());
+  QString path;
+  GetNetDsnPathSetting(path);
+  QString message;
+  EXPECT_TRUE(CheckRecordDatabase(message)) << message.toStdString();
+  EXPECT_TRUE(CheckRecordDatabaseFile(path.toStdString(), message)) << message.toStdString();
+  const fs::path missing = TempProfile::Current().Root() / "no-such.mdb";
+  EXPECT_FALSE(CheckRecordDatabaseFile(missing, message));
+  EXPECT_TRUE(message.contains("not found")) << message.toStdString();
+  EXPECT_FALSE(fs::exists(missing));
 }

@@ -4,6 +4,7 @@
 #include "app/print/ReportPrinting.h"
 #include "app/settings/FolderSettings.h"
 #include "platform/paths/Paths.h"
+#include "tests/paths/SmallFilesystem.h"
 #include "tests/paths/TempProfile.h"
 #include "tests/print/RecordFileSupport.h"
 #include "tests/print/ReportTestSupport.h"
@@ -13,6 +14,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -139,6 +143,43 @@ TEST_F(ReportExport, UnwritablePageImageIsReportedAndNothingIsCopied) {
   EXPECT_EQ(result.failures, QStringList{kJpegFailedMessage});
   EXPECT_FALSE(QFile::exists(Path("blocked.jpg")));
   std::filesystem::remove(blocker);
+}
+
+// The report folder fills while a report is copied into it: the final name
+// never holds part of a report, an earlier report of that name stays whole,
+// and nothing is left beside it.
+TEST_F(ReportExport, FullReportFolderLeavesNoPartReportUnderTheFinalName) {
+  const std::filesystem::path full = folder.filePath(QStringLiteral("full")).toStdString();
+  SmallFilesystem disk(full, 24 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason();
+  const QString fullFolder = QString::fromStdString(full.string());
+  const QString earlier = fullFolder + QStringLiteral("/earlier.pdf");
+  {
+    QFile file(earlier);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("an earlier report");
+  }
+  const struct {
+    const char* name;
+    std::function<ExportResult(const QString&)> run;
+  } exports[] = {
+      {"new.jpg", [this](const QString& path) { return ExportJpegReport(Job(0), path); }},
+      {"new.pdf", [this](const QString& path) { return ExportPdfReport(Job(0), path); }},
+      {"earlier.pdf", [this](const QString& path) { return ExportPdfReport(Job(0), path); }},
+  };
+  for (const auto& run : exports) {
+    SCOPED_TRACE(run.name);
+    const QString path = fullFolder + QLatin1Char('/') + QLatin1String(run.name);
+    const ExportResult result = run.run(path);
+    EXPECT_FALSE(result.Succeeded());
+    EXPECT_FALSE(result.failures.isEmpty());
+  }
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(full)) left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, std::set<std::string>{"earlier.pdf"});
+  QFile file(earlier);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "an earlier report");
 }
 
 TEST_F(ReportExport, PdfPrinterGetsTheSamePages) {

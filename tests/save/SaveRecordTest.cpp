@@ -20,6 +20,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <set>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -70,7 +74,7 @@ class SaveRecord : public ::testing::Test {
     record.m_minnesotaCodes = "3-1 5-2";
     record.m_qrsNames = "qR-rS-";
     record.m_marks = WaveMarks{{110, 160, 200, 290, 560}};
-    state = SaveState{true, false, true, true, 10};
+    state = SaveState{true, false, true, true, 10, {}};
   }
   fs::path Stored() const { return dataFolder / "001-20240305091530.tavrin"; }
   // The frames of a record file, or of a record file's bytes kept earlier.
@@ -171,7 +175,7 @@ TEST_F(SaveRecord, OnlyRecordsOfTenSecondsGoToAutomaticUpload) {
   SetValidModeSettings(true, true, 0);
   state.secondsRecorded = 9;
   EXPECT_EQ(saver.Save(record, state, temporary).uploadTargets, 0);
-  state = SaveState{true, false, true, true, 10};
+  state = SaveState{true, false, true, true, 10, {}};
   record.m_examTime = record.m_examTime.addSecs(1);
   EXPECT_EQ(saver.Save(record, state, temporary).uploadTargets, 1);
   SetValidModeSettings(false, false, 0);
@@ -238,7 +242,7 @@ TEST_F(SaveRecord, ReadOnlyRecordsFolderLeavesRecordUnsaved) {
 
 TEST_F(SaveRecord, FullDiskDuringTheCopyLeavesRecordUnsaved) {
   const std::string before = FileBytes(temporary);
-  saver.copyFile = [](const fs::path&, const fs::path&, int& error) {
+  saver.copyFile = [](const fs::path&, const fs::path&, int& error, bool) {
     error = ENOSPC;
     return false;
   };
@@ -280,21 +284,157 @@ TEST(RecordFileCopy, FileSizeLimitFailsTheCopyAndLeavesNoPartialFile) {
   EXPECT_EQ(files, 2) << "no partial file is left beside it";
 }
 
-TEST_F(SaveRecord, UnavailableDatabaseLeavesRecordUnsavedAndRetryWorks) {
-  const std::string before = FileBytes(temporary);
+TEST_F(SaveRecord, RowFailureKeepsTheStoredFileAndTheRetryAddsItsRowWithoutASecondCopy) {
   const fs::path database = tavrin::database::DefaultDatabaseFile();
   ASSERT_TRUE(fs::exists(database));
   fs::rename(database, database.string() + ".away");
   const SaveOutcome outcome = saver.Save(record, state, temporary);
   fs::rename(database.string() + ".away", database);
   EXPECT_EQ(outcome.status, SaveStatus::Failed);
-  EXPECT_TRUE(outcome.message.contains("database")) << outcome.message.toStdString();
+  EXPECT_TRUE(outcome.message.contains("without its database row")) << outcome.message.toStdString();
+  EXPECT_TRUE(outcome.message.contains(QString::fromStdString(Stored().string()))) << outcome.message.toStdString();
   EXPECT_FALSE(state.recordSaved);
-  EXPECT_FALSE(fs::exists(Stored())) << "no stored file without its row";
+  EXPECT_EQ(state.storedWithoutRow, Stored());
+  EXPECT_EQ(FileBytes(Stored()), FileBytes(temporary)) << "the copied record stays";
   EXPECT_EQ(RowCount(), 0);
-  EXPECT_EQ(FileBytes(temporary).size(), before.size());
-  EXPECT_EQ(saver.Save(record, state, temporary).status, SaveStatus::Saved);
-  EXPECT_EQ(RowCount(), 1);
+
+  // The marks changed before the retry: the same file gets them, and its row.
+  record.m_marks = WaveMarks{{120, 170, 210, 300, 570}};
+  const SaveOutcome retry = saver.Save(record, state, temporary);
+  ASSERT_EQ(retry.status, SaveStatus::Saved) << retry.message.toStdString();
+  EXPECT_EQ(retry.storedPath, Stored());
+  EXPECT_TRUE(state.storedWithoutRow.empty());
+  ASSERT_EQ(RowCount(), 1);
+  ExpectRowHoldsRecord(record.m_fileId, record, Stored());
+  RecordFileContents contents;
+  ASSERT_EQ(ReadRecordFile(Stored(), contents), RecordFileError::None);
+  EXPECT_EQ(contents.recordMarks.position, record.m_marks.position);
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(dataFolder)) files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1) << "no second copy";
+}
+
+TEST_F(SaveRecord, TakenNameKeepsTheOtherRecordAndStoresUnderTheNextFreeName) {
+  fs::create_directories(dataFolder);
+  { std::ofstream(Stored()) << "another workstation's record"; }
+  { std::ofstream(dataFolder / "001-20240305091530-2.tavrin") << "a third one"; }
+  const SaveOutcome outcome = saver.Save(record, state, temporary);
+  ASSERT_EQ(outcome.status, SaveStatus::Saved) << outcome.message.toStdString();
+  const fs::path third = dataFolder / "001-20240305091530-3.tavrin";
+  EXPECT_EQ(outcome.storedPath, third);
+  EXPECT_EQ(ReadFileText(Stored()), "another workstation's record");
+  EXPECT_EQ(ReadFileText(dataFolder / "001-20240305091530-2.tavrin"), "a third one");
+  EXPECT_EQ(FileBytes(third), FileBytes(temporary));
+  ExpectRowHoldsRecord(record.m_fileId, record, third);
+}
+
+// Two workstations sharing the records folder, the instrument number and the
+// database save a record of the same second at the same moment.
+TEST_F(SaveRecord, TwoProcessesSavingTheSameNameAtOnceKeepBothRecords) {
+  int release[2];
+  ASSERT_EQ(pipe(release), 0);
+  fs::create_directories(dataFolder);
+  pid_t children[2];
+  for (int i = 0; i < 2; ++i) {
+    children[i] = fork();
+    ASSERT_GE(children[i], 0);
+    if (children[i] == 0) {
+      close(release[1]);
+      char byte;
+      [[maybe_unused]] const ssize_t got = read(release[0], &byte, 1);  // returns when the parent closes its end
+      // Each its own temporary record, told apart by the patient.
+      const fs::path own = dataFolder.parent_path() / ("temp-" + std::to_string(i) + ".tavrin");
+      if (!WriteTestRecord(own, 10)) _exit(5);
+      record.m_patientName = QStringLiteral("patient %1").arg(i);
+      SaveState childState{true, false, true, true, 10};
+      const SaveOutcome outcome = saver.Save(record, childState, own);
+      _exit(outcome.status == SaveStatus::Saved ? 0 : 6);
+    }
+  }
+  close(release[0]);
+  close(release[1]);
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  const fs::path second = dataFolder / "001-20240305091530-2.tavrin";
+  ASSERT_TRUE(fs::exists(Stored()));
+  ASSERT_TRUE(fs::exists(second));
+  ASSERT_EQ(RowCount(), 2);
+  std::set<std::string> paths;
+  for (int i = 0; i < 2; ++i) {
+    const QString path =
+        QueryValue("SELECT ecg_file_path FROM ecg_file WHERE patient_name = ?", {QStringLiteral("patient %1").arg(i)})
+            .toString();
+    paths.insert(path.toStdString());
+    const fs::path own = dataFolder.parent_path() / ("temp-" + std::to_string(i) + ".tavrin");
+    EXPECT_EQ(FileBytes(path.toStdString()), FileBytes(own)) << "each row points at its own record";
+  }
+  EXPECT_EQ(paths, (std::set<std::string>{Stored().string(), second.string()}));
+}
+
+TEST_F(SaveRecord, RecordThatLacksTheFramesItsHeaderAnnouncesIsRefused) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> damage;
+  } cases[] = {
+      {"frames cut short", [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) - 2000); }},
+      {"no header (the recording could not be written)",
+       [](const fs::path& file) {
+         std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+         stream.write(std::string(200, '\0').data(), 200);
+       }},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    ASSERT_TRUE(WriteTestRecord(temporary, 10));
+    test.damage(temporary);
+    const std::string before = FileBytes(temporary);
+    const SaveOutcome outcome = saver.Save(record, state, temporary);
+    EXPECT_TRUE(outcome.message.contains("not whole")) << outcome.message.toStdString();
+    ExpectNothingSaved(outcome, before);
+  }
+}
+
+TEST_F(SaveRecord, RecordFilesArePrivateOrTakeTheirFoldersGroupAccess) {
+  const mode_t previous = umask(022);
+  QString folder;
+  GetDataPathSetting(folder);
+  const SaveOutcome outcome = saver.Save(record, state, temporary);
+  ASSERT_EQ(outcome.status, SaveStatus::Saved) << outcome.message.toStdString();
+  struct stat info {};
+  ASSERT_EQ(stat(dataFolder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0700u) << "a records folder the program creates";
+  ASSERT_EQ(stat(outcome.storedPath.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+  // A folder a clinic shares with its group.
+  const fs::path shared = dataFolder.parent_path() / ("shared-" + std::to_string(serial));
+  fs::create_directories(shared);
+  chmod(shared.c_str(), 02770);
+  SetDataPathSetting(QString::fromStdString(shared.string()));
+  state = SaveState{true, false, true, true, 10, {}};
+  record.m_examTime = record.m_examTime.addSecs(1);
+  const SaveOutcome sharedOutcome = saver.Save(record, state, temporary);
+  umask(previous);
+  ASSERT_EQ(sharedOutcome.status, SaveStatus::Saved) << sharedOutcome.message.toStdString();
+  ASSERT_EQ(stat(sharedOutcome.storedPath.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0660u) << "readable and writable by the folder's group, never by others";
+}
+
+TEST_F(SaveRecord, RelativeDataPathSavesIntoTheDefaultFolder) {
+  SetDataPathSetting("relative/records");
+  const fs::path current = fs::current_path();
+  fs::current_path(TempProfile::Current().Root());
+  const SaveOutcome outcome = saver.Save(record, state, temporary);
+  fs::current_path(current);
+  ASSERT_EQ(outcome.status, SaveStatus::Saved) << outcome.message.toStdString();
+  EXPECT_EQ(outcome.storedPath, tavrin::paths::DataFolder() / "001-20240305091530.tavrin");
+  EXPECT_TRUE(outcome.storedPath.is_absolute());
+  EXPECT_FALSE(fs::exists(TempProfile::Current().Root() / "relative"));
+  fs::remove(outcome.storedPath);
 }
 
 TEST(StoredRecordName, InstrumentNumberBecomesOneSafeComponent) {

@@ -175,9 +175,11 @@ TEST_F(SettingsTest, LowerCaseDataPathDefaultIsReturnedAsTheDataFolderWhileThePr
   EXPECT_EQ(RawValue("Data Path").toString(), "c:\\TavrinData");
   EXPECT_TRUE(fs::is_directory(tavrin::paths::DataFolder()));
 
+  // Any other Windows text is a relative path here: it reads as not set, and the profile keeps it.
   SetRaw("Data Path", QString("c:\\tavrindata"));
   GetDataPathSetting(value);
-  EXPECT_EQ(value, "c:\\tavrindata");  // any other text unchanged
+  EXPECT_EQ(value, Folder(tavrin::paths::DataFolder()));
+  EXPECT_EQ(RawValue("Data Path").toString(), "c:\\tavrindata");
 
   SetRaw("Jpeg Path", QString("c:\\TavrinData\\Jpeg"));
   GetJpegPathSetting(value);

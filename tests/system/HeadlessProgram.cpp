@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <fstream>
+#include <sys/resource.h>
 #include <stdlib.h>
 
 namespace {
@@ -60,6 +61,9 @@ Simulator::Simulator(const QStringList& arguments) {
   process_.start(QStringLiteral(AMPSIM_PATH),
                  QStringList{QStringLiteral("--link"), QString::fromStdString(PortLink().string())} + arguments);
   process_.waitForStarted(10000);
+  // It must answer a link probe within 50 ms however busy the machine is:
+  // ahead of ordinary processes where the system allows it.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(process_.processId()), -10);
   ProcessEventsUntil([] { return std::filesystem::exists(PortLink()); }, std::chrono::milliseconds(10000));
 }
 

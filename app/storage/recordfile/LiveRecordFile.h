@@ -5,6 +5,9 @@
 // header and default result blocks are written over the zeros. A reader
 // therefore sees a zero header (no record) until the stop.
 //
+// A file that missed a block of frames (a full disk) is never finished: its
+// header stays zero, so nothing reads it as a record of empty traces.
+//
 // One owner at a time: the acquisition thread appends, and the stop (which
 // first waits for that thread) finishes.
 
@@ -26,6 +29,8 @@ class LiveRecordFile {
   RecordFileError AppendFrames(std::span<const int16_t> interleaved);
   // Keeps only the whole seconds appended, writes the header (with this lead
   // set, history and filter codes) and the default blocks, and closes the file.
+  // After a failed append, or when the file holds fewer frames than were
+  // appended, it only closes the file and returns WriteFailed.
   RecordFileError Finish(const LeadSetInfo& leadSet,
                          const std::array<uint16_t, kHeartRateHistoryLength>& heartRates,
                          const std::array<uint32_t, 3>& filterCodes);
@@ -33,10 +38,13 @@ class LiveRecordFile {
 
   bool IsOpen() const { return fd_ >= 0; }
   uint64_t InstantsAppended() const { return instants_; }
+  // The system error number of the last failed write (0 when none failed).
+  int LastWriteError() const { return writeError_; }
 
  private:
   int fd_ = -1;
   uint16_t sampleRate_ = 0;
   uint64_t framesOffset_ = 0;
   uint64_t instants_ = 0;
+  int writeError_ = 0;
 };

@@ -1,0 +1,114 @@
+#include "app/database/DatabaseCheck.h"
+
+#include "app/database/DataSource.h"
+#include "app/database/Database.h"
+#include "app/settings/FolderSettings.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <system_error>
+
+namespace tavrin::database {
+namespace {
+
+QString CheckConnectionName() {
+  static std::atomic<unsigned> counter{0};
+  return QStringLiteral("tavrin-database-check-%1").arg(++counter);
+}
+
+}  // namespace
+
+QString MissingRecordTables(const QSqlDatabase& connection) {
+  QStringList present;
+  QSqlQuery query(connection);
+  if (query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+    while (query.next()) present << query.value(0).toString().toLower();
+  QStringList missing;
+  for (const char* table : kRecordTables)
+    if (!present.contains(QString::fromLatin1(table))) missing << QString::fromLatin1(table);
+  return missing.join(QStringLiteral(", "));
+}
+
+QString RecordDatabaseFailureText(const QString& reason, const QString& path) {
+  // The driver says little more than "connect failed" for a file that is
+  // missing or cannot be read: what the file itself shows follows.
+  QString text = reason;
+  if (path.isEmpty()) return text;
+  const std::filesystem::path file = path.toStdString();
+  std::error_code error;
+  if (!std::filesystem::exists(file, error))
+    text += QStringLiteral("\n\nThe record database file was not found: %1").arg(path);
+  else if (!std::filesystem::is_regular_file(file, error) || access(file.c_str(), R_OK | W_OK) != 0)
+    text += QStringLiteral("\n\nThe record database file cannot be read and written: %1").arg(path);
+  else
+    text += QStringLiteral("\n\nRecord database: %1").arg(path);
+  return text;
+}
+
+bool CheckRecordDatabase(QString& message) {
+  QString path;
+  GetNetDsnPathSetting(path);
+  CDatabase db;
+  QString reason;
+  bool whole = false;
+  if (!db.Open()) {
+    reason = db.LastError();
+  } else if (const QString missing = MissingRecordTables(db.Connection()); !missing.isEmpty()) {
+    reason = QStringLiteral("The file is not a record database: it lacks the tables %1").arg(missing);
+  } else {
+    whole = true;
+  }
+  db.Close();
+  if (whole) return true;
+  message = RecordDatabaseFailureText(reason, path);
+  return false;
+}
+
+bool CheckRecordDatabaseFile(const std::filesystem::path& file, QString& message) {
+  const QString path = QString::fromStdString(file.string());
+  QString reason;
+  bool whole = false;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) {
+    reason = QStringLiteral("No database file");
+  } else if (path.contains(QLatin1Char(';')) || path.contains(QLatin1Char('{')) || path.contains(QLatin1Char('}'))) {
+    // The path travels inside the connect string, where these characters would end it.
+    reason = QStringLiteral("The file's path holds a character (; { }) that cannot be passed to the driver");
+  } else {
+    const QString name = CheckConnectionName();
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+      db.setDatabaseName(QStringLiteral("DRIVER={%1};Database=%2;NoCreat=1;Timeout=%3")
+                             .arg(QString::fromLatin1(kDriverName), path)
+                             .arg(kBusyTimeoutMs));
+      if (!db.isValid()) {
+        reason = QStringLiteral("The Qt ODBC driver (QODBC) is not available");
+      } else if (!db.open()) {
+        reason = db.lastError().text().trimmed();
+      } else {
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !probe.next()) {
+          reason = probe.lastError().text().trimmed();
+        } else if (const QString missing = MissingRecordTables(db); !missing.isEmpty()) {
+          reason = QStringLiteral("The file is not a record database: it lacks the tables %1").arg(missing);
+        } else {
+          whole = true;
+        }
+      }
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+  }
+  if (whole) return true;
+  if (reason.isEmpty()) reason = QStringLiteral("Unknown database error");
+  message = RecordDatabaseFailureText(reason, path);
+  return false;
+}
+
+}  // namespace tavrin::database

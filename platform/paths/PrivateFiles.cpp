@@ -1,0 +1,179 @@
+#include "platform/paths/PrivateFiles.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <string>
+
+namespace tavrin::paths {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kPartialSuffix[] = ".partial";
+constexpr int kSuffixDigits = 6;
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+fs::path PartialName(const fs::path& to) {
+  static thread_local std::mt19937 random{std::random_device{}()};
+  std::string digits = std::to_string(random() % 1000000);
+  digits.insert(0, static_cast<size_t>(kSuffixDigits) - digits.size(), '0');
+  return to.parent_path() / ("." + to.filename().string() + "." + digits + kPartialSuffix);
+}
+
+bool SameFile(int fd, const fs::path& path) {
+  struct stat open {}, named {};
+  return fstat(fd, &open) == 0 && lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
+// A new partial file, locked, still under its name (a cleaner that removed it
+// between the create and the lock makes us start over with a new name).
+int CreateLockedPartial(const fs::path& to, fs::path& partial, int& error) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    partial = PartialName(to);
+    const int fd = ::open(partial.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      error = errno;
+      if (error == EEXIST) continue;
+      return -1;
+    }
+    if (::flock(fd, LOCK_EX) == 0 && SameFile(fd, partial)) return fd;
+    ::close(fd);
+  }
+  if (error == 0) error = EEXIST;
+  return -1;
+}
+
+// Renames without replacing: renameat2 where the file system knows it, else
+// a hard link (which fails on a taken name) and the removal of the old name.
+int PlaceWithoutReplacing(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+}  // namespace
+
+bool EnsurePrivateFolder(const fs::path& folder) {
+  if (folder.empty()) return false;
+  fs::path level;
+  for (const fs::path& part : folder) {
+    level /= part;
+    if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  std::error_code error;
+  return fs::is_directory(folder, error);
+}
+
+mode_t NewFileMode(const fs::path& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return 0600;
+  return 0600 | (info.st_mode & 0060);
+}
+
+bool WriteFileBeside(const fs::path& to, Placement placement, const std::function<bool(int fd)>& write,
+                     int& error) {
+  error = 0;
+  fs::path partial;
+  const int fd = CreateLockedPartial(to, partial, error);
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, NewFileMode(to.parent_path())) == 0;
+  if (ok && !write(fd)) ok = false;
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (!ok && error == 0) error = errno;
+  if (ok) {
+    // Renamed while still locked, so no cleaner can take it in between.
+    const int placed = placement == Placement::KeepExisting ? PlaceWithoutReplacing(partial, to)
+                                                            : (::rename(partial.c_str(), to.c_str()) == 0 ? 0 : errno);
+    if (placed != 0) {
+      ok = false;
+      error = placed;
+    }
+  }
+  if (!ok) ::unlink(partial.c_str());
+  // The bytes were synced before the rename: a late close error changes nothing on disk.
+  ::close(fd);
+  if (!ok && error == 0) error = EIO;
+  return ok;
+}
+
+bool CopyFileBeside(const fs::path& from, const fs::path& to, Placement placement, int& error) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    error = errno;
+    return false;
+  }
+  int readError = 0;
+  const bool ok = WriteFileBeside(
+      to, placement,
+      [&](int out) {
+        char buffer[1 << 16];
+        for (;;) {
+          const ssize_t got = ::read(in, buffer, sizeof buffer);
+          if (got == 0) return true;
+          if (got < 0) {
+            if (errno == EINTR) continue;
+            readError = errno;
+            return false;
+          }
+          if (!WriteAll(out, buffer, static_cast<size_t>(got))) return false;
+        }
+      },
+      error);
+  ::close(in);
+  if (!ok && readError != 0) error = readError;
+  return ok;
+}
+
+bool IsPartialFileName(const std::string& name) {
+  // "." + final name + "." + six digits + ".partial"
+  const size_t suffix = sizeof kPartialSuffix - 1;
+  const size_t tail = 1 + kSuffixDigits + suffix;
+  if (name.size() < 2 + tail || name[0] != '.' || name.compare(name.size() - suffix, suffix, kPartialSuffix) != 0)
+    return false;
+  const size_t dot = name.size() - tail;
+  if (name[dot] != '.') return false;
+  for (size_t i = dot + 1; i < dot + 1 + kSuffixDigits; ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  return true;
+}
+
+int RemoveAbandonedPartialFiles(const fs::path& folder) {
+  int removed = 0;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const fs::path path = it->path();
+    if (!IsPartialFileName(path.filename().string())) continue;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat info {};
+    // Only our own kind of file, and only when no writer holds it.
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, path) && ::unlink(path.c_str()) == 0)
+      ++removed;
+    ::close(fd);
+  }
+  return removed;
+}
+
+}  // namespace tavrin::paths

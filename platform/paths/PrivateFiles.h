@@ -1,0 +1,52 @@
+#pragma once
+// How the program creates the folders and files that hold patient data.
+//
+// Folders the program creates are private to the user (0700). A new file is
+// private too (0600), except that in a folder that grants its group read or
+// write access the file takes the same group access: a clinic shares a
+// records folder between accounts by giving it a common group (set-group-ID,
+// so new files join that group) and group read/write. Others get nothing.
+//
+// Files that must never be seen half written are written beside their final
+// name under a hidden name ".<final name>.<number>.partial", held under an
+// exclusive flock while they are written, and renamed into place once every
+// byte is on disk. The lock tells a writer's own partial file from one that a
+// crashed writer left behind.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace tavrin::paths {
+
+// Creates every missing level (mode 0700 each); true when it is a folder afterwards.
+bool EnsurePrivateFolder(const std::filesystem::path& folder);
+
+// The mode of a new file in this folder: 0600, plus the folder's group read
+// and write bits.
+mode_t NewFileMode(const std::filesystem::path& folder);
+
+enum class Placement {
+  KeepExisting,     // fails with EEXIST when the final name is taken
+  ReplaceExisting,  // the file under the final name is replaced whole
+};
+
+// Writes a file beside its final name through write (given the open file)
+// and renames it into place. On failure nothing is left beside the final
+// name, whatever it held stays, and error holds the system error number.
+bool WriteFileBeside(const std::filesystem::path& to, Placement placement,
+                     const std::function<bool(int fd)>& write, int& error);
+
+// WriteFileBeside with the bytes of another file.
+bool CopyFileBeside(const std::filesystem::path& from, const std::filesystem::path& to, Placement placement,
+                    int& error);
+
+// True for a name of the partial-file pattern above.
+bool IsPartialFileName(const std::string& name);
+
+// Removes the partial files in folder (not below it) that no writer holds
+// locked: what a crashed save or export left. Returns how many went.
+int RemoveAbandonedPartialFiles(const std::filesystem::path& folder);
+
+}  // namespace tavrin::paths

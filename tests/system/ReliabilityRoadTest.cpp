@@ -1,0 +1,180 @@
+// What must hold when things go wrong around the program: a working folder
+// that fills during a recording, leftovers of a crash in the records folder,
+// passwords an older profile holds in clear, two programs started at once.
+#include "tests/system/RoadSupport.h"
+
+#include "app/settings/Settings.h"
+#include "app/settings/SettingsStore.h"
+#include "platform/paths/Paths.h"
+#include "tests/database/DatabaseTestSupport.h"
+#include "tests/paths/SmallFilesystem.h"
+#include "tests/save/RecordTableSupport.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> FilesUnder(const fs::path& folder) {
+  std::vector<fs::path> files;
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder, error))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  return files;
+}
+
+fs::path DataFolderSetting() {
+  QString folder;
+  GetDataPathSetting(folder);
+  return fs::path(folder.toStdString());
+}
+
+class FullWorkingFolderRoad : public StartedApplicationTest {
+ protected:
+  void SetUp() override {
+    SetFillPatientInformationFirstSetting(0);
+    SetAutoSaveSetting(0);  // saved at the stop
+    SetDeviceTypeSetting(0);
+    SetUsbComNumSetting(8);
+    SetRecordModeSetting(0);
+    SetAutoRecordLengthSetting(40);
+    ASSERT_TRUE(EmptyRecordTable());
+    StartApplication();
+  }
+};
+
+}  // namespace
+
+TEST_F(FullWorkingFolderRoad, RecordingStopsWithTheMessageAndNoRecordOrRowIsStored) {
+  // Room for the temporary record's header, not for the first 30 s of frames.
+  SmallFilesystem disk(tavrin::paths::WorkingFolder(), 32 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason();
+  const fs::path dataFolder = DataFolderSetting();
+  Simulator simulator({"--type", "82", "--speed", "4"});
+  CTavrinDlg window;
+  window.showMessage = [this](const QString& text) { messages << text; };
+  ASSERT_TRUE(window.OnInitDialog());
+  app.SetMainWindow(&window);
+
+  PressKey(window, Qt::Key_F1);
+  ASSERT_FALSE(window.sample.IsIdle());
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.sample.IsIdle() && !messages.isEmpty(); }));
+  EXPECT_EQ(window.sample.SecondsRecorded(), 30) << "stopped when the first 30 s could not be written";
+
+  ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("could not be written"))) << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << messages[0].toStdString();
+  EXPECT_TRUE(FilesUnder(dataFolder).empty()) << "no record file";
+  EXPECT_EQ(QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(), 0) << "no row";
+  EXPECT_EQ(window.recordPresent, 0);
+
+  // F7 has nothing to save.
+  PressKey(window, Qt::Key_F7);
+  EXPECT_TRUE(FilesUnder(dataFolder).empty());
+  EXPECT_EQ(QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(), 0);
+  EXPECT_EQ(messages.size(), 1);
+  window.done(QDialog::Accepted);
+}
+
+TEST_F(StartedApplicationTest, StartRemovesWhatACrashLeftAndProtectsPlainPasswords) {
+  const fs::path dataFolder = DataFolderSetting();
+  const fs::path abandoned = dataFolder / ".001-20240305091530.tavrin.123456.partial";
+  const fs::path beingWritten = dataFolder / ".002-20240305091530.tavrin.654321.partial";
+  const fs::path record = dataFolder / "001-20240305091529.tavrin";
+  for (const fs::path& file : {abandoned, beingWritten, record}) std::ofstream(file) << "bytes";
+  // Another workstation's save in progress holds its file locked.
+  const int writer = ::open(beingWritten.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+  {
+    QSettings profile(QSettings::IniFormat, QSettings::UserScope, "vestmoran", "Tavrin");
+    profile.setValue("Settings/Linkman03 Password", QStringLiteral("plain-old-secret"));
+  }
+
+  StartApplication();
+
+  EXPECT_FALSE(fs::exists(abandoned));
+  EXPECT_TRUE(fs::exists(beingWritten));
+  EXPECT_TRUE(fs::exists(record));
+  ::close(writer);
+  std::ifstream profile(tavrin::settings::ProfileFileName().toStdString());
+  const std::string text((std::istreambuf_iterator<char>(profile)), {});
+  EXPECT_EQ(text.find("plain-old-secret"), std::string::npos);
+  fs::remove(beingWritten);
+  fs::remove(record);
+}
+
+// Run only as a child of the test below, which releases two of them at once.
+TEST(SingleInstanceChild, DISABLED_StartsWhenReleased) {
+  const fs::path shared = qEnvironmentVariable("TAVRIN_INSTANCE_TEST_DIR").toStdString();
+  ASSERT_FALSE(shared.empty());
+  setenv("XDG_RUNTIME_DIR", (shared / "runtime").c_str(), 1);
+  const std::string me = std::to_string(getpid());
+  std::ofstream(shared / ("ready-" + me)).close();
+  while (!fs::exists(shared / "go")) std::this_thread::yield();
+  CTavrinApp app;
+  StartupOptions options;
+  options.showMessage = [](const QString&) {};
+  const bool started = app.Start(options);
+  std::ofstream(shared / ("result-" + me)) << (started ? "started" : app.Failed() ? "failed" : "second");
+  // The one that runs keeps running until both have answered.
+  ProcessEventsUntil([&] { return fs::exists(shared / "done"); });
+  app.Shutdown();
+}
+
+TEST(SingleInstance, OnlyOneOfTwoProgramsStartedAtTheSameInstantRuns) {
+  static int serial = 0;
+  const fs::path shared = TempProfile::Current().Root() / ("instance-" + std::to_string(++serial));
+  fs::create_directories(shared / "runtime");
+  fs::permissions(shared / "runtime", fs::perms::owner_all);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("TAVRIN_INSTANCE_TEST_DIR"), QString::fromStdString(shared.string()));
+  QProcess programs[2];
+  for (QProcess& program : programs) {
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_also_run_disabled_tests"),
+                   QStringLiteral("--gtest_filter=SingleInstanceChild.DISABLED_StartsWhenReleased")});
+  }
+  const auto count = [&](const std::string& prefix) {
+    int found = 0;
+    for (const auto& entry : fs::directory_iterator(shared))
+      found += entry.path().filename().string().rfind(prefix, 0) == 0 ? 1 : 0;
+    return found;
+  };
+  ASSERT_TRUE(ProcessEventsUntil([&] { return count("ready-") == 2; }));
+  std::ofstream(shared / "go").close();
+  const bool answered = ProcessEventsUntil([&] { return count("result-") == 2; });
+  std::vector<std::string> results;
+  for (const auto& entry : fs::directory_iterator(shared))
+    if (entry.path().filename().string().rfind("result-", 0) == 0) {
+      std::ifstream in(entry.path());
+      std::string result;
+      in >> result;
+      results.push_back(result);
+    }
+  std::ofstream(shared / "done").close();
+  for (QProcess& program : programs) {
+    if (!program.waitForFinished(60000)) program.kill();
+    EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
+  }
+  ASSERT_TRUE(answered);
+  std::sort(results.begin(), results.end());
+  EXPECT_EQ(results, (std::vector<std::string>{"second", "started"}));
+}
