@@ -5,16 +5,18 @@
 #include "app/controls/TextConversions.h"
 #include "app/database/StatementLookup.h"
 #include "app/imports/files/DeviceRecordFile.h"
-#include "app/imports/files/FileMoves.h"
 #include "app/review/StringTable.h"
 #include "app/settings/AnalysisSettings.h"
 #include "app/storage/recordfile/RecordFile.h"
+#include "app/storage/recordfile/ByteCodec.h"
 #include "platform/paths/Paths.h"
+#include "platform/paths/PrivateFiles.h"
+
 
 #include <QDateTime>
 
 #include <algorithm>
-#include <random>
+#include <cerrno>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -51,20 +53,20 @@ QDateTime ExamTime(const DeviceRecordHeader& header) {
   return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
 }
 
-// Writes the record file beside its name and moves it in without replacing
+// Writes the record file beside its name and places it without replacing
 // anything; false when it could not be written, and `exists` when a file of
 // that name appeared meanwhile.
 bool WriteNewRecordFile(const fs::path& target, const RecordFileContents& contents, const std::vector<int16_t>& frames,
                         bool& exists) {
-  std::random_device random;
-  const fs::path partial = target.parent_path() / ("." + target.filename().string() + "." +
-                                                   std::to_string(random() % 1000000) + ".partial");
-  if (WriteRecordFile(partial, contents, frames) != RecordFileError::None) return false;
-  std::error_code error;
-  if (MoveFileNoReplace(partial, target, error)) return true;
-  exists = error == std::errc::file_exists;
-  fs::remove(partial, error);
-  return false;
+  std::vector<uint8_t> bytes = EncodeHeaderAndBlocks(contents);
+  bytes.reserve(bytes.size() + 2 * frames.size());
+  tavrin::recordfile::ByteWriter writer(bytes);
+  for (int16_t value : frames) writer.I16(value);
+  int error = 0;
+  const bool written = tavrin::paths::WriteBytesBeside(target, tavrin::paths::Placement::KeepExisting,
+                                                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
+  exists = !written && error == EEXIST;
+  return written;
 }
 
 // Runs the analysis and copies its results into the row; false leaves the row's measurements at 0.

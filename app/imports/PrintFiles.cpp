@@ -2,16 +2,15 @@
 
 #include "app/controls/GainSpeed.h"
 #include "app/controls/TextConversions.h"
-#include "app/imports/files/FileMoves.h"
 #include "app/print/PageData.h"
 #include "app/print/ReportRenderer.h"
+#include "app/storage/recordfile/ByteCodec.h"
 #include "platform/paths/Paths.h"
+#include "platform/paths/PrivateFiles.h"
 
 #include <QPainter>
 #include <QPrinter>
 
-#include <fstream>
-#include <random>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -34,29 +33,14 @@ bool ImportPrintFile(const fs::path& localFile, const fs::path& folder, PrintFil
   const std::string name = tavrin::paths::FinalComponent(localFile.filename().string());
   if (name.empty()) return false;
   // The header unchanged, then the samples it announces; bytes after them are not copied.
-  std::random_device random;
+  std::vector<uint8_t> bytes(header.bytes.begin(), header.bytes.end());
+  bytes.reserve(bytes.size() + 2 * samples.size());
+  tavrin::recordfile::ByteWriter writer(bytes);
+  for (int16_t value : samples) writer.I16(value);
   const fs::path target = folder / name;
-  const fs::path partial = folder / ("." + name + "." + std::to_string(random() % 1000000) + ".partial");
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(header.bytes.data()), static_cast<std::streamsize>(header.bytes.size()));
-    for (int16_t value : samples) {
-      const char bytes[2] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-      out.write(bytes, 2);
-    }
-    out.flush();
-    if (!out) {
-      std::error_code error;
-      fs::remove(partial, error);
-      return false;
-    }
-  }
-  std::error_code error;
-  fs::rename(partial, target, error);
-  if (error) {
-    fs::remove(partial, error);
+  int error = 0;
+  if (!tavrin::paths::WriteBytesBeside(target, tavrin::paths::Placement::ReplaceExisting, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error))
     return false;
-  }
   stored.header = std::move(header);
   stored.path = target;
   return true;

@@ -1,14 +1,12 @@
 #include "app/imports/PrivateProfile.h"
 
 #include "app/controls/TextConversions.h"
+#include "platform/paths/PrivateFiles.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -138,26 +136,8 @@ bool PrivateProfile::Load() {
 bool PrivateProfile::Save() const {
   std::string bytes;
   for (const Line& line : lines_) bytes += LineToDisk(line.text) + "\r\n";
-  const fs::path folder = path_.parent_path().empty() ? fs::path(".") : path_.parent_path();
-  std::random_device random;
-  const fs::path partial = folder / ("." + path_.filename().string() + "." + std::to_string(random()) + ".partial");
-  const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n <= 0) break;
-    written += static_cast<size_t>(n);
-  }
-  const bool complete = written == bytes.size() && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !complete) {
-    ::unlink(partial.c_str());
-    return false;
-  }
-  std::error_code error;
-  fs::rename(partial, path_, error);
-  if (error) ::unlink(partial.c_str());
-  return !error;
+  int error = 0;
+  return tavrin::paths::WriteBytesBeside(path_, tavrin::paths::Placement::ReplaceExisting, bytes, error);
 }
 
 std::optional<size_t> PrivateProfile::FindSection(std::string_view section) const {

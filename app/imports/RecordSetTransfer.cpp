@@ -1,7 +1,7 @@
 #include "app/imports/RecordSetTransfer.h"
 
-#include "app/imports/files/FileMoves.h"
 #include "platform/paths/Paths.h"
+#include "platform/paths/PrivateFiles.h"
 
 #include <QDateTime>
 
@@ -142,7 +142,8 @@ RecordSetExport ExportRecords(const std::vector<std::pair<int, QString>>& checke
     const fs::path from = StoredRecordPath(location);
     const std::string fileName = tavrin::paths::FinalComponent(from.filename().string());
     const fs::path to = folder / fileName;
-    if (fileName.empty() || !MoveFileNoReplace(from, to, error)) {
+    int moveError = 0;
+    if (fileName.empty() || !tavrin::paths::MoveFileWithoutReplacing(from, to, moveError)) {
       result.notMoved << location;
       continue;
     }
@@ -158,8 +159,8 @@ RecordSetExport ExportRecords(const std::vector<std::pair<int, QString>>& checke
     rows.Close();
     if (keep) {
       // The row stays: the record goes back where its row says it is.
-      std::error_code back;
-      MoveFileNoReplace(to, from, back);
+      int back = 0;
+      tavrin::paths::MoveFileWithoutReplacing(to, from, back);
       result.notMoved << location;
       ini.Load();
       continue;
@@ -178,8 +179,9 @@ RecordSetImport ImportRecords(const fs::path& folder, const ListRowSink& addRow)
     std::error_code typeError;
     if (!it->is_regular_file(typeError) || it->path().extension() != ".tavrin") continue;
     const std::string fileName = it->path().filename().string();
-    std::error_code copyError;
-    if (!CopyFileReplacing(it->path(), records / fileName, copyError) ||
+    int copyError = 0;
+    if (!tavrin::paths::CopyFileBeside(it->path(), records / fileName, tavrin::paths::Placement::ReplaceExisting,
+                                       copyError) ||
         !ImportRecordIniSection(iniPath, fileName, addRow)) {
       result.notImported << QString::fromStdString(fileName);
       continue;

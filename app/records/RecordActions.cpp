@@ -2,7 +2,7 @@
 
 #include "app/database/DataSource.h"
 #include "app/database/ECGFileRS.h"
-#include "app/database/RecordTablesCheck.h"
+#include "app/database/DatabaseCheck.h"
 #include "app/database/SchemaUpgrade.h"
 #include "app/records/RecordSearch.h"
 #include "app/records/StoredRecordRow.h"
@@ -40,7 +40,7 @@ OpenOutcome OpenStoredRecord(const QString& listedPath, CECGInfo& record, const 
     path = picked->parent_path() / fileName;
   }
   int copyError = 0;
-  if (!CopyRecordFile(path, temporary, copyError)) {
+  if (!CopyRecordFile(path, temporary, copyError, true)) {
     outcome.result = OpenResult::CopyFailed;
     outcome.error = QString::fromLocal8Bit(std::strerror(copyError));
     return outcome;
@@ -132,7 +132,7 @@ DeleteResult DeleteStoredRecord(const QString& listedPath, const QString& record
 
 bool ChooseRecordDatabase(const fs::path& file) {
   QString error;
-  if (!tavrin::database::RecordDatabaseFileUsable(file, error)) {
+  if (!tavrin::database::CheckRecordDatabaseFile(file, error)) {
     qWarning("The chosen database is not used: %s", qPrintable(error));
     return false;
   }

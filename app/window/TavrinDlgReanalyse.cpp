@@ -86,7 +86,7 @@ void CTavrinDlg::OnReanalyse() {
       UpdateRecordResults(TempRecordFile(), update);
       // A row that was not found gives no path: nothing is copied.
       int error = 0;
-      if (!storedPath.isEmpty()) CopyRecordFile(TempRecordFile(), StoredFile(storedPath), error);
+      if (!storedPath.isEmpty()) CopyRecordFile(TempRecordFile(), StoredFile(storedPath), error, true);
     }
   }
   panelHidden = 0;

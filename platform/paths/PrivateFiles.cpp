@@ -117,6 +117,10 @@ bool WriteFileBeside(const fs::path& to, Placement placement, const std::functio
   return ok;
 }
 
+bool WriteBytesBeside(const fs::path& to, Placement placement, std::string_view bytes, int& error) {
+  return WriteFileBeside(to, placement, [bytes](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); }, error);
+}
+
 bool CopyFileBeside(const fs::path& from, const fs::path& to, Placement placement, int& error) {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
@@ -143,6 +147,20 @@ bool CopyFileBeside(const fs::path& from, const fs::path& to, Placement placemen
   ::close(in);
   if (!ok && readError != 0) error = readError;
   return ok;
+}
+
+bool MoveFileWithoutReplacing(const fs::path& from, const fs::path& to, int& error) {
+  error = PlaceWithoutReplacing(from, to);
+  if (error == 0) return true;
+  if (error != EXDEV) return false;
+  if (!CopyFileBeside(from, to, Placement::KeepExisting, error)) return false;
+  if (::unlink(from.c_str()) != 0) {
+    error = errno;
+    ::unlink(to.c_str());
+    return false;
+  }
+  error = 0;
+  return true;
 }
 
 bool IsPartialFileName(const std::string& name) {

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string_view>
 
 namespace tavrin::paths {
 
@@ -38,9 +39,18 @@ enum class Placement {
 bool WriteFileBeside(const std::filesystem::path& to, Placement placement,
                      const std::function<bool(int fd)>& write, int& error);
 
+// WriteFileBeside with bytes already in memory.
+bool WriteBytesBeside(const std::filesystem::path& to, Placement placement, std::string_view bytes, int& error);
+
 // WriteFileBeside with the bytes of another file.
 bool CopyFileBeside(const std::filesystem::path& from, const std::filesystem::path& to, Placement placement,
                     int& error);
+
+// Moves a file to a name that must not exist yet; false (EEXIST when the name
+// is taken) with nothing changed. Across file systems (an export to a USB
+// stick) the file is copied beside the target, placed without replacing, and
+// the source removed after.
+bool MoveFileWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to, int& error);
 
 // True for a name of the partial-file pattern above.
 bool IsPartialFileName(const std::string& name);

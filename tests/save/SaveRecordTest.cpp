@@ -77,13 +77,14 @@ class SaveRecord : public ::testing::Test {
     state = SaveState{true, false, true, true, 10, {}};
   }
   fs::path Stored() const { return dataFolder / "001-20240305091530.tavrin"; }
-  // The frames of a record file, or of a record file's bytes kept earlier.
-  LeadSamples Frames(const fs::path& file) const {
+  // The frames of a record file, or of a record file's bytes kept earlier,
+  // with the reader's verdict (a record cut short reads as an error both times).
+  std::pair<RecordFileError, LeadSamples> Frames(const fs::path& file) const {
     LeadSamples leads;
-    EXPECT_EQ(ReadRecordFrames(file, 0, 5000, leads), RecordFileError::None);
-    return leads;
+    const RecordFileError error = ReadRecordFrames(file, 0, 5000, leads);
+    return {error, leads};
   }
-  LeadSamples Frames(const std::string& bytes) const {
+  std::pair<RecordFileError, LeadSamples> Frames(const std::string& bytes) const {
     const fs::path copy = TempProfile::Current().Root() / "frames-before.tavrin";
     { std::ofstream(copy, std::ios::binary) << bytes; }
     return Frames(copy);
