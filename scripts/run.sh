@@ -8,10 +8,12 @@ bash scripts/install-deps.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/release -j "$jobs"
 
+# The workstation plays a real record from the amplifier simulator, on a
+# profile of its own (the user's own settings and records are never touched).
 if [ -x build/release/app/tavrin ]; then
   exec bash scripts/demo.sh build/release
 fi
 
-# Until the workstation window lands, the main job is the analysis of the
-# real records: beat detection and measurements against the cardiologists' marks.
+# Without a display stack to build the workstation, the main job left is the
+# analysis of the real records against the cardiologists' marks.
 exec build/release/tools/validate/validate_ludb
