@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 namespace acqtest {
 namespace {
@@ -102,6 +103,9 @@ TEST(Teardown, DestroyingTheObjectMidRecordingEndsTheThreadAndClosesTheLink) {
   for (Link link : {Link::UsbDirect, Link::UsbSerial}) {
     LinkRig rig(link, OptionsFor(82, ampsim::Protocol::Serial, false));
     ASSERT_TRUE(rig.Ready());
+    // A thread started and ended first, so that helper threads a runtime starts
+    // with the first thread (ThreadSanitizer's) are already counted.
+    std::thread([] {}).join();
     const int threadsBefore = ThreadCount();
     rig.env.recordMode = 1;
     ASSERT_TRUE(rig.Start());
