@@ -33,8 +33,8 @@ class DeviceImportTest : public ::testing::Test {
     SetEnableClassifySetting(1);
     SetLeadSet(0, true);
   }
-  fs::path Write(const std::string& name, const DeviceFileSpec& spec) {
-    WriteBytesTo(incoming / name, DeviceFileBytes(spec));
+  fs::path Write(const std::string& name, const DeviceFileContent& content) {
+    WriteBytesTo(incoming / name, DeviceFileBytes(content));
     return incoming / name;
   }
   QVariant Column(const std::string& name, const char* column) {
@@ -48,11 +48,11 @@ class DeviceImportTest : public ::testing::Test {
 };
 
 TEST_F(DeviceImportTest, TenSecondsBecomeAThirteenSecondRecordWithTheLeadInFirst) {
-  DeviceFileSpec spec;
+  DeviceFileContent content;
   const std::vector<int16_t> samples = SinusSamples(500, 10);
-  spec.samples = samples;
+  content.samples = samples;
   int listed = 0;
-  ASSERT_EQ(ImportDeviceRecord(Write("rec.tavrin", spec), [&listed](const CECGFileRS&) { ++listed; }), DeviceImport::Imported);
+  ASSERT_EQ(ImportDeviceRecord(Write("rec.tavrin", content), [&listed](const CECGFileRS&) { ++listed; }), DeviceImport::Imported);
   EXPECT_EQ(listed, 1);
   RecordFileContents contents;
   ASSERT_EQ(ReadRecordFile(records / "rec.tavrin", contents), RecordFileError::None);
@@ -91,9 +91,9 @@ TEST_F(DeviceImportTest, AgeTextsOutsideOneToAHundredAnalyseAsTwentyFive) {
 }
 
 TEST_F(DeviceImportTest, AnotherLeadSetStoresOnlyTheMeasurements) {
-  DeviceFileSpec spec;
-  spec.leadSet = 1;
-  ASSERT_EQ(ImportDeviceRecord(Write("set1.tavrin", spec), {}), DeviceImport::Imported);
+  DeviceFileContent content;
+  content.leadSet = 1;
+  ASSERT_EQ(ImportDeviceRecord(Write("set1.tavrin", content), {}), DeviceImport::Imported);
   EXPECT_EQ(Column("set1.tavrin", "ecg_para_valid").toInt(), 1);
   EXPECT_NEAR(Column("set1.tavrin", "ecg_hr").toInt(), 75, 2);
   EXPECT_EQ(Column("set1.tavrin", "ecg_rv5sv1_valid").toInt(), 0);
@@ -106,13 +106,13 @@ TEST_F(DeviceImportTest, TheFilesOwnLeadFlagsChooseTheAnalysedLeads) {
   // Only the chest leads were recorded at 75 per minute; the hidden limb
   // channels hold another rhythm. The program's own lead set shows all twelve,
   // which must not matter.
-  DeviceFileSpec spec;
-  spec.samples = SinusSamples(500, 10, 75);
+  DeviceFileContent content;
+  content.samples = SinusSamples(500, 10, 75);
   const std::vector<int16_t> other = SinusSamples(500, 10, 120);
-  for (size_t i = 0; i < spec.samples.size(); ++i)
-    if (i % 12 < 6) spec.samples[i] = other[i];
-  for (int lead = 0; lead < 6; ++lead) spec.shown[lead] = false;
-  ASSERT_EQ(ImportDeviceRecord(Write("chest.tavrin", spec), {}), DeviceImport::Imported);
+  for (size_t i = 0; i < content.samples.size(); ++i)
+    if (i % 12 < 6) content.samples[i] = other[i];
+  for (int lead = 0; lead < 6; ++lead) content.shown[lead] = false;
+  ASSERT_EQ(ImportDeviceRecord(Write("chest.tavrin", content), {}), DeviceImport::Imported);
   EXPECT_EQ(Column("chest.tavrin", "ecg_para_valid").toInt(), 1);
   EXPECT_NEAR(Column("chest.tavrin", "ecg_hr").toInt(), 75, 2);
 }
@@ -121,7 +121,7 @@ TEST_F(DeviceImportTest, AnAnalysisPastItsLimitLeavesTheRowWithoutMeasurements) 
   // The analysis is held until the import has given up on it.
   std::promise<void> release;
   SetAnalysisStartHook([held = release.get_future().share()] { held.wait(); });
-  const DeviceImport result = ImportDeviceRecord(Write("slow.tavrin", DeviceFileSpec{}), {}, std::chrono::milliseconds(50));
+  const DeviceImport result = ImportDeviceRecord(Write("slow.tavrin", DeviceFileContent{}), {}, std::chrono::milliseconds(50));
   release.set_value();
   SetAnalysisStartHook({});
   ASSERT_EQ(result, DeviceImport::Imported);
@@ -131,17 +131,17 @@ TEST_F(DeviceImportTest, AnAnalysisPastItsLimitLeavesTheRowWithoutMeasurements) 
 }
 
 TEST_F(DeviceImportTest, FilesThatAreNoDeviceRecordsImportNothing) {
-  DeviceFileSpec noMark;
+  DeviceFileContent noMark;
   noMark.mark = 'X';
-  DeviceFileSpec shorter;
+  DeviceFileContent shorter;
   shorter.dropSamples = 12;
-  DeviceFileSpec absurd;
+  DeviceFileContent absurd;
   absurd.samples.assign(12, 0);
   absurd.rate = 30000;
   absurd.seconds = 30000;
-  for (const auto& [name, spec] : {std::pair{"nomark.tavrin", noMark}, std::pair{"short.tavrin", shorter},
+  for (const auto& [name, content] : {std::pair{"nomark.tavrin", noMark}, std::pair{"short.tavrin", shorter},
                                    std::pair{"absurd.tavrin", absurd}}) {
-    EXPECT_EQ(ImportDeviceRecord(Write(name, spec), {}), DeviceImport::NotADeviceFile) << name;
+    EXPECT_EQ(ImportDeviceRecord(Write(name, content), {}), DeviceImport::NotADeviceFile) << name;
     EXPECT_FALSE(ImportDeviceRecordFile(incoming / name, {})) << name;
     EXPECT_FALSE(fs::exists(records / name)) << name;
   }
@@ -151,7 +151,7 @@ TEST_F(DeviceImportTest, FilesThatAreNoDeviceRecordsImportNothing) {
 
 TEST_F(DeviceImportTest, TheRecordFileTakesTheFilesNameAndLeavesNoPartialFile) {
   // The record file takes only the final component of the device file's name.
-  ASSERT_EQ(ImportDeviceRecord(Write("final.tavrin", DeviceFileSpec{}), {}), DeviceImport::Imported);
+  ASSERT_EQ(ImportDeviceRecord(Write("final.tavrin", DeviceFileContent{}), {}), DeviceImport::Imported);
   EXPECT_TRUE(fs::exists(records / "final.tavrin"));
   for (const auto& entry : fs::directory_iterator(records))
     EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << "no partial file is left";
@@ -164,11 +164,11 @@ namespace {
 TEST_F(DeviceImportTest, TheHandheldImportFetchesEachRecordImportsItAndLeavesItOnTheHandheld) {
   HandheldFolder handheld("handheld-records");
   const fs::path data2 = handheld.root() / "ecg_data2";
-  DeviceFileSpec unmarked;
+  DeviceFileContent unmarked;
   unmarked.mark = 0;
-  WriteBytesTo(data2 / "r1.tavrin", DeviceFileBytes(DeviceFileSpec{}));
+  WriteBytesTo(data2 / "r1.tavrin", DeviceFileBytes(DeviceFileContent{}));
   WriteBytesTo(data2 / "r2.tavrin", DeviceFileBytes(unmarked));
-  WriteBytesTo(data2 / "r3.tavrin", DeviceFileBytes(DeviceFileSpec{}));
+  WriteBytesTo(data2 / "r3.tavrin", DeviceFileBytes(DeviceFileContent{}));
   QStringList notices;
   int listed = 0;
   const HandheldTransfer result = ImportHandheldRecords([&notices](const QString& text) { notices << text; },

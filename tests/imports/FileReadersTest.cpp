@@ -9,15 +9,15 @@
 namespace {
 
 TEST(DeviceRecordFile, HeaderFieldsAndSamplesAreReadAtTheirOffsets) {
-  DeviceFileSpec spec;
-  spec.printFormat = 8;
-  spec.leadSet = 0x00010002;
-  spec.shown[4] = false;
-  spec.samples.assign(500 * 10 * 12, 0);
-  for (size_t i = 0; i < spec.samples.size(); ++i) spec.samples[i] = static_cast<int16_t>(i % 2000 - 1000);
+  DeviceFileContent content;
+  content.printFormat = 8;
+  content.leadSet = 0x00010002;
+  content.shown[4] = false;
+  content.samples.assign(500 * 10 * 12, 0);
+  for (size_t i = 0; i < content.samples.size(); ++i) content.samples[i] = static_cast<int16_t>(i % 2000 - 1000);
   DeviceRecordHeader header;
   std::vector<int16_t> samples;
-  ASSERT_EQ(ParseDeviceRecord(DeviceFileBytes(spec), header, samples), DeviceFileError::None);
+  ASSERT_EQ(ParseDeviceRecord(DeviceFileBytes(content), header, samples), DeviceFileError::None);
   EXPECT_EQ(header.texts[kDevicePatientName], u"山田 太郎");
   EXPECT_EQ(header.texts[kDeviceAge], u"45");
   EXPECT_EQ(header.texts[kDeviceHospitalNo], u"H9");
@@ -30,36 +30,36 @@ TEST(DeviceRecordFile, HeaderFieldsAndSamplesAreReadAtTheirOffsets) {
   EXPECT_EQ(header.leadNames[9], u"V4");
   EXPECT_EQ(header.shown[4], 0);
   EXPECT_EQ(header.shown[5], 1);
-  EXPECT_EQ(samples, spec.samples);
+  EXPECT_EQ(samples, content.samples);
 }
 
 TEST(DeviceRecordFile, RefusesWhatItCannotReadWholeAndLeavesTheCallersData) {
   struct Case {
     const char* what;
-    DeviceFileSpec spec;
+    DeviceFileContent content;
     size_t cutTo;  // 0: whole file
     DeviceFileError expected;
   };
   auto with = [](auto change) {
-    DeviceFileSpec spec;
-    spec.samples.assign(500 * 12, 1);
-    spec.seconds = 1;
-    change(spec);
-    return spec;
+    DeviceFileContent content;
+    content.samples.assign(500 * 12, 1);
+    content.seconds = 1;
+    change(content);
+    return content;
   };
   const Case cases[] = {
-      {"no '@' mark", with([](DeviceFileSpec& s) { s.mark = 'A'; }), 0, DeviceFileError::NotADeviceFile},
-      {"shorter than a header", with([](DeviceFileSpec&) {}), 879, DeviceFileError::NotADeviceFile},
-      {"rate 0", with([](DeviceFileSpec& s) { s.rate = 0; }), 0, DeviceFileError::BadSize},
-      {"negative seconds", with([](DeviceFileSpec& s) { s.seconds = -1; }), 0, DeviceFileError::BadSize},
-      {"seconds with the lead-in past 16 bits", with([](DeviceFileSpec& s) { s.seconds = 32767; s.rate = 1; }), 0,
+      {"no '@' mark", with([](DeviceFileContent& s) { s.mark = 'A'; }), 0, DeviceFileError::NotADeviceFile},
+      {"shorter than a header", with([](DeviceFileContent&) {}), 879, DeviceFileError::NotADeviceFile},
+      {"rate 0", with([](DeviceFileContent& s) { s.rate = 0; }), 0, DeviceFileError::BadSize},
+      {"negative seconds", with([](DeviceFileContent& s) { s.seconds = -1; }), 0, DeviceFileError::BadSize},
+      {"seconds with the lead-in past 16 bits", with([](DeviceFileContent& s) { s.seconds = 32767; s.rate = 1; }), 0,
        DeviceFileError::Truncated},
-      {"one sample short", with([](DeviceFileSpec& s) { s.dropSamples = 1; }), 0, DeviceFileError::Truncated},
-      {"a header announcing 32767 s at 32767 per second", with([](DeviceFileSpec& s) { s.rate = 32767; s.seconds = 32767; }),
+      {"one sample short", with([](DeviceFileContent& s) { s.dropSamples = 1; }), 0, DeviceFileError::Truncated},
+      {"a header announcing 32767 s at 32767 per second", with([](DeviceFileContent& s) { s.rate = 32767; s.seconds = 32767; }),
        0, DeviceFileError::Truncated},
   };
   for (const Case& c : cases) {
-    std::vector<uint8_t> bytes = DeviceFileBytes(c.spec);
+    std::vector<uint8_t> bytes = DeviceFileBytes(c.content);
     if (c.cutTo != 0) bytes.resize(c.cutTo);
     DeviceRecordHeader header;
     header.sampleRate = 123;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-struct DeviceFileSpec {
+struct DeviceFileContent {
   std::u16string name = u"山田 太郎";
   std::u16string age = u"45";
   std::u16string gender = u"男性";
@@ -33,14 +33,14 @@ struct DeviceFileSpec {
 };
 
 inline std::vector<int16_t> SinusSamples(int rate, int seconds, double bpm = 75) {
-  testecg::EcgSpec spec;
-  spec.sampleRate = rate;
-  spec.seconds = seconds;
-  spec.heartRateBpm = bpm;
-  return testecg::generate(spec).interleaved();
+  testecg::EcgSpec signalSpec;
+  signalSpec.sampleRate = rate;
+  signalSpec.seconds = seconds;
+  signalSpec.heartRateBpm = bpm;
+  return testecg::generate(signalSpec).interleaved();
 }
 
-inline std::vector<uint8_t> DeviceFileBytes(const DeviceFileSpec& spec) {
+inline std::vector<uint8_t> DeviceFileBytes(const DeviceFileContent& content) {
   std::vector<uint8_t> bytes(kDeviceHeaderSize, 0);
   auto put16 = [&bytes](size_t at, uint16_t v) {
     bytes[at] = static_cast<uint8_t>(v & 0xFF);
@@ -49,24 +49,24 @@ inline std::vector<uint8_t> DeviceFileBytes(const DeviceFileSpec& spec) {
   auto text = [&](size_t at, const std::u16string& s, size_t characters) {
     for (size_t i = 0; i < s.size() && i < characters; ++i) put16(at + 2 * i, static_cast<uint16_t>(s[i]));
   };
-  const std::u16string texts[6] = {spec.name, spec.age, spec.gender, spec.patientId, spec.clinicNo, spec.hospitalNo};
+  const std::u16string texts[6] = {content.name, content.age, content.gender, content.patientId, content.clinicNo, content.hospitalNo};
   for (size_t i = 0; i < 6; ++i) text(100 * i, texts[i], 50);
-  for (size_t i = 0; i < 8; ++i) put16(600 + 2 * i, spec.examTime[i]);
-  bytes[616] = spec.printFormat;
-  bytes[618] = spec.mark;
-  put16(620, static_cast<uint16_t>(spec.rate));
-  put16(622, static_cast<uint16_t>(spec.seconds));
-  put16(624, static_cast<uint16_t>(spec.leadSet & 0xFFFF));
-  put16(626, static_cast<uint16_t>(spec.leadSet >> 16));
+  for (size_t i = 0; i < 8; ++i) put16(600 + 2 * i, content.examTime[i]);
+  bytes[616] = content.printFormat;
+  bytes[618] = content.mark;
+  put16(620, static_cast<uint16_t>(content.rate));
+  put16(622, static_cast<uint16_t>(content.seconds));
+  put16(624, static_cast<uint16_t>(content.leadSet & 0xFFFF));
+  put16(626, static_cast<uint16_t>(content.leadSet >> 16));
   const char16_t* names[12] = {u"I", u"II", u"III", u"aVR", u"aVL", u"aVF", u"V1", u"V2", u"V3", u"V4", u"V5", u"V6"};
   for (size_t i = 0; i < 12; ++i) {
     text(628 + 20 * i, names[i], 10);
-    bytes[868 + i] = spec.shown[i] ? 1 : 0;
+    bytes[868 + i] = content.shown[i] ? 1 : 0;
   }
-  std::vector<int16_t> samples = spec.samples.empty() && spec.rate > 0 && spec.seconds > 0
-                                     ? SinusSamples(spec.rate, spec.seconds)
-                                     : spec.samples;
-  samples.resize(samples.size() - std::min(spec.dropSamples, samples.size()));
+  std::vector<int16_t> samples = content.samples.empty() && content.rate > 0 && content.seconds > 0
+                                     ? SinusSamples(content.rate, content.seconds)
+                                     : content.samples;
+  samples.resize(samples.size() - std::min(content.dropSamples, samples.size()));
   for (int16_t v : samples) {
     bytes.push_back(static_cast<uint8_t>(v & 0xFF));
     bytes.push_back(static_cast<uint8_t>((static_cast<uint16_t>(v) >> 8) & 0xFF));

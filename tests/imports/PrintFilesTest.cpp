@@ -33,12 +33,12 @@ class PrintFiles : public ::testing::Test {
     };
     dialog->showMessage = [this](const QString& text) { messages << text; };
   }
-  DeviceFileSpec Spec(uint8_t format, const std::u16string& name) {
-    DeviceFileSpec spec;
-    spec.printFormat = format;
-    spec.name = name;
-    spec.seconds = 10;
-    return spec;
+  DeviceFileContent PrintFile(uint8_t format, const std::u16string& name) {
+    DeviceFileContent content;
+    content.printFormat = format;
+    content.name = name;
+    content.seconds = 10;
+    return content;
   }
 
   static inline int serial = 0;
@@ -51,11 +51,11 @@ class PrintFiles : public ::testing::Test {
 TEST_F(PrintFiles, ImportStoresTheMarkedFilesCountsEveryCopyAndLeavesTheHandheldAsItWas) {
   HandheldFolder handheld("handheld-print-import");
   const fs::path print2 = handheld.root() / "ecg_print2";
-  DeviceFileSpec unmarked = Spec(0, u"no mark");
+  DeviceFileContent unmarked = PrintFile(0, u"no mark");
   unmarked.mark = 'X';
-  WriteBytesTo(print2 / "a.prtecg", DeviceFileBytes(Spec(5, u"青木")));
+  WriteBytesTo(print2 / "a.prtecg", DeviceFileBytes(PrintFile(5, u"青木")));
   WriteBytesTo(print2 / "b.prtecg", DeviceFileBytes(unmarked));
-  std::vector<uint8_t> withTail = DeviceFileBytes(Spec(8, u"千葉"));
+  std::vector<uint8_t> withTail = DeviceFileBytes(PrintFile(8, u"千葉"));
   const size_t wholeSize = withTail.size();
   withTail.insert(withTail.end(), {1, 2, 3, 4});
   WriteBytesTo(print2 / "c.prtecg", withTail);
@@ -88,11 +88,11 @@ TEST_F(PrintFiles, WithoutAHandheldTheConnectMessageIsShownAndNothingChanges) {
 }
 
 TEST_F(PrintFiles, ListingShowsEveryPrintFileOfTheFolderMarkedOrNot) {
-  DeviceFileSpec unmarked = Spec(0, u"unmarked");
+  DeviceFileContent unmarked = PrintFile(0, u"unmarked");
   unmarked.mark = 0;
-  WriteBytesTo(dataFolder / "x.prtecg", DeviceFileBytes(Spec(0, u"marked")));
+  WriteBytesTo(dataFolder / "x.prtecg", DeviceFileBytes(PrintFile(0, u"marked")));
   WriteBytesTo(dataFolder / "y.PRTECG", DeviceFileBytes(unmarked));
-  WriteBytesTo(dataFolder / "z.tavrin", DeviceFileBytes(Spec(0, u"record")));
+  WriteBytesTo(dataFolder / "z.tavrin", DeviceFileBytes(PrintFile(0, u"record")));
   fs::create_directories(dataFolder / "folder.prtecg");
   dialog->OnListAll();
   std::set<QString> names;
@@ -101,8 +101,8 @@ TEST_F(PrintFiles, ListingShowsEveryPrintFileOfTheFolderMarkedOrNot) {
 }
 
 TEST_F(PrintFiles, DeletingCheckedFilesAsksFirstAndRemovesFilesAndRows) {
-  WriteBytesTo(dataFolder / "1.prtecg", DeviceFileBytes(Spec(0, u"one")));
-  WriteBytesTo(dataFolder / "2.prtecg", DeviceFileBytes(Spec(0, u"two")));
+  WriteBytesTo(dataFolder / "1.prtecg", DeviceFileBytes(PrintFile(0, u"one")));
+  WriteBytesTo(dataFolder / "2.prtecg", DeviceFileBytes(PrintFile(0, u"two")));
   dialog->OnListAll();
   ASSERT_EQ(dialog->RowCount(), 2);
   dialog->OnDeleteChecked();
@@ -121,9 +121,9 @@ TEST_F(PrintFiles, DeletingCheckedFilesAsksFirstAndRemovesFilesAndRows) {
 }
 
 TEST_F(PrintFiles, PrintingCheckedFilesGivesOnePagePerFileOrSaysThereIsNoPrinter) {
-  WriteBytesTo(dataFolder / "p1.prtecg", DeviceFileBytes(Spec(0, u"one")));
-  WriteBytesTo(dataFolder / "p2.prtecg", DeviceFileBytes(Spec(8, u"two")));
-  WriteBytesTo(dataFolder / "p3.prtecg", DeviceFileBytes(Spec(5, u"three")));
+  WriteBytesTo(dataFolder / "p1.prtecg", DeviceFileBytes(PrintFile(0, u"one")));
+  WriteBytesTo(dataFolder / "p2.prtecg", DeviceFileBytes(PrintFile(8, u"two")));
+  WriteBytesTo(dataFolder / "p3.prtecg", DeviceFileBytes(PrintFile(5, u"three")));
   dialog->OnListAll();
   for (int row = 0; row < dialog->RowCount(); ++row) dialog->SetRowChecked(row, dialog->RowText(row, 1) != "three");
   dialog->defaultPrinter = [] { return std::unique_ptr<QPrinter>(); };
@@ -162,9 +162,9 @@ int DarkPixels(CECGInfo& record, int format, QImage* out = nullptr) {
 }
 
 TEST_F(PrintFiles, EachFormatByteDrawsItsLayoutAndHiddenLeadsHaveNoSamples) {
-  DeviceFileSpec spec = Spec(0, u"layout");
-  spec.shown[7] = false;
-  WriteBytesTo(dataFolder / "layout.prtecg", DeviceFileBytes(spec));
+  DeviceFileContent content = PrintFile(0, u"layout");
+  content.shown[7] = false;
+  WriteBytesTo(dataFolder / "layout.prtecg", DeviceFileBytes(content));
   CECGInfo record;
   int format = -1;
   ASSERT_TRUE(LoadPrintRecord(dataFolder / "layout.prtecg", record, format));
@@ -189,10 +189,10 @@ TEST_F(PrintFiles, DeletingOnTheHandheldRemovesItsPrintFilesAndNothingOnThePc) {
   HandheldFolder handheld("handheld-print-delete");
   dialog->OnDeleteOnHandheld();
   EXPECT_EQ(notices.size(), 2) << "with no print files the notice is shown and closed";
-  WriteBytesTo(handheld.root() / "ecg_print2" / "a.prtecg", DeviceFileBytes(Spec(0, u"a")));
-  WriteBytesTo(handheld.root() / "ecg_print2" / "b.prtecg", DeviceFileBytes(Spec(0, u"b")));
-  WriteBytesTo(handheld.root() / "ecg_data2" / "r.tavrin", DeviceFileBytes(Spec(0, u"r")));
-  WriteBytesTo(dataFolder / "a.prtecg", DeviceFileBytes(Spec(0, u"a")));
+  WriteBytesTo(handheld.root() / "ecg_print2" / "a.prtecg", DeviceFileBytes(PrintFile(0, u"a")));
+  WriteBytesTo(handheld.root() / "ecg_print2" / "b.prtecg", DeviceFileBytes(PrintFile(0, u"b")));
+  WriteBytesTo(handheld.root() / "ecg_data2" / "r.tavrin", DeviceFileBytes(PrintFile(0, u"r")));
+  WriteBytesTo(dataFolder / "a.prtecg", DeviceFileBytes(PrintFile(0, u"a")));
   EXPECT_TRUE(questions.isEmpty());
   dialog->OnDeleteOnHandheld();
   EXPECT_TRUE(questions.isEmpty()) << "deleting on the handheld asks nothing";
