@@ -10,12 +10,6 @@ std::filesystem::path RecordsFolder() {
   return std::filesystem::path(folder.toStdString());
 }
 
-std::filesystem::path StoredRecordPath(const QString& storedLocation) {
-  const std::filesystem::path path(storedLocation.toStdString());
-  if (path.has_parent_path()) return path;
-  return RecordsFolder() / path;
-}
-
 bool DeleteFirstRowAt(const QString& storedLocation) {
   CECGFileRS rows;
   rows.SetFilter(QStringLiteral("ecg_file_path = ?"), {storedLocation});

@@ -15,9 +15,6 @@ using ListRowSink = std::function<void(const tavrin::database::CECGFileRS& row)>
 // The records folder ("Data Path"), created when missing.
 std::filesystem::path RecordsFolder();
 
-// Where a stored location lies: a bare file name in the records folder, a full path as it is.
-std::filesystem::path StoredRecordPath(const QString& storedLocation);
-
 // Deletes the first ecg_file row (by row id) whose location is exactly the
 // given text; true when there was none or it was deleted.
 bool DeleteFirstRowAt(const QString& storedLocation);

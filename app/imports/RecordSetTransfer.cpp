@@ -1,5 +1,6 @@
 #include "app/imports/RecordSetTransfer.h"
 
+#include "app/settings/FolderSettings.h"
 #include "platform/paths/Paths.h"
 #include "platform/paths/PrivateFiles.h"
 

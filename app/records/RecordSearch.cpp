@@ -1,5 +1,7 @@
 #include "app/records/RecordSearch.h"
 
+#include "app/settings/FolderSettings.h"
+
 #include <QStringList>
 
 using tavrin::database::CECGFileRS;
@@ -48,10 +50,6 @@ ListRow ListRowFromRecordset(const CECGFileRS& rs) {
   row.path = rs.m_ecg_file_path.Value();
   row.analysed = rs.m_ecg_para_valid.Value() != 0;
   return row;
-}
-
-bool IsBareFileName(const QString& storedPath) {
-  return !storedPath.contains(QLatin1Char('/')) && !storedPath.contains(QLatin1Char('\\'));
 }
 
 QString FullStoredPath(const QString& storedPath, const QString& recordsFolder) {

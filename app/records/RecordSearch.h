@@ -49,7 +49,6 @@ QString FormatListDate(const QDateTime& date, bool valid);
 ListRow ListRowFromRecordset(const tavrin::database::CECGFileRS& rs);
 
 // A stored path that is a bare file name lies in the records folder.
-bool IsBareFileName(const QString& storedPath);
 QString FullStoredPath(const QString& storedPath, const QString& recordsFolder);
 
 // Runs the search newest first. Each listed row whose stored path is a bare

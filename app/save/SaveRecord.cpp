@@ -45,26 +45,7 @@ bool AddRow(const CECGInfo& record, const QString& storedPath, int32_t& rowId, Q
   else rs.m_check_date.SetNull();
   if (record.m_birthday.isValid()) rs.m_patient_birthday = record.m_birthday;
   else rs.m_patient_birthday.SetNull();
-  rs.m_ecg_para_valid = record.m_analysed;
-  rs.m_ecg_p_valid = record.m_pPresent;
-  rs.m_ecg_hr = record.m_hr;
-  rs.m_ecg_p_width = record.m_pDuration;
-  rs.m_ecg_pr = record.m_pr;
-  rs.m_ecg_qrs = record.m_qrs;
-  rs.m_ecg_qt = record.m_qt;
-  rs.m_ecg_qtc = record.m_qtc;
-  rs.m_ecg_p_axis = static_cast<float>(record.m_pAxis);
-  rs.m_ecg_qrs_axis = static_cast<float>(record.m_qrsAxis);
-  rs.m_ecg_t_axis = static_cast<float>(record.m_tAxis);
-  rs.m_ecg_rv5_sv1 = record.m_rv5sv1;
-  rs.m_ecg_rv5sv1_valid = record.m_rv5sv1Valid;
-  rs.m_r_avl = record.m_rAvl;
-  rs.m_s_v3 = record.m_sV3;
-  rs.m_ecg_result = record.m_statements;
-  rs.m_ecg_classify = record.m_classification;
-  rs.m_result_code = record.m_statementCodes;
-  rs.m_minnesota_code = record.m_minnesotaCodes;
-  rs.m_ecg_qrs_name = record.m_qrsNames;
+  SetRowResults(rs, record);
   if (!rs.Update()) {
     error = rs.LastError();
     rs.Close();
@@ -99,6 +80,29 @@ void WriteBackMarks(CECGInfo& record, const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+void SetRowResults(tavrin::database::CECGFileRS& rs, const CECGInfo& record) {
+  rs.m_ecg_para_valid = record.m_analysed != 0 ? 1 : 0;
+  rs.m_ecg_p_valid = record.m_pPresent;
+  rs.m_ecg_hr = record.m_hr;
+  rs.m_ecg_p_width = record.m_pDuration;
+  rs.m_ecg_pr = record.m_pr;
+  rs.m_ecg_qrs = record.m_qrs;
+  rs.m_ecg_qt = record.m_qt;
+  rs.m_ecg_qtc = record.m_qtc;
+  rs.m_ecg_p_axis = static_cast<float>(record.m_pAxis);
+  rs.m_ecg_qrs_axis = static_cast<float>(record.m_qrsAxis);
+  rs.m_ecg_t_axis = static_cast<float>(record.m_tAxis);
+  rs.m_ecg_rv5_sv1 = record.m_rv5sv1;
+  rs.m_ecg_rv5sv1_valid = record.m_rv5sv1Valid;
+  rs.m_r_avl = record.m_rAvl;
+  rs.m_s_v3 = record.m_sV3;
+  rs.m_ecg_result = record.m_statements;
+  rs.m_ecg_classify = record.m_classification;
+  rs.m_result_code = record.m_statementCodes;
+  rs.m_minnesota_code = record.m_minnesotaCodes;
+  rs.m_ecg_qrs_name = record.m_qrsNames;
+}
 
 bool CopyRecordFile(const std::filesystem::path& from, const std::filesystem::path& to, int& error, bool replace) {
   return tavrin::paths::CopyFileBeside(

@@ -24,6 +24,10 @@
 #include <filesystem>
 #include <functional>
 
+namespace tavrin::database {
+class CECGFileRS;
+}
+
 // The main window's flags and the sample object's state the save reads.
 struct SaveState {
   bool recordPresent = false;
@@ -55,6 +59,11 @@ struct SaveOutcome {
 
 inline const QString kAlreadySavedMessage = QStringLiteral("ファイルはすでに保存されています！");
 inline const QString kSavedMessage = QStringLiteral("ファイルを保存しました！");
+
+// Writes the record's analysis results (validity flags, measurements, axes,
+// statement, classification, code and QRS-shape texts) into a row being
+// added or edited; the patient texts and dates are the caller's.
+void SetRowResults(tavrin::database::CECGFileRS& rs, const CECGInfo& record);
 
 // Copies a record file beside the destination and renames it into place once
 // every byte is on disk; an existing destination is kept and fails the copy

@@ -50,3 +50,15 @@ void GetEnableDorvexSetting(int32_t& value) { value = ReadInt("Enable Dorvex", 0
 void SetEnableDorvexSetting(int32_t value) { WriteInt("Enable Dorvex", value); }
 void GetImageBgrModeSetting(int32_t& value) { value = ReadInt("Image BGR Mode", 0); }
 void SetImageBgrModeSetting(int32_t value) { WriteInt("Image BGR Mode", value); }
+
+bool IsBareFileName(const QString& storedPath) {
+  return !storedPath.contains(QLatin1Char('/')) && !storedPath.contains(QLatin1Char('\\'));
+}
+
+std::filesystem::path StoredRecordPath(const QString& storedPath) {
+  const std::filesystem::path stored(storedPath.toStdString());
+  if (!IsBareFileName(storedPath)) return stored;
+  QString records;
+  GetDataPathSetting(records);
+  return std::filesystem::path(records.toStdString()) / stored;
+}

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <filesystem>
 
 // Creates every missing level of the folder (private to the user, 0700); true
 // when it exists afterwards. An empty or relative path returns false (nothing
@@ -23,6 +24,11 @@ void GetPdfPathSetting(QString& value);    // "Pdf Path" (~/TavrinData/Pdf)
 void SetPdfPathSetting(QString value);
 void GetJpegPathSetting(QString& value);   // "Jpeg Path" (~/TavrinData/Jpeg)
 void SetJpegPathSetting(QString value);
+
+// A record's stored location (ecg_file_path) is a full path or a bare file
+// name (no '/' or '\'); a bare name lies in the records folder ("Data Path").
+bool IsBareFileName(const QString& storedPath);
+std::filesystem::path StoredRecordPath(const QString& storedPath);
 
 // "Net DSN path": the record database file; empty until the data source is registered (not stored).
 void GetNetDsnPathSetting(QString& value);

@@ -11,14 +11,6 @@
 
 namespace fs = std::filesystem;
 
-fs::path RecordFileLocation(const QString& storedPath) {
-  const fs::path stored = storedPath.toStdString();
-  if (stored.has_parent_path()) return stored;
-  QString records;
-  GetDataPathSetting(records);
-  return fs::path(records.toStdString()) / stored;
-}
-
 QString StartRecordUpload(CProgressModual* worker, QWidget* owner, const std::vector<CheckedRecord>& checked) {
   if (checked.empty() || worker == nullptr) return QString();
   worker->ResultText().clear();
@@ -26,7 +18,7 @@ QString StartRecordUpload(CProgressModual* worker, QWidget* owner, const std::ve
   const int32_t targets = GetEnabledUploadTargets(false);
   if (targets == 0) return FormatString(kStringNoUploadTarget, {});
   for (const CheckedRecord& record : checked)
-    worker->Files().push_back({RecordFileLocation(record.storedPath).string(), record.row, kItemNotExported});
+    worker->Files().push_back({StoredRecordPath(record.storedPath).string(), record.row, kItemNotExported});
   if (worker->StartUpload(owner, targets)) return QString();
   return worker->ResultText();
 }

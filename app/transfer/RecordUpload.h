@@ -16,9 +16,6 @@ struct CheckedRecord {
   QString storedPath;     // the row's ecg_file_path: a full path or a bare name
 };
 
-// A stored path as a file: a bare name lies in the records folder.
-std::filesystem::path RecordFileLocation(const QString& storedPath);
-
 // Fills the worker's list with the checked records and starts the batch to
 // every enabled target. Returns the text to show the user (empty when the
 // batch started or nothing was checked): string 114 when no target is

@@ -1,6 +1,7 @@
 // The batch worker against real servers: stored records exported and sent
 // by FTP and to the cloud store, progress in order, cancel that stops before
 // the next item, and the record manager's end handling.
+#include "app/settings/FolderSettings.h"
 #include "app/acquisition/qt/QtAcquisitionOwner.h"
 #include "app/settings/TransferSettings.h"
 #include "app/transfer/ProgressModual.h"
@@ -178,7 +179,7 @@ TEST_F(BatchWorker, BareStoredNamesAreFoundInTheRecordsFolder) {
   ASSERT_TRUE(db.ExecuteSQL("UPDATE ecg_file SET ecg_file_path = ? WHERE ecg_file_path = ?",
                             {QString::fromStdString(paths_[0].filename().string()), QString::fromStdString(paths_[0].string())}));
   const std::vector<CheckedRecord> checked{{0, QString::fromStdString(paths_[0].filename().string())}};
-  EXPECT_EQ(RecordFileLocation(checked[0].storedPath), paths_[0]);
+  EXPECT_EQ(StoredRecordPath(checked[0].storedPath), paths_[0]);
   SetValidModeSettings(true, false, kUploadTargetFtp);
   SetValidModeSettings(false, false, kUploadTargetCloud);
   ASSERT_EQ(StartRecordUpload(&worker_, &owner_, checked), "");
