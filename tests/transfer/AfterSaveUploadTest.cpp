@@ -7,6 +7,7 @@
 #include "app/transfer/TransferTexts.h"
 #include "tests/transfer/TestServers.h"
 #include "tests/transfer/TransferTestSupport.h"
+#include "tests/transfer/UploadServersTest.h"
 
 #include <set>
 
@@ -15,22 +16,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace transfertest;
 
-class AfterSaveUpload : public ::testing::Test {
+class AfterSaveUpload : public UploadServersTest {
  protected:
-  static void SetUpTestSuite() {
-    if (MotoAvailable()) moto_ = new MotoServer();
-  }
-  static void TearDownTestSuite() {
-    delete moto_;
-    moto_ = nullptr;
-  }
   void SetUp() override {
-    records_ = FreshRecordsFolder("after.save.records-" + std::to_string(++serial_));
-    ftpRoot_ = TempProfile::Current().Root() / ("after-save-ftp-" + std::to_string(serial_));
-    ftp_ = std::make_unique<FtpTestServer>(ftpRoot_, FtpTestServer::Mode::Plain);
-    ASSERT_TRUE(ftp_->Started());
-    ASSERT_TRUE(SetLinkmanSettings(1, "127.0.0.1", ftp_->Port(), "tavrin", "s3cret", 0, false, "", "FTP"));
-    SetAwsCognitoSettings("", "", "", "", "", "", "");
+    StartServers("after.save");
+    if (HasFatalFailure()) return;
     options_.helperFolder = HAVLEN_FOLDER;
     options_.showMessage = [this](const QString& text) { messages_ << text; };
   }
@@ -53,16 +43,7 @@ class AfterSaveUpload : public ::testing::Test {
                                  QString::fromStdString(a.userPoolId), QString::fromStdString(a.identityPoolId),
                                  QString::fromStdString(a.bucket));
   }
-  std::set<std::string> FtpNames() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(ftpRoot_)) names.insert(entry.path().filename().string());
-    return names;
-  }
 
-  static inline MotoServer* moto_ = nullptr;
-  static inline int serial_ = 0;
-  fs::path records_, ftpRoot_;
-  std::unique_ptr<FtpTestServer> ftp_;
   AfterSaveOptions options_;
   QStringList messages_;
   int32_t rowId_ = -1;

@@ -9,6 +9,7 @@
 #include "app/transfer/TransferTexts.h"
 #include "tests/transfer/TestServers.h"
 #include "tests/transfer/TransferTestSupport.h"
+#include "tests/transfer/UploadServersTest.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -63,22 +64,11 @@ bool WaitFor(const std::function<bool()>& done) {
   return true;
 }
 
-class BatchWorker : public ::testing::Test {
+class BatchWorker : public UploadServersTest {
  protected:
-  static void SetUpTestSuite() {
-    if (MotoAvailable()) moto_ = new MotoServer();
-  }
-  static void TearDownTestSuite() {
-    delete moto_;
-    moto_ = nullptr;
-  }
   void SetUp() override {
-    records_ = FreshRecordsFolder("batch-records-" + std::to_string(++serial_));
-    ftpRoot_ = TempProfile::Current().Root() / ("batch-ftp-" + std::to_string(serial_));
-    ftp_ = std::make_unique<FtpTestServer>(ftpRoot_, FtpTestServer::Mode::Plain);
-    ASSERT_TRUE(ftp_->Started());
-    ASSERT_TRUE(SetLinkmanSettings(1, "127.0.0.1", ftp_->Port(), "tavrin", "s3cret", 0, false, "", "FTP"));
-    SetAwsCognitoSettings("", "", "", "", "", "", "");
+    StartServers("batch");
+    if (HasFatalFailure()) return;
     worker_.helperFolder = HAVLEN_FOLDER;
     worker_.stageHook = nullptr;
     for (int i = 1; i <= 3; ++i) {
@@ -115,11 +105,6 @@ class BatchWorker : public ::testing::Test {
     EXPECT_TRUE(WaitFor([&] { return owner_.ends.size() > before; }));
     return owner_.ends.empty() ? std::pair{-1, -1} : owner_.ends.back();
   }
-  std::set<std::string> FtpNames() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(ftpRoot_)) names.insert(entry.path().filename().string());
-    return names;
-  }
   std::string XmlName(int i) const { return paths_[i].stem().string() + ".xml"; }
   fs::path XmlPathFor(int i) const { return records_ / XmlName(i); }
   std::set<std::string> CloudKeys() const {
@@ -129,10 +114,6 @@ class BatchWorker : public ::testing::Test {
     return keys;
   }
 
-  static inline MotoServer* moto_ = nullptr;
-  static inline int serial_ = 0;
-  fs::path records_, ftpRoot_;
-  std::unique_ptr<FtpTestServer> ftp_;
   std::vector<fs::path> paths_;
   CProgressModual worker_;
   Owner owner_;
