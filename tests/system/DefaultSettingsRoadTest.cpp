@@ -37,16 +37,6 @@ std::string FileBytes(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-// Every file under a folder (none when it does not exist).
-std::vector<fs::path> FilesUnder(const fs::path& folder) {
-  std::vector<fs::path> files;
-  std::error_code error;
-  if (!fs::is_directory(folder, error)) return files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder, error))
-    if (entry.is_regular_file()) files.push_back(entry.path());
-  return files;
-}
-
 fs::path FolderSetting(void (*read)(QString&)) {
   QString folder;
   read(folder);

@@ -29,15 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> FilesUnder(const fs::path& folder) {
-  std::vector<fs::path> files;
-  std::error_code error;
-  if (!fs::is_directory(folder, error)) return files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder, error))
-    if (entry.is_regular_file()) files.push_back(entry.path());
-  return files;
-}
-
 fs::path DataFolderSetting() {
   QString folder;
   GetDataPathSetting(folder);
