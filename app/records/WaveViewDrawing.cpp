@@ -99,8 +99,13 @@ void CWaveView::DrawTraces(QPainter& painter, const SampleWindow& leads) {
   const QString stamp = QString::asprintf("%.4d/%.2d/%.2d %.2d:%.2d:%.2d ", time.date().year(), time.date().month(),
                                           time.date().day(), time.time().hour(), time.time().minute(),
                                           time.time().second());
-  TextRightBottom(painter, gridRight, gridRect.top() + gridRect.height() - s, stamp);
-  TextRightBottom(painter, gridRight, gridRect.top() + 5 * s,
+  const int stampBottom = gridRect.top() + gridRect.height() - s;
+  TextRightBottom(painter, gridRight, stampBottom, stamp);
+  // The filter, speed and gain labels share the time's line at the grid's
+  // foot: at its top they would run over the lead names of the right-hand
+  // columns.
+  const int stampWidth = QFontMetrics(valueFont).horizontalAdvance(stamp);
+  TextRightBottom(painter, gridRight - stampWidth - 2 * s, stampBottom,
                   filterLabel + QLatin1Char(' ') + gainSpeed.GetSpeedLabel() + QLatin1Char(' ') +
                       gainSpeed.GetGainLabel());
   painter.restore();

@@ -1,6 +1,7 @@
 // The stored-record wave view: loading, the visible window, geometry and
 // layouts, and its drawing checked on pixels.
 #include "app/records/WaveView.h"
+#include "app/review/ScreenStyle.h"
 #include "app/review/StringTable.h"
 #include "app/settings/AnalysisSettings.h"
 #include "app/settings/DisplaySettings.h"
@@ -429,6 +430,31 @@ TEST_F(WaveView, PanelTextsKeepApartWithALongNameAndThreeDigitValues) {
             << spans[k - 1].second;
     }
   }
+}
+
+// The filter, speed and gain labels stay clear of every lead name in every
+// layout, at the view widths of the comparison on 1280- and 1024-pixel screens.
+TEST_F(WaveView, FilterAndScaleLabelsKeepClearOfTheLeadNames) {
+  const fs::path file = WriteSampleRecord("labels.tavrin", 10, [](int, int) { return int16_t{0}; });
+  for (const int width : {630, 510})
+    for (int layout = 0; layout <= 4; ++layout) {
+      SCOPED_TRACE(testing::Message() << "width " << width << " layout " << layout);
+      auto view = ShownView(file, QSize(width, 700), layout);
+      const QImage shortLabel = view->windowImage.copy();
+      view->filterLabel = QStringLiteral("BL:0.32Hz MF:150Hz AC:OFF ");
+      view->Redraw();
+      QRect label;
+      for (int y = 0; y < shortLabel.height(); ++y)
+        for (int x = 0; x < shortLabel.width(); ++x)
+          if (shortLabel.pixel(x, y) != view->windowImage.pixel(x, y)) label |= QRect(x, y, 1, 1);
+      ASSERT_FALSE(label.isEmpty());
+      const QFontMetrics names(ScreenFont(QStringLiteral("Times New Roman"), 16));
+      for (const LeadBox& box : view->boxes) {
+        const QRect name(box.left, box.top + view->gridStep, names.horizontalAdvance(QStringLiteral("aVR")),
+                         names.height());
+        EXPECT_FALSE(label.intersects(name)) << "the name of the box at " << box.left << "," << box.top;
+      }
+    }
 }
 
 }  // namespace
