@@ -169,9 +169,6 @@ void CECGPrint::DrawGrid(const PageRect& area, bool landscape) {
     for (int y = area.top; y <= area.bottom; y += 50) Line(area.left, y, area.right, y);
     m_pDC->setPen(previous);
   }
-  const QString caption = m_filterCaption + QLatin1Char(' ') + m_scaleCaption;
-  if (landscape) Text(m_fontNormal, true, area.right - 10, area.bottom - 10, TextAnchor::RightTop, caption);
-  else Text(m_fontNormal, false, area.right - 10, area.top + 10, TextAnchor::RightTop, caption);
 }
 
 void CECGPrint::StripCommon(bool landscape, bool halfSpeed, int16_t lead, int x0, int x1, int y, int* pos,

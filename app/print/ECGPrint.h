@@ -96,6 +96,8 @@ class CECGPrint {
 
   int Divisor() const { return m_divisor; }
   const QString& ScaleCaption() const { return m_scaleCaption; }
+  // The filters, the speed and the gain in one line, as the page shows them.
+  QString FilterAndScaleCaption() const { return m_filterCaption + QLatin1Char(' ') + m_scaleCaption; }
   const QString& LayoutCaption() const { return m_layoutCaption; }
 
  private:

@@ -41,8 +41,11 @@ double CPaperView::Scale() const { return m_fitScale + (1.0 - m_fitScale) * 0.25
 void CPaperView::TakeFitScale() {
   // Before the view is shown its size is a placeholder, not the one it is
   // laid out to: a fit taken then would shrink the page to a few pixels.
-  if (m_fitScale != 0 || !isVisible() || viewport()->height() <= 10) return;
-  m_fitScale = (viewport()->height() - 10) / static_cast<double>(PageSize().height());
+  if (m_fitScale != 0 || !isVisible() || viewport()->height() <= 10 || viewport()->width() <= 10) return;
+  // The whole page, both ways, with 5 px of margin around it: a landscape
+  // page fitted by its height alone runs past the view's right edge.
+  m_fitScale = std::min((viewport()->height() - 10) / static_cast<double>(PageSize().height()),
+                        (viewport()->width() - 10) / static_cast<double>(PageSize().width()));
 }
 
 void CPaperView::InitialUpdate() {
@@ -158,7 +161,7 @@ CPrintView::CPrintView(bool currentFormat, bool portrait, int format, int printD
   connect(m_previous, &QPushButton::clicked, this, &CPrintView::ShowFirstPage);
 
   DrawFormat(m_format);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(QRect(QPoint(0, 4), screen->size()));
+  OpenOverAvailableArea(parent);
   m_view->InitialUpdate();
   UpdateZoomButtons();
   if (printDom != 0 && m_currentFormat) {
@@ -168,6 +171,18 @@ CPrintView::CPrintView(bool currentFormat, bool portrait, int format, int printD
     m_previous->hide();
     m_next->hide();
   }
+}
+
+void CPrintView::OpenOverAvailableArea(QWidget* parent) {
+  // The screen the program's window is on; the available area leaves out
+  // the desktop's panels. Maximised, the window manager fits the window with
+  // its frame and title bar into that area; without a window manager there is
+  // no frame and the geometry itself fits.
+  const QScreen* screen = parent != nullptr ? parent->screen() : nullptr;
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  setGeometry(screen->availableGeometry());
+  setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 QPushButton* CPrintView::Button(int id) const {

@@ -1,6 +1,7 @@
 #pragma once
-// The print preview: a full-screen dialog (CPrintView) with a zoomable,
-// scrollable page view (CPaperView). It shows the first page and, when a
+// The print preview: a dialog over the screen's whole available area
+// (CPrintView) with a zoomable, scrollable page view (CPaperView). It opens
+// with the whole page in sight, shows the first page and, when a
 // template-beat page will be printed, lets the user switch to it; "印刷"
 // ends it with Accepted (the caller prints), "終了" with Rejected.
 
@@ -37,8 +38,8 @@ class CPaperView : public QAbstractScrollArea {
   void showEvent(QShowEvent* event) override;
 
  private:
-  // The scale at which the page fills the view's height, once the view is
-  // shown at its size.
+  // The largest scale at which the whole page shows in the view, once the
+  // view is shown at its size. Zoom level 0 shows the page at this scale.
   void TakeFitScale();
   void UpdateScrollSizes();
 
@@ -67,6 +68,8 @@ class CPrintView : public QDialog {
  private:
   void DrawFormat(int format);
   void UpdateZoomButtons();
+  // Places the dialog over the available area of the parent's screen.
+  void OpenOverAvailableArea(QWidget* parent);
 
   CPaperView* m_view;
   bool m_currentFormat;

@@ -7,6 +7,7 @@
 #include "app/settings/AnalysisSettings.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
 
 #include <cmath>
 
@@ -243,6 +244,9 @@ void CECGPrint::DrawHeader(bool templates) {
   Text(m_fontNormal, false, p.right, p.top + 240, TextAnchor::RightBottom,
        kPrintTime + ":" + DateTimeText(QDateTime::currentDateTime()));
   DrawPatientLines(Orientation::Portrait);
+  // The filter, speed and gain caption goes in the header, on the ID line's
+  // free right end: inside the grid it would cross the first lead's trace.
+  Text(m_fontNormal, false, p.right, p.top + 160, TextAnchor::RightBottom, FilterAndScaleCaption());
   const PageRect gridArea{p.left, p.top + 250, p.right, p.bottom - (templates ? 1550 : 650)};
   if (templates) DrawTemplateTable(gridArea);
   DrawGrid(gridArea, false);
@@ -284,5 +288,10 @@ void CECGPrint::DrawHeaderLandscape(bool templates) {
   Text(m_fontNormal, true, p.left + 30, p.bottom, TextAnchor::RightTop,
        kExamTime + ":" + DateTimeText(r.m_examTime) + "    " + kPrintTime + ":" +
            DateTimeText(QDateTime::currentDateTime()));
-  Text(m_fontNormal, true, p.left + 30, p.top, TextAnchor::LeftTop, VersionBanner());
+  const QString banner = VersionBanner();
+  Text(m_fontNormal, true, p.left + 30, p.top, TextAnchor::LeftTop, banner);
+  // The filter, speed and gain caption follows the version in the footer,
+  // off the grid and its traces.
+  const int bannerLength = static_cast<int>(QFontMetricsF(m_fontNormal).horizontalAdvance(banner));
+  Text(m_fontNormal, true, p.left + 30, p.top + bannerLength + 100, TextAnchor::LeftTop, FilterAndScaleCaption());
 }

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -57,6 +58,24 @@ QString WithCrLf(const QString& plain) {
   return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
+// Makes the field exactly wide enough for the widest text it will hold, so
+// that no value scrolls out of sight (the way a line edit shows a text
+// wider than itself, cutting its first characters).
+void FitFieldTo(QLineEdit* field, const QString& widest) {
+  const QFontMetrics metrics = field->fontMetrics();
+  const QMargins text = field->textMargins();
+  const QMargins contents = field->contentsMargins();
+  // 2 px of the edit's own margin each side and 1 px for the cursor.
+  const int inner = metrics.horizontalAdvance(widest) + 2 * 2 + 1 + text.left() + text.right() + contents.left() +
+                    contents.right();
+  QStyleOptionFrame option;
+  option.initFrom(field);
+  option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+  const QSize outer = field->style()->sizeFromContents(QStyle::CT_LineEdit, &option,
+                                                       QSize(inner, field->sizeHint().height()), field);
+  field->setFixedWidth(outer.width());
+}
+
 }  // namespace
 
 CReAnlyDlg::CReAnlyDlg(CECGInfo* record, QWidget* parent)
@@ -92,7 +111,9 @@ CReAnlyDlg::CReAnlyDlg(CECGInfo* record, QWidget* parent)
   for (int i = 0; i < kValueCount; ++i) {
     values_[i] = new QLineEdit(this);
     values_[i]->setObjectName(QStringLiteral("edit%1").arg(kEditIds[i]));
-    values_[i]->setMaximumWidth(60);
+    // Whole numbers are at most four digits with a sign; RV5+SV1 shows up to
+    // six significant digits.
+    FitFieldTo(values_[i], i == kRv5Sv1 ? QStringLiteral("00.0000") : QStringLiteral("-0000"));
   }
 
   // Measurements.
@@ -306,11 +327,13 @@ void CReAnlyDlg::TakeValues() {
 }
 
 void CReAnlyDlg::EnableEdits() {
+  // Read-only rather than disabled: a value shown but not edited keeps the
+  // normal text colour and can still be selected and copied.
   const bool edit = m_editFlag != 0;
-  for (QLineEdit* value : values_) value->setEnabled(edit);
+  for (QLineEdit* value : values_) value->setReadOnly(!edit);
   const bool p = edit && m_pPresentFlag != 0;
-  values_[kPr]->setEnabled(p);
-  values_[kPAxis]->setEnabled(p);
+  values_[kPr]->setReadOnly(!p);
+  values_[kPAxis]->setReadOnly(!p);
 }
 
 void CReAnlyDlg::Message(int id) {

@@ -9,6 +9,7 @@
 #include "app/settings/AnalysisSettings.h"
 #include "app/storage/recordfile/LeadSet.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -98,8 +99,13 @@ void CWaveView::DrawTraces(QPainter& painter, const SampleWindow& leads) {
   const QString stamp = QString::asprintf("%.4d/%.2d/%.2d %.2d:%.2d:%.2d ", time.date().year(), time.date().month(),
                                           time.date().day(), time.time().hour(), time.time().minute(),
                                           time.time().second());
-  TextRightBottom(painter, gridRight, gridRect.top() + gridRect.height() - s, stamp);
-  TextRightBottom(painter, gridRight, gridRect.top() + 5 * s,
+  const int stampBottom = gridRect.top() + gridRect.height() - s;
+  TextRightBottom(painter, gridRight, stampBottom, stamp);
+  // The filter, speed and gain labels share the time's line at the grid's
+  // foot: at its top they would run over the lead names of the right-hand
+  // columns.
+  const int stampWidth = QFontMetrics(valueFont).horizontalAdvance(stamp);
+  TextRightBottom(painter, gridRight - stampWidth - 2 * s, stampBottom,
                   filterLabel + QLatin1Char(' ') + gainSpeed.GetSpeedLabel() + QLatin1Char(' ') +
                       gainSpeed.GetGainLabel());
   painter.restore();
@@ -144,54 +150,108 @@ std::vector<CWaveView::PanelText> CWaveView::PanelTexts() const {
   std::vector<PanelText> out;
   const int s = gridStep, h = lineHeight;
   const int u = gridRect.width() / 30;
-  const int left = gridRect.left();
+  const int left = gridRect.left(), right = gridRect.left() + gridRect.width();
   const int line[4] = {4, h + 6, 2 * h + 8, 3 * h + 10};
-  const int column2 = left + 8 * u, column3 = left + 14 * u, column4 = left + 22 * u;
   const bool p = record.m_pPresent != 0;
   const bool rv5 = record.m_rv5sv1Valid != 0;
   auto number = [](int value) { return QString::number(value); };
-  auto text = [&out](int x, int y, const QString& value) { out.push_back({QPoint(x, y), false, value}); };
+  const QFontMetrics metrics(valueFont);
+  auto width = [&metrics](const QString& text) { return metrics.horizontalAdvance(text); };
+  const QString colon = QStringLiteral(": ");
+  auto withUnit = [](const QString& value, int unitId) { return value + QLatin1Char(' ') + LoadString(unitId); };
+  auto valueRoom = [&](const QString& value, int unitId) { return width(withUnit(value, unitId)); };
+  constexpr int gap = 6;  // between a label and its value, and between columns
 
-  // Column 1: the patient.
-  text(left, line[0], LoadString(104) + QLatin1Char(':'));
-  text(left + 12 * s, line[0], record.m_patientName);
-  text(left, line[1], QStringLiteral("ID:"));
-  text(left + 12 * s, line[1], record.m_patientId);
-  text(left, line[2], LoadString(106) + QLatin1Char(':'));
-  text(left + 12 * s, line[2], record.m_gender);
-  text(left, line[3], LoadString(61545) + QLatin1Char(':'));
+  // The columns' inner widths: at least where the panel's grid puts their
+  // parts (in millimetres of paper, s pixels each), or, in a view too narrow
+  // for that, only what the texts need.
+  const int rr = record.m_hr != 0 ? 60000 / record.m_hr : 0;
+  const QString axis[3] = {p ? number(record.m_pAxis) : QString(), number(record.m_qrsAxis), number(record.m_tAxis)};
+  const QString interval[4] = {p ? number(record.m_pDuration) : QString(), p ? number(record.m_pr) : QString(),
+                               number(record.m_qrs), number(rr)};
+  const int qtcMethod = GetQtcMethodSetting();
+  const int qtLabel = qtcMethod == 1 ? 61595 : 61553;
+  const QString qt = QString::asprintf("%d/%d", record.m_qt, ShownQtc(record, qtcMethod));
+  const QString rv5Value = QString::asprintf("%.3f", record.m_rv5sv1);
+  const QString cornell = CornellProductText(record);
+  struct Widths {
+    int c2name, c2value, c3name, c3value, c4value;
+  };
+  auto columnWidths = [&](int mm) {
+    Widths w{};
+    // Column 2: rate and axes; label at x1, "軸: " ending at x2, values ending at x3.
+    const int axisLabels = std::max({width(LoadString(61514)), width(LoadString(61516)), width(LoadString(61517))});
+    w.c2name = std::max(10 * mm, axisLabels + gap + width(LoadString(61554) + colon));
+    w.c2value = std::max(21 * mm, width(LoadString(61512) + colon) + gap + valueRoom(number(record.m_hr), 61513));
+    for (const QString& value : axis) w.c2value = std::max(w.c2value, w.c2name + gap + valueRoom(value, 61515));
+    // Column 3: intervals, the same way.
+    const int intervalLabels = std::max(
+        {width(LoadString(61552)), width(LoadString(61520)), width(LoadString(61522)), width(LoadString(61594))});
+    w.c3name = std::max(17 * mm, intervalLabels + gap + width(LoadString(61555) + colon));
+    w.c3value = 32 * mm;
+    for (const QString& value : interval) w.c3value = std::max(w.c3value, w.c3name + gap + valueRoom(value, 61521));
+    // Column 4: QT/QTc and the voltages; label at x1, values ending at x2.
+    w.c4value = std::max(32 * mm, width(LoadString(qtLabel) + colon) + gap + valueRoom(qt, 61521));
+    if (rv5) {
+      w.c4value = std::max(w.c4value, width(LoadString(61525) + colon) + gap + valueRoom(rv5Value, 61526));
+      w.c4value = std::max(w.c4value, width(LoadString(61560) + colon) + gap + valueRoom(cornell, 61562));
+    }
+    return w;
+  };
+
+  // Column 1: the patient; labels at left, values from valueX.
+  const QString labels1[4] = {LoadString(104) + QLatin1Char(':'), QStringLiteral("ID:"),
+                              LoadString(106) + QLatin1Char(':'), LoadString(61545) + QLatin1Char(':')};
+  int labelWidth = 0;
+  for (const QString& label : labels1) labelWidth = std::max(labelWidth, width(label));
+  const int valueX = left + std::max(12 * s, labelWidth + gap);
+  QString birth;
   if (!record.m_age.isEmpty()) {
     const QDate birthday = record.m_birthday.date();
-    text(left + 12 * s, line[3],
-         QString::asprintf("%.4d/%.2d/%.2d", birthday.year(), birthday.month(), birthday.day()) +
-             QStringLiteral(" (") + record.m_age + LoadString(61544) + QLatin1Char(')'));
+    birth = QString::asprintf("%.4d/%.2d/%.2d", birthday.year(), birthday.month(), birthday.day()) +
+            QStringLiteral(" (") + record.m_age + LoadString(61544) + QLatin1Char(')');
   }
 
-  // Column 2: rate and axes.
-  DrawValueRow(out, column2, column2 + 21 * s, line[0], 61512, 61513, number(record.m_hr));
-  DrawValueRow3(out, column2, column2 + 10 * s, column2 + 21 * s, line[1], 61514, 61554, 61515,
-                p ? number(record.m_pAxis) : QString());
-  DrawValueRow3(out, column2, column2 + 10 * s, column2 + 21 * s, line[2], 61516, 61554, 61515,
-                number(record.m_qrsAxis));
-  DrawValueRow3(out, column2, column2 + 10 * s, column2 + 21 * s, line[3], 61517, 61554, 61515,
-                number(record.m_tAxis));
+  // The columns stand where the panel's grid puts them, or further right
+  // where the texts before them need the room; when that runs past the panel
+  // they move back left, and the patient column, whose texts end in an
+  // ellipsis, gives up its room.
+  Widths w = columnWidths(s);
+  if (valueX + gap + w.c2value + gap + w.c3value + gap + w.c4value > right) w = columnWidths(0);
+  const auto [c2name, c2value, c3name, c3value, c4value] = w;
+  int column2 = std::max(left + 8 * u, valueX + width(birth) + gap);
+  int column3 = std::max(left + 14 * u, column2 + c2value + gap);
+  int column4 = std::max(left + 22 * u, column3 + c3value + gap);
+  if (column4 + c4value > right) {
+    column4 = right - c4value;
+    column3 = std::min(column3, column4 - gap - c3value);
+    column2 = std::min(column2, column3 - gap - c2value);
+  }
+  const int patientRoom = std::max(column2 - gap - valueX, 0);
+  auto text = [&out](int x, int y, const QString& value) { out.push_back({QPoint(x, y), false, value}); };
+  auto patient = [&](int y, const QString& value) {
+    text(valueX, y, metrics.elidedText(value, Qt::ElideRight, patientRoom));
+  };
+  for (int k = 0; k < 4; ++k) text(left, line[k], labels1[k]);
+  patient(line[0], record.m_patientName);
+  patient(line[1], record.m_patientId);
+  patient(line[2], record.m_gender);
+  if (!birth.isEmpty()) patient(line[3], birth);
 
-  // Column 3: intervals.
-  const int rr = record.m_hr != 0 ? 60000 / record.m_hr : 0;
-  DrawValueRow3(out, column3, column3 + 17 * s, column3 + 32 * s, line[0], 61552, 61555, 61521,
-                p ? number(record.m_pDuration) : QString());
-  DrawValueRow3(out, column3, column3 + 17 * s, column3 + 32 * s, line[1], 61520, 61555, 61521,
-                p ? number(record.m_pr) : QString());
-  DrawValueRow3(out, column3, column3 + 17 * s, column3 + 32 * s, line[2], 61522, 61555, 61521, number(record.m_qrs));
-  DrawValueRow3(out, column3, column3 + 17 * s, column3 + 32 * s, line[3], 61594, 61555, 61521, number(rr));
+  DrawValueRow(out, column2, column2 + c2value, line[0], 61512, 61513, number(record.m_hr));
+  DrawValueRow3(out, column2, column2 + c2name, column2 + c2value, line[1], 61514, 61554, 61515, axis[0]);
+  DrawValueRow3(out, column2, column2 + c2name, column2 + c2value, line[2], 61516, 61554, 61515, axis[1]);
+  DrawValueRow3(out, column2, column2 + c2name, column2 + c2value, line[3], 61517, 61554, 61515, axis[2]);
 
-  // Column 4: QT/QTc and the voltages.
-  const int qtcMethod = GetQtcMethodSetting();
-  DrawValueRow(out, column4, column4 + 32 * s, line[0], qtcMethod == 1 ? 61595 : 61553, 61521,
-               QString::asprintf("%d/%d", record.m_qt, ShownQtc(record, qtcMethod)));
+  const int intervalLabelIds[4] = {61552, 61520, 61522, 61594};
+  for (int k = 0; k < 4; ++k)
+    DrawValueRow3(out, column3, column3 + c3name, column3 + c3value, line[k], intervalLabelIds[k], 61555, 61521,
+                  interval[k]);
+
+  DrawValueRow(out, column4, column4 + c4value, line[0], qtLabel, 61521, qt);
   if (rv5) {
-    DrawValueRow(out, column4, column4 + 32 * s, line[1], 61525, 61526, QString::asprintf("%.3f", record.m_rv5sv1));
-    DrawValueRow(out, column4, column4 + 32 * s, line[2], 61560, 61562, CornellProductText(record));
+    DrawValueRow(out, column4, column4 + c4value, line[1], 61525, 61526, rv5Value);
+    DrawValueRow(out, column4, column4 + c4value, line[2], 61560, 61562, cornell);
   }
   return out;
 }

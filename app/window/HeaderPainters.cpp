@@ -9,6 +9,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 int32_t LastDrawnRecordSeconds = -1;
@@ -21,6 +22,14 @@ QFont StripFont() { return ScreenFont(QStringLiteral("DejaVu Sans"), 12); }
 void TextAt(QPainter& painter, int x, int y, const QString& text, bool rightAligned = false) {
   const QRect box = rightAligned ? QRect(x - 300, y, 300, 40) : QRect(x, y, 400, 40);
   painter.drawText(box, (rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextSingleLine, text);
+}
+
+// A value written from x up to, not into, the next column at columnEnd; a text
+// too long for that room ends in an ellipsis.
+void TextBefore(QPainter& painter, int x, int y, int columnEnd, const QString& text) {
+  constexpr int gap = 4;
+  const int room = std::max(columnEnd - gap - x, 0);
+  TextAt(painter, x, y, painter.fontMetrics().elidedText(text, Qt::ElideRight, room));
 }
 
 }  // namespace
@@ -45,13 +54,13 @@ void CTavrinDlg::DrawPatientInfoBox(QPainter& target, int x, int y) {
   const QString colon = QStringLiteral(": ");
   const int y1 = (h - 30) / 3, y2 = 15 + 2 * ((h - 30) / 3);
   TextAt(painter, 0, y1, LoadString(61459) + colon);
-  TextAt(painter, 45, y1, record.m_patientId);
+  TextBefore(painter, 45, y1, 180, record.m_patientId);
   TextAt(painter, 0, y2, LoadString(104) + colon);
-  TextAt(painter, 45, y2, record.m_patientName);
+  TextBefore(painter, 45, y2, 180, record.m_patientName);
   TextAt(painter, 180, y1, LoadString(105) + colon);
-  TextAt(painter, 225, y1, record.m_age);
+  TextBefore(painter, 225, y1, 300, record.m_age);
   TextAt(painter, 180, y2, LoadString(106) + colon);
-  TextAt(painter, 225, y2, record.m_gender);
+  TextBefore(painter, 225, y2, 300, record.m_gender);
   TextAt(painter, 300, y1, LoadString(107) + colon);
   TextAt(painter, 420, y1, gainSpeed.GetSpeedLabel(), true);
   TextAt(painter, 300, y2, LoadString(108) + colon);

@@ -264,30 +264,36 @@ std::pair<int, int> WhiteRows(const QImage& shot) {
   return {first, last};
 }
 
-TEST(PrintPreview, OpensWithThePageFillingTheViewHeightAtAnyWindowSize) {
+TEST(PrintPreview, OpensWithTheWholePageFittedIntoTheViewAtAnyWindowSize) {
   const auto render = [](QImage& image, int) { image.fill(Qt::white); };
   for (const bool portrait : {true, false})
     for (const QSize size : {QSize(1280, 1024), QSize(1024, 768), QSize(800, 600)}) {
       CPrintView view(false, portrait, portrait ? 0 : 5, 0, render);
+      // The window as the user may size it, no longer maximised.
+      view.setWindowState(Qt::WindowNoState);
       view.resize(size);
       view.show();
       QCoreApplication::processEvents();
       CPaperView& paper = *view.PaperView();
-      const int viewHeight = paper.viewport()->height();
+      const int viewHeight = paper.viewport()->height(), viewWidth = paper.viewport()->width();
       ASSERT_GT(viewHeight, 100) << size.width() << "x" << size.height();
-      EXPECT_NEAR(paper.PageSize().height() * paper.Scale(), viewHeight - 10, 1.0)
-          << (portrait ? "portrait " : "landscape ") << size.width() << "x" << size.height();
+      // The page fills the view's height or its width, whichever is tighter.
+      const double fit = std::min((viewHeight - 10.0) / paper.PageSize().height(),
+                                  (viewWidth - 10.0) / paper.PageSize().width());
+      EXPECT_DOUBLE_EQ(paper.Scale(), fit) << (portrait ? "portrait " : "landscape ") << size.width() << "x"
+                                           << size.height();
       const auto [top, bottom] = WhiteRows(paper.viewport()->grab().toImage());
       EXPECT_NEAR(top, 5, 3);
-      EXPECT_NEAR(bottom, viewHeight - 5, 3);
+      EXPECT_NEAR(bottom, 5 + paper.PageSize().height() * fit, 3);
       // A later window size fits the page anew; zooming in and out keeps the fit.
       view.resize(size.width(), size.height() - 100);
       QCoreApplication::processEvents();
-      EXPECT_NEAR(paper.PageSize().height() * paper.Scale(), paper.viewport()->height() - 10, 1.0);
-      const double fit = paper.Scale();
+      EXPECT_DOUBLE_EQ(paper.Scale(), std::min((paper.viewport()->height() - 10.0) / paper.PageSize().height(),
+                                               (paper.viewport()->width() - 10.0) / paper.PageSize().width()));
+      const double refit = paper.Scale();
       paper.ZoomIn();
       paper.ZoomOut();
-      EXPECT_DOUBLE_EQ(paper.Scale(), fit);
+      EXPECT_DOUBLE_EQ(paper.Scale(), refit);
     }
 }
 
@@ -300,6 +306,7 @@ TEST(PrintPreview, ThinTraceLinesStayWholeAtTheFitScale) {
     painter.drawLine(100, 1000, 2000, 1300);
   };
   CPrintView view(false, true, 0, 0, render);
+  view.setWindowState(Qt::WindowNoState);
   view.resize(1024, 768);
   view.show();
   QCoreApplication::processEvents();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 constexpr PageRect kA4{100, 85, 2000, 2885};
@@ -310,4 +312,52 @@ TEST_F(ReportGeometry, LandscapeTemplatePageHasTwoRowsOfSixAndTransposedTable) {
   EXPECT_EQ(PixelColour(page, x0 + 12 * band + 5, kA4.top + 5), QColor(255, 255, 255));
   // The last column absorbs the remainder: a line lies on the grid's bottom.
   EXPECT_TRUE(DarkNear(page, x0 + 12 * band + 5, kA4.bottom));
+}
+
+namespace {
+
+// The smallest rectangle holding every pixel that differs between two pages.
+QRect DifferenceBox(const QImage& a, const QImage& b) {
+  QRect box;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+}  // namespace
+
+TEST_F(ReportGeometry, FilterAndScaleCaptionIsWrittenOffTheGridInEveryLayout) {
+  // Where two variants of a page differ. The page carries its print time to
+  // the second: the pair counts only when the first variant drawn again after
+  // the second still matches, so that the clock did not turn in between.
+  const auto changedBy = [](const std::function<QImage()>& first, const std::function<QImage()>& second) {
+    for (;;) {
+      const QImage before = first();
+      const QImage other = second();
+      if (first() == before) return DifferenceBox(before, other);
+    }
+  };
+  for (const int paper : {kPaperA4, kPaperB5})
+    for (const int format : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12}) {
+      SCOPED_TRACE(testing::Message() << "paper " << paper << " format " << format);
+      const auto page = [&] { return Render(format, paper); };
+      // Where the caption is: a longer filter text changes it and nothing else.
+      const QRect caption = changedBy(page, [&] {
+        const ReportSource longer{&record, &gainSpeed, QStringLiteral("BL:0.32Hz MF:40Hz AC:50Hz"), true, {}};
+        return RenderReportImage(longer, format, paper, false);
+      });
+      ASSERT_FALSE(caption.isEmpty());
+      // Where the grid is, and with it every trace: what the grid setting removes.
+      const QRect grid = changedBy(page, [&] {
+        SetPrintGridSetting(0);
+        const QImage withoutGrid = Render(format, paper);
+        SetPrintGridSetting(1);
+        return withoutGrid;
+      });
+      ASSERT_FALSE(grid.isEmpty());
+      EXPECT_FALSE(caption.intersects(grid))
+          << "caption " << caption.x() << "," << caption.y() << " " << caption.width() << "x" << caption.height()
+          << " grid " << grid.x() << "," << grid.y() << " " << grid.width() << "x" << grid.height();
+    }
 }

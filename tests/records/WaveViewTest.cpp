@@ -1,6 +1,7 @@
 // The stored-record wave view: loading, the visible window, geometry and
 // layouts, and its drawing checked on pixels.
 #include "app/records/WaveView.h"
+#include "app/review/ScreenStyle.h"
 #include "app/review/StringTable.h"
 #include "app/settings/AnalysisSettings.h"
 #include "app/settings/DisplaySettings.h"
@@ -10,6 +11,10 @@
 #include "tests/records/WaveViewSupport.h"
 
 #include <QAbstractSlider>
+#include <QFontMetrics>
+
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -369,6 +374,87 @@ TEST_F(WaveView, PanelValues) {
   view.record.m_age.clear();
   for (const auto& text : view.PanelTexts()) labelOnly &= !text.text.startsWith("1960");
   EXPECT_TRUE(labelOnly);
+}
+
+// A panel of long texts (a 30-character name, three-digit values) in the
+// view widths of the comparison on 1280- and 1024-pixel screens and a wide
+// one: no text runs into another on its line, and all stay over the grid.
+TEST_F(WaveView, PanelTextsKeepApartWithALongNameAndThreeDigitValues) {
+  SetQtcMethodSetting(0);
+  for (const int width : {1000, 630, 510}) {
+    SCOPED_TRACE(testing::Message() << "view width " << width);
+    CWaveView view(1);
+    view.resize(width, 700);
+    view.InitLayout();
+    CECGInfo& r = view.record;
+    r.m_patientName = QStringLiteral("寿限無寿限無五劫の擦り切れ海砂利水魚の水行末雲来末風来末食う");
+    ASSERT_EQ(r.m_patientName.size(), 30);
+    r.m_patientId = QStringLiteral("P-000000000123456789");
+    r.m_gender = QStringLiteral("女性");
+    r.m_birthday = QDateTime(QDate(1920, 2, 3), QTime(0, 0));
+    r.m_age = QStringLiteral("104");
+    r.m_pPresent = 1;
+    r.m_hr = 188;
+    r.m_pAxis = -178;
+    r.m_qrsAxis = -120;
+    r.m_tAxis = 170;
+    r.m_pDuration = 132;
+    r.m_pr = 320;
+    r.m_qrs = 196;
+    r.m_qt = 512;
+    r.m_qtc = 598;
+    r.m_rv5sv1Valid = 1;
+    r.m_rv5sv1 = 11.932F;
+    r.m_rAvl = 2.5F;
+    r.m_sV3 = -3.0F;
+    const QFontMetrics metrics(view.valueFont);
+    const int gridLeft = view.gridRect.left(), gridEnd = view.gridRect.left() + view.gridRect.width();
+    std::map<int, std::vector<std::pair<int, int>>> lines;  // top -> [left, end) of each text
+    bool nameShown = false;
+    for (const CWaveView::PanelText& text : view.PanelTexts()) {
+      const int advance = metrics.horizontalAdvance(text.text);
+      const int left = text.rightAligned ? text.at.x() - advance : text.at.x();
+      lines[text.at.y()].push_back({left, left + advance});
+      EXPECT_GE(left, gridLeft) << text.text.toStdString();
+      EXPECT_LE(left + advance, gridEnd) << text.text.toStdString();
+      // The name, or its beginning and an ellipsis.
+      const QString shown = text.text.endsWith(QChar(0x2026)) ? text.text.chopped(1) : text.text;
+      nameShown |= text.at.y() == 4 && !shown.isEmpty() && r.m_patientName.startsWith(shown);
+    }
+    EXPECT_TRUE(nameShown) << "the name's beginning is shown";
+    for (auto& [top, spans] : lines) {
+      std::sort(spans.begin(), spans.end());
+      for (size_t k = 1; k < spans.size(); ++k)
+        EXPECT_GE(spans[k].first, spans[k - 1].second + 2)
+            << "line at " << top << ": a text from " << spans[k].first << " runs into one ending at "
+            << spans[k - 1].second;
+    }
+  }
+}
+
+// The filter, speed and gain labels stay clear of every lead name in every
+// layout, at the view widths of the comparison on 1280- and 1024-pixel screens.
+TEST_F(WaveView, FilterAndScaleLabelsKeepClearOfTheLeadNames) {
+  const fs::path file = WriteSampleRecord("labels.tavrin", 10, [](int, int) { return int16_t{0}; });
+  for (const int width : {630, 510})
+    for (int layout = 0; layout <= 4; ++layout) {
+      SCOPED_TRACE(testing::Message() << "width " << width << " layout " << layout);
+      auto view = ShownView(file, QSize(width, 700), layout);
+      const QImage shortLabel = view->windowImage.copy();
+      view->filterLabel = QStringLiteral("BL:0.32Hz MF:150Hz AC:OFF ");
+      view->Redraw();
+      QRect label;
+      for (int y = 0; y < shortLabel.height(); ++y)
+        for (int x = 0; x < shortLabel.width(); ++x)
+          if (shortLabel.pixel(x, y) != view->windowImage.pixel(x, y)) label |= QRect(x, y, 1, 1);
+      ASSERT_FALSE(label.isEmpty());
+      const QFontMetrics names(ScreenFont(QStringLiteral("Times New Roman"), 16));
+      for (const LeadBox& box : view->boxes) {
+        const QRect name(box.left, box.top + view->gridStep, names.horizontalAdvance(QStringLiteral("aVR")),
+                         names.height());
+        EXPECT_FALSE(label.intersects(name)) << "the name of the box at " << box.left << "," << box.top;
+      }
+    }
 }
 
 }  // namespace

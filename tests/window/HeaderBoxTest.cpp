@@ -98,3 +98,61 @@ TEST_F(HeaderBoxes, RecordTimeShowsFourDigitsBelowNineThousandNineHundredNinetyN
 }
 
 }  // namespace
+
+namespace {
+
+// The columns where two pictures differ, as [first, last]; {-1, -1} when none.
+std::pair<int, int> ChangedColumns(const QImage& a, const QImage& b) {
+  int first = -1, last = -1;
+  for (int x = 0; x < a.width(); ++x)
+    for (int y = 0; y < a.height(); ++y)
+      if (a.pixel(x, y) != b.pixel(x, y)) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return {first, last};
+}
+
+class PatientBox : public HeaderBoxes {
+ protected:
+  QImage Box() {
+    QImage image(700, window.m_statusRect.height(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    window.DrawPatientInfoBox(painter, 0, 0);
+    return image;
+  }
+};
+
+// A 30-character name, ID and gender text stay in their own column, left of
+// the age and gender labels at x 180, and a three-digit age left of the speed
+// and gain labels at x 300: a text too long for its place ends in an ellipsis.
+TEST_F(PatientBox, LongTextsStayInTheirOwnColumns) {
+  const QString longName = QStringLiteral("寿限無寿限無五劫の擦り切れ海砂利水魚の水行末雲来末風来末食う");
+  ASSERT_EQ(longName.size(), 30);
+  struct Field {
+    const char* name;
+    QString CECGInfo::*member;
+    QString longText;
+    int columnEnd;
+  };
+  const Field fields[] = {
+      {"name", &CECGInfo::m_patientName, longName, 180},
+      {"ID", &CECGInfo::m_patientId, QStringLiteral("ID-1234567890123456789012345678"), 180},
+      {"age", &CECGInfo::m_age, QStringLiteral("103才以上の高齢の患者"), 300},
+      {"gender", &CECGInfo::m_gender, QStringLiteral("男性女性男性女性男性女性"), 300},
+  };
+  for (const Field& field : fields) {
+    window.record.*field.member = QString();
+    const QImage without = Box();
+    window.record.*field.member = field.longText;
+    const QImage with = Box();
+    window.record.*field.member = QString();
+    const auto [first, last] = ChangedColumns(without, with);
+    ASSERT_GE(first, 0) << field.name << " is written";
+    EXPECT_LT(last, field.columnEnd - 2) << field.name << " runs into the next column";
+  }
+}
+
+}  // namespace

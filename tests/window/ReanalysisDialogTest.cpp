@@ -14,6 +14,7 @@
 #include "tests/system/RoadSupport.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -156,7 +157,7 @@ TEST_F(ReanalysisDatabase, OpensWithTheRecordsValuesReadOnly) {
   const char* shown[10] = {"75", "160", "90", "400", "446", "100", "45", "60", "30", "2.5"};
   for (int i = 0; i < 10; ++i) {
     EXPECT_EQ(dialog->ValueEdit(i)->text().toStdString(), shown[i]) << i;
-    EXPECT_FALSE(dialog->ValueEdit(i)->isEnabled()) << i;
+    EXPECT_TRUE(dialog->ValueEdit(i)->isReadOnly()) << i;
   }
   // The statement tree: the root row and its groups, leaves without children.
   ASSERT_EQ(dialog->Tree()->topLevelItemCount(), 1);
@@ -164,6 +165,45 @@ TEST_F(ReanalysisDatabase, OpensWithTheRecordsValuesReadOnly) {
   EXPECT_EQ(root->text(0), QStringLiteral("心電図所見"));
   EXPECT_TRUE(root->isExpanded());
   EXPECT_GT(root->childCount(), 3);
+}
+
+// The darkest ink of a picture, as grey.
+int DarkestGrey(const QImage& image) {
+  int darkest = 255;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+  return darkest;
+}
+
+TEST_F(ReanalysisDatabase, WideValuesFitTheirFieldsAndReadInTheNormalTextColour) {
+  record.m_hr = 188;
+  record.m_pr = 320;
+  record.m_qrs = 128;
+  record.m_qt = 512;
+  record.m_qtc = 498;
+  record.m_pDuration = 132;
+  record.m_pAxis = -178;
+  record.m_qrsAxis = -120;
+  record.m_tAxis = 170;
+  record.m_rv5sv1 = 11.932F;
+  auto dialog = Open();
+  dialog->show();
+  QCoreApplication::processEvents();
+  for (int i = 0; i < 10; ++i) {
+    QLineEdit* field = dialog->ValueEdit(i);
+    ASSERT_FALSE(field->text().isEmpty()) << i;
+    EXPECT_TRUE(field->isReadOnly()) << i;
+    // A text wider than its field scrolls with the cursor: its first
+    // characters vanish while the cursor stands at its end.
+    field->setCursorPosition(0);
+    const QImage atStart = field->grab().toImage();
+    field->setCursorPosition(static_cast<int>(field->text().size()));
+    const QImage atEnd = field->grab().toImage();
+    EXPECT_TRUE(atStart == atEnd) << "field " << i << " cuts \"" << field->text().toStdString() << "\"";
+    // The text is written in the palette's text colour, not greyed out.
+    const QColor text = field->palette().color(QPalette::Active, QPalette::Text);
+    EXPECT_LE(DarkestGrey(atEnd), qGray(text.rgb()) + 60) << "field " << i << " is greyed out";
+  }
 }
 
 TEST_F(ReanalysisDatabase, FridericiaRecomputesQtcAndRelabelsIt) {
