@@ -109,6 +109,20 @@ class FtpTestServer {
   int port_ = 0;
 };
 
+// A socket listening on 127.0.0.1 at a free port, which port receives.
+inline int LoopbackListener(int backlog, int& port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  listen(fd, backlog);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  port = ntohs(address.sin_port);
+  return fd;
+}
+
 // A port nothing listens on: bound, then released.
 inline int UnusedPort() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
