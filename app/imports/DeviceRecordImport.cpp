@@ -224,6 +224,16 @@ DeviceImport ImportDeviceRecord(const fs::path& deviceFile, const ListRowSink& a
   return DeviceImport::Imported;
 }
 
+QString DescribeDeviceImport(DeviceImport result) {
+  switch (result) {
+    case DeviceImport::Imported: return QString();
+    case DeviceImport::AlreadyImported: return QStringLiteral("a record of this name is already in the records folder");
+    case DeviceImport::NotADeviceFile: return QStringLiteral("not a whole device record file");
+    case DeviceImport::NotStored: return QStringLiteral("the record file or its database row could not be stored");
+  }
+  return QString();
+}
+
 bool ImportDeviceRecordFile(const fs::path& deviceFile, const ListRowSink& addRow) {
   const DeviceImport result = ImportDeviceRecord(deviceFile, addRow);
   return result == DeviceImport::Imported || result == DeviceImport::AlreadyImported;

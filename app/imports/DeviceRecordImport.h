@@ -24,6 +24,9 @@ enum class DeviceImport {
 DeviceImport ImportDeviceRecord(const std::filesystem::path& deviceFile, const ListRowSink& addRow,
                                 std::chrono::milliseconds limit = kDeviceAnalysisTimeLimit);
 
+// Why a device record was not imported, for the user; empty for Imported.
+QString DescribeDeviceImport(DeviceImport result);
+
 // The age the analysis is given for a device record's age text: its leading
 // integer, 25 when that is below 1 or above 100.
 uint32_t DeviceAnalysisAge(const QString& ageText);

@@ -94,8 +94,9 @@ void WriteRecordIniSection(const CECGFileRS& row, PrivateProfile& ini, const std
   for (const TextColumn& column : kTextColumns) WriteText(ini, section, column.key, (row.*column.field).Value());
 }
 
-bool ImportRecordIniSection(const fs::path& iniPath, const std::string& fileName, const ListRowSink& addRow) {
-  const QString name = QString::fromStdString(fileName);
+bool ImportRecordIniSection(const fs::path& iniPath, const std::string& fileName, const std::string& storedName,
+                            const ListRowSink& addRow) {
+  const QString name = QString::fromStdString(storedName);
   if (!DeleteFirstRowAt(name)) return false;
   PrivateProfile ini(iniPath);
   ini.Load();  // no export.ini: every value missing
@@ -183,7 +184,7 @@ RecordSetImport ImportRecords(const fs::path& folder, const ListRowSink& addRow)
     int copyError = 0;
     if (!tavrin::paths::CopyFileBeside(it->path(), records / fileName, tavrin::paths::Placement::ReplaceExisting,
                                        copyError) ||
-        !ImportRecordIniSection(iniPath, fileName, addRow)) {
+        !ImportRecordIniSection(iniPath, fileName, fileName, addRow)) {
       result.notImported << QString::fromStdString(fileName);
       continue;
     }

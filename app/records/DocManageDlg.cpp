@@ -406,7 +406,7 @@ void CDocManageDlg::OnDeleteFiles() {
     const QString listed = list_->topLevelItem(index)->text(kPathColumn);
     QString error;
     const DeleteResult result = DeleteStoredRecord(listed, recordsFolder_, error);
-    if (result == DeleteResult::FileKept || result == DeleteResult::RowNotDeleted)
+    if (result == DeleteResult::FileKept || result == DeleteResult::RowNotDeleted || result == DeleteResult::NoRecordFile)
       kept << listed + QStringLiteral(" (") + error + QLatin1Char(')');
     else
       removed.push_back(index);

@@ -3,7 +3,7 @@
 #include "app/acquisition/qt/QtAcquisitionOwner.h"
 #include "app/imports/DeviceRecordImport.h"
 #include "app/imports/NoticeLabel.h"
-#include "app/imports/RecordSetTransfer.h"
+#include "app/imports/RecordPairImport.h"
 #include "app/records/DocManageDlg.h"
 #include "app/records/android/AndroidSync.h"
 #include "app/transfer/FtpDownload.h"
@@ -49,15 +49,19 @@ class SyncMessages final : public AndroidSyncMessages {
 };
 
 // The FTP download's files go to the record manager's imports; each row they
-// store joins the list.
+// store joins the list. A device record whose name the records folder
+// already holds stays on the server.
 class ManagerImporter final : public RecordImporter {
  public:
   explicit ManagerImporter(const ListRowSink& addRow) : addRow_(addRow) {}
-  bool ImportDeviceRecordFile(const std::filesystem::path& file) override {
-    return ::ImportDeviceRecordFile(file, addRow_);
+  ImportAnswer ImportDeviceRecordFile(const std::filesystem::path& file) override {
+    const DeviceImport result = ImportDeviceRecord(file, addRow_);
+    return {result == DeviceImport::Imported, DescribeDeviceImport(result)};
   }
-  bool ImportRecordIniSection(const std::filesystem::path& iniFile, const std::string& recordName) override {
-    return ::ImportRecordIniSection(iniFile, recordName, addRow_);
+  ImportAnswer ImportRecordPair(const std::filesystem::path& recordFile, const std::filesystem::path& iniFile,
+                                const std::string& section) override {
+    const PairImport result = ::ImportRecordPair(recordFile, iniFile, section, addRow_);
+    return {result.stored, result.why};
   }
 
  private:
@@ -107,8 +111,9 @@ void CDocManageDlg::OnFtpDownload() {
   list_->clear();
   list_->repaint();
   ManagerImporter importer([this](const tavrin::database::CECGFileRS& row) { AddListRow(ListRowFromRecordset(row)); });
-  const FtpDownloadResult result = DownloadServerRecords(importer, tavrin::paths::WorkingFolder(), show);
+  const FtpDownloadResult result = DownloadServerRecords(importer, show, RunWhileWindowPaints);
   show(QString());
   OnListItemChanged();
-  if (!result.connected) Tell(result.failure);
+  if (!result.failure.isEmpty()) Tell(result.failure);
+  if (const QString failures = DescribeDownloadFailures(result); !failures.isEmpty()) Tell(failures);
 }

@@ -19,6 +19,14 @@ using tavrin::database::CECGFileRS;
 
 namespace {
 
+const QString kNoRecordFile = QStringLiteral("the stored path names no record file");
+
+// A folder or an empty path is never taken for a record file.
+bool NamesNoRecordFile(const QString& storedPath, const fs::path& path) {
+  std::error_code error;
+  return !NamesRecordFile(storedPath) || fs::is_directory(path, error);
+}
+
 bool Readable(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
   return file.is_open();
@@ -33,6 +41,11 @@ OpenOutcome OpenStoredRecord(const QString& listedPath, CECGInfo& record, const 
                              const RelocationQuestion& relocate) {
   OpenOutcome outcome;
   fs::path path = FromQString(listedPath);
+  if (NamesNoRecordFile(listedPath, path)) {
+    outcome.result = OpenResult::CopyFailed;
+    outcome.error = kNoRecordFile;
+    return outcome;
+  }
   const fs::path fileName = path.filename();
   while (!Readable(path)) {
     const std::optional<fs::path> picked = relocate ? relocate(path) : std::nullopt;
@@ -112,7 +125,12 @@ bool WriteStoredPatient(const QString& listedPath, const PatientFields& fields) 
 DeleteResult DeleteStoredRecord(const QString& listedPath, const QString& recordsFolder, QString& error) {
   CECGFileRS rs;
   if (!FindStoredRow(rs, listedPath)) return DeleteResult::NoRow;
-  const fs::path file = FromQString(FullStoredPath(rs.m_ecg_file_path.Value(), recordsFolder));
+  const QString stored = FullStoredPath(rs.m_ecg_file_path.Value(), recordsFolder);
+  const fs::path file = FromQString(stored);
+  if (NamesNoRecordFile(stored, file)) {
+    error = kNoRecordFile;
+    return DeleteResult::NoRecordFile;
+  }
   std::error_code code;
   fs::remove(file, code);
   if (code) {

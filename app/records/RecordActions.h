@@ -20,7 +20,7 @@ using RelocationQuestion = std::function<std::optional<std::filesystem::path>(co
 
 enum class OpenResult {
   Cancelled,   // the user gave up looking for the file; nothing changed
-  CopyFailed,  // the file could not be copied to the temporary record; nothing changed
+  CopyFailed,  // no record file (an empty or folder path), or it could not be copied; nothing changed
   Opened,      // the temporary record and the record hold the stored record
 };
 struct OpenOutcome {
@@ -57,6 +57,7 @@ enum class DeleteResult {
   NoRow,          // nothing stored under the path
   FileKept,       // the file exists but cannot be removed: the row is kept
   RowNotDeleted,  // the file is gone but the row could not be deleted
+  NoRecordFile,   // the stored path names a folder or nothing: row and folder are kept
 };
 // recordsFolder completes a stored bare file name.
 DeleteResult DeleteStoredRecord(const QString& listedPath, const QString& recordsFolder, QString& error);

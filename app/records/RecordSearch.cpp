@@ -53,7 +53,7 @@ ListRow ListRowFromRecordset(const CECGFileRS& rs) {
 }
 
 QString FullStoredPath(const QString& storedPath, const QString& recordsFolder) {
-  if (!IsBareFileName(storedPath)) return storedPath;
+  if (!IsBareFileName(storedPath) || !NamesRecordFile(storedPath)) return storedPath;
   return QString::fromStdString((std::filesystem::path(recordsFolder.toStdString()) / storedPath.toStdString()).string());
 }
 
@@ -73,7 +73,7 @@ bool SearchRecords(const SearchConditions& conditions, const QString& recordsFol
   bool ok = true;
   while (!rs.IsEOF()) {
     const QString stored = rs.m_ecg_file_path.Value();
-    if (IsBareFileName(stored)) {
+    if (IsBareFileName(stored) && NamesRecordFile(stored)) {
       if (!rs.Edit()) {
         error = rs.LastError();
         ok = false;

@@ -48,7 +48,8 @@ struct ListRow {
 QString FormatListDate(const QDateTime& date, bool valid);
 ListRow ListRowFromRecordset(const tavrin::database::CECGFileRS& rs);
 
-// A stored path that is a bare file name lies in the records folder.
+// A stored path that is a bare file name lies in the records folder; one
+// that names no record file (NamesRecordFile) comes back as it is.
 QString FullStoredPath(const QString& storedPath, const QString& recordsFolder);
 
 // Runs the search newest first. Each listed row whose stored path is a bare

@@ -109,10 +109,27 @@ bool CopyRecordFile(const std::filesystem::path& from, const std::filesystem::pa
       from, to, replace ? tavrin::paths::Placement::ReplaceExisting : tavrin::paths::Placement::KeepExisting, error);
 }
 
+std::string ClashName(const std::string& name, int clash) {
+  if (clash <= 1) return name;
+  const std::filesystem::path path(name);
+  return path.stem().string() + "-" + std::to_string(clash) + path.extension().string();
+}
+
 QString StoredRecordName(const QString& instrumentNo, const QDateTime& examTime, int clash) {
-  QString name = SafeFileNameComponent(instrumentNo) + QLatin1Char('-') + examTime.toString(QStringLiteral("yyyyMMddHHmmss"));
-  if (clash > 1) name += QLatin1Char('-') + QString::number(clash);
-  return name + QStringLiteral(".tavrin");
+  const QString name = SafeFileNameComponent(instrumentNo) + QLatin1Char('-') +
+                       examTime.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".tavrin");
+  return QString::fromStdString(ClashName(name.toStdString(), clash));
+}
+
+bool CopyRecordUnderFreeName(const std::filesystem::path& from, const std::filesystem::path& folder,
+                             const std::string& name, std::filesystem::path& stored, int& error,
+                             const RecordFileCopy& copy) {
+  for (int clash = 1; clash <= kStoredNameAttempts; ++clash) {
+    stored = folder / ClashName(name, clash);
+    if (copy(from, stored, error, false)) return true;
+    if (error != EEXIST) return false;
+  }
+  return false;
 }
 
 SaveOutcome RecordSaver::Save(CECGInfo& record, SaveState& state, const std::filesystem::path& temporaryRecord) const {
@@ -162,13 +179,8 @@ SaveOutcome RecordSaver::Save(CECGInfo& record, SaveState& state, const std::fil
     GetInstrumentNoSetting(instrumentNo);
     GetDataPathSetting(dataPath);
     const std::filesystem::path folder(dataPath.toStdString());
-    bool copied = false;
-    for (int clash = 1; !copied && clash <= kStoredNameAttempts; ++clash) {
-      stored = folder / StoredRecordName(instrumentNo, record.m_examTime, clash).toStdString();
-      copied = copyFile(temporaryRecord, stored, error, false);
-      if (!copied && error != EEXIST) break;
-    }
-    if (!copied) {
+    if (!CopyRecordUnderFreeName(temporaryRecord, folder, StoredRecordName(instrumentNo, record.m_examTime).toStdString(),
+                                 stored, error, copyFile)) {
       outcome.message = FailureText(error, stored);
       return outcome;
     }

@@ -72,20 +72,31 @@ void SetRowResults(tavrin::database::CECGFileRS& rs, const CECGInfo& record);
 bool CopyRecordFile(const std::filesystem::path& from, const std::filesystem::path& to, int& error,
                     bool replace = false);
 
-// "<Instrument No>-<yyyymmddhhmmss>.tavrin"; the instrument number as one safe
-// name component. clash 1 is the plain name; clash n > 1 adds "-n" before
-// the extension: the name tried after n - 1 names were taken.
+// The clash rule of every new record file: clash 1 is the name itself;
+// clash n > 1 adds "-n" before the extension: the name tried after n - 1
+// names were taken.
+std::string ClashName(const std::string& name, int clash);
+// "<Instrument No>-<yyyymmddhhmmss>.tavrin" under the clash rule; the
+// instrument number as one safe name component.
 QString StoredRecordName(const QString& instrumentNo, const QDateTime& examTime, int clash = 1);
-// How many names a save tries before it gives up.
+// How many names a new record file tries before it gives up.
 inline constexpr int kStoredNameAttempts = 100;
+
+using RecordFileCopy = std::function<bool(const std::filesystem::path&, const std::filesystem::path&, int&, bool)>;
+// Copies a record file into the folder under the first name of the clash
+// rule that is free, never replacing a file; stored is where it went. On
+// failure error holds the system error number (EEXIST when every name tried
+// was taken) and stored the last name tried.
+bool CopyRecordUnderFreeName(const std::filesystem::path& from, const std::filesystem::path& folder,
+                             const std::string& name, std::filesystem::path& stored, int& error,
+                             const RecordFileCopy& copy = CopyRecordFile);
 
 class RecordSaver {
  public:
   // Runs the patient dialog on the record; false when the user cancels.
   std::function<bool(CECGInfo& record)> askPatient;
   // The copy step; CopyRecordFile unless a test replaces it.
-  std::function<bool(const std::filesystem::path&, const std::filesystem::path&, int&, bool replace)> copyFile =
-      CopyRecordFile;
+  RecordFileCopy copyFile = CopyRecordFile;
 
   SaveOutcome Save(CECGInfo& record, SaveState& state, const std::filesystem::path& temporaryRecord) const;
 };

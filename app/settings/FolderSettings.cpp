@@ -4,6 +4,7 @@
 #include "platform/paths/Paths.h"
 #include "platform/paths/PrivateFiles.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -55,7 +56,14 @@ bool IsBareFileName(const QString& storedPath) {
   return !storedPath.contains(QLatin1Char('/')) && !storedPath.contains(QLatin1Char('\\'));
 }
 
+bool NamesRecordFile(const QString& storedPath) {
+  const qsizetype separator = std::max(storedPath.lastIndexOf(QLatin1Char('/')), storedPath.lastIndexOf(QLatin1Char('\\')));
+  const QString last = storedPath.mid(separator + 1);
+  return !last.isEmpty() && last != QStringLiteral(".") && last != QStringLiteral("..");
+}
+
 std::filesystem::path StoredRecordPath(const QString& storedPath) {
+  if (!NamesRecordFile(storedPath)) return {};
   const std::filesystem::path stored(storedPath.toStdString());
   if (!IsBareFileName(storedPath)) return stored;
   QString records;

@@ -28,6 +28,11 @@ void SetJpegPathSetting(QString value);
 // A record's stored location (ecg_file_path) is a full path or a bare file
 // name (no '/' or '\'); a bare name lies in the records folder ("Data Path").
 bool IsBareFileName(const QString& storedPath);
+// Whether a stored location can name a record file at all: an empty text, a
+// path ending in a folder separator or in "." or ".." names a folder, never
+// a record, and is never completed to the records folder.
+bool NamesRecordFile(const QString& storedPath);
+// The record file a stored location names; empty when it names none.
 std::filesystem::path StoredRecordPath(const QString& storedPath);
 
 // "Net DSN path": the record database file; empty until the data source is registered (not stored).

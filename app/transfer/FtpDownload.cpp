@@ -1,6 +1,5 @@
 #include "app/transfer/FtpDownload.h"
 
-#include "app/settings/FolderSettings.h"
 #include "app/transfer/FtpDownloadServer.h"
 #include "app/transfer/TransferTexts.h"
 #include "platform/paths/Paths.h"
@@ -13,72 +12,148 @@ namespace ftp = tavrin::ftp;
 
 namespace {
 
-void Show(const std::function<void(const QString&)>& notice, const QString& text) {
-  if (notice) notice(text);
-}
+class Download {
+ public:
+  Download(RecordImporter& importer, const std::function<void(const QString&)>& notice, const NetworkWait& wait)
+      : importer_(importer), notice_(notice), wait_(wait) {}
 
-std::vector<std::string> WithExtension(const std::vector<std::string>& names, const char* extension) {
-  std::vector<std::string> out;
-  for (const std::string& name : names) {
-    const std::string safe = tavrin::paths::FinalComponent(name);
-    if (!safe.empty() && safe == name && ftp::HasExtension(safe, extension)) out.push_back(safe);
+  FtpDownloadResult Run() {
+    Show(FormatString(kStringConnecting, {kFtpTargetName}));
+    std::vector<std::string> names;
+    if (!ReadFtpDownloadServer(server_) || !Network([&] { return ftp::ListNames(server_, names); }).ok) {
+      result_.failure = FormatString(kStringConnectFailed, {kFtpTargetName});
+      return result_;
+    }
+    result_.connected = true;
+    const tavrin::paths::PrivateWorkFolder work("ftp-download-");
+    if (work.path().empty()) {
+      result_.failure = QStringLiteral("No private folder for the download could be made in %1.")
+                            .arg(QString::fromStdString(tavrin::paths::WorkingFolder().string()));
+      return result_;
+    }
+    work_ = work.path();
+    for (const std::string& name : names)
+      if (ftp::HasExtension(name, ".tavrin")) DeviceRecord(name);
+    for (const std::string& name : names)
+      if (ftp::HasExtension(name, ".ini")) RecordPair(name);
+    return result_;
   }
-  return out;
-}
 
-void RemoveLocal(const fs::path& file) {
-  std::error_code error;
-  fs::remove(file, error);
-}
+ private:
+  void Show(const QString& text) {
+    if (notice_) notice_(text);
+  }
+  void ShowNextFile() { Show(FormatString(kStringReceivingNumber, {QString::number(counter_++)})); }
+
+  ftp::FtpResult Network(const std::function<ftp::FtpResult()>& operation) {
+    ftp::FtpResult answer;
+    const std::function<void()> run = [&] { answer = operation(); };
+    if (wait_) wait_(run);
+    else run();
+    return answer;
+  }
+
+  // A server's name as the message shows it: control characters as "\xNN",
+  // so one name stays one line.
+  static QString Shown(const std::string& name) {
+    QString shown;
+    for (const QChar c : QString::fromStdString(name))
+      shown += c.unicode() < 0x20 || c.unicode() == 0x7F
+                   ? QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'))
+                   : QString(c);
+    return shown;
+  }
+
+  void NotImported(const std::string& serverName, const QString& why) {
+    result_.notImported << Shown(serverName) + QStringLiteral(": ") + why;
+  }
+
+  bool Fetch(const std::string& name, const fs::path& to, const std::string& listedName) {
+    const ftp::FtpResult fetched = Network([&] { return ftp::Download(server_, name, to); });
+    if (!fetched.ok)
+      NotImported(listedName, QStringLiteral("%1 could not be fetched (%2); it stays on the server")
+                                  .arg(QString::fromStdString(name), QString::fromStdString(fetched.message)));
+    return fetched.ok;
+  }
+
+  // The server's copies go once their record is stored; one that stays would
+  // be fetched again by the next download.
+  void DeleteOnServer(const std::string& name, const std::string& listedName) {
+    const ftp::FtpResult deleted = Network([&] { return ftp::Delete(server_, name); });
+    if (!deleted.ok)
+      NotImported(listedName, QStringLiteral("imported, but %1 could not be deleted on the server (%2)")
+                                  .arg(QString::fromStdString(name), QString::fromStdString(deleted.message)));
+  }
+
+  static void RemoveLocal(const fs::path& file) {
+    std::error_code error;
+    fs::remove(file, error);
+  }
+
+  void DeviceRecord(const std::string& name) {
+    if (!tavrin::paths::IsPlainFileName(name)) {
+      NotImported(name, QStringLiteral("not a plain file name; it stays on the server"));
+      return;
+    }
+    ShowNextFile();
+    const fs::path local = work_ / name;
+    if (!Fetch(name, local, name)) return;
+    const ImportAnswer answer = importer_.ImportDeviceRecordFile(local);
+    RemoveLocal(local);
+    if (!answer.stored) {
+      NotImported(name, answer.why);
+      return;
+    }
+    ++result_.imported;
+    DeleteOnServer(name, name);
+  }
+
+  void RecordPair(const std::string& iniName) {
+    if (!tavrin::paths::IsPlainFileName(iniName)) {
+      NotImported(iniName, QStringLiteral("not a plain file name; it stays on the server"));
+      return;
+    }
+    ShowNextFile();
+    // The pair's name is the part of the INI file's name before its first ".".
+    const std::string base = iniName.substr(0, iniName.find('.'));
+    if (base.empty()) {
+      NotImported(iniName, QStringLiteral("names no record file; it stays on the server"));
+      return;
+    }
+    const std::string recordName = base + ".qelb";
+    const fs::path localIni = work_ / iniName, localRecord = work_ / recordName;
+    if (Fetch(iniName, localIni, iniName) && Fetch(recordName, localRecord, iniName)) {
+      const ImportAnswer answer = importer_.ImportRecordPair(localRecord, localIni, base + ".tavrin");
+      if (answer.stored) {
+        ++result_.imported;
+        DeleteOnServer(recordName, iniName);
+        DeleteOnServer(iniName, iniName);
+      } else {
+        NotImported(iniName, answer.why);
+      }
+    }
+    RemoveLocal(localIni);
+    RemoveLocal(localRecord);
+  }
+
+  RecordImporter& importer_;
+  const std::function<void(const QString&)>& notice_;
+  const NetworkWait& wait_;
+  ftp::FtpServer server_;
+  fs::path work_;
+  int counter_ = 1;
+  FtpDownloadResult result_;
+};
 
 }  // namespace
 
-FtpDownloadResult DownloadServerRecords(RecordImporter& importer, const fs::path& temporaryFolder,
-                                        const std::function<void(const QString&)>& notice) {
-  FtpDownloadResult result;
-  Show(notice, FormatString(kStringConnecting, {kFtpTargetName}));
-  ftp::FtpServer server;
-  std::vector<std::string> names;
-  if (!ReadFtpDownloadServer(server) || !ftp::ListNames(server, names).ok) {
-    result.failure = FormatString(kStringConnectFailed, {kFtpTargetName});
-    return result;
-  }
-  result.connected = true;
-  int counter = 1;
+FtpDownloadResult DownloadServerRecords(RecordImporter& importer, const std::function<void(const QString&)>& notice,
+                                        const NetworkWait& wait) {
+  return Download(importer, notice, wait).Run();
+}
 
-  for (const std::string& name : WithExtension(names, ".tavrin")) {
-    Show(notice, FormatString(kStringReceivingNumber, {QString::number(counter++)}));
-    const fs::path local = temporaryFolder / name;
-    if (!ftp::Download(server, name, local).ok) break;  // the rest stays on the server
-    if (importer.ImportDeviceRecordFile(local)) {
-      ++result.imported;
-      ftp::Delete(server, name);
-    }
-    RemoveLocal(local);
-  }
-
-  QString records;
-  GetDataPathSetting(records);
-  const fs::path recordsFolder = records.toStdString();
-  for (const std::string& iniName : WithExtension(names, ".ini")) {
-    Show(notice, FormatString(kStringReceivingNumber, {QString::number(counter++)}));
-    const std::string base = iniName.substr(0, iniName.find('.'));
-    if (base.empty()) continue;
-    const fs::path localIni = recordsFolder / iniName;
-    if (!ftp::Download(server, iniName, localIni).ok) break;
-    const std::string recordName = base + ".tavrin";
-    std::error_code error;
-    const bool recordExisted = fs::exists(recordsFolder / recordName, error);
-    // Without its record file the pair stays on the server for a later try.
-    const bool fetched = ftp::Download(server, base + ".qelb", recordsFolder / recordName).ok;
-    if (fetched && importer.ImportRecordIniSection(localIni, recordName)) {
-      ++result.imported;
-      ftp::Delete(server, base + ".qelb");
-      ftp::Delete(server, iniName);
-    } else if (fetched && !recordExisted) {
-      RemoveLocal(recordsFolder / recordName);  // no row refers to it
-    }
-    RemoveLocal(localIni);
-  }
-  return result;
+QString DescribeDownloadFailures(const FtpDownloadResult& result) {
+  if (result.notImported.isEmpty()) return QString();
+  return QStringLiteral("These files of the FTP server were not imported:\n") +
+         result.notImported.join(QLatin1Char('\n'));
 }

@@ -1,11 +1,13 @@
 #include "platform/ftp/FtpClient.h"
 
 #include "platform/paths/Paths.h"
+#include "platform/paths/PrivateFiles.h"
 
 #include <curl/curl.h>
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <system_error>
@@ -24,7 +26,8 @@ size_t AppendText(char* data, size_t size, size_t count, void* target) {
 }
 
 size_t WriteFile(char* data, size_t size, size_t count, void* target) {
-  return std::fwrite(data, size, count, static_cast<std::FILE*>(target)) * size;
+  const int fd = *static_cast<int*>(target);
+  return paths::WriteAllBytes(fd, data, size * count) ? size * count : 0;
 }
 
 size_t ReadFile(char* data, size_t size, size_t count, void* source) {
@@ -52,6 +55,12 @@ struct Session {
   Handle curl{curl_easy_init(), curl_easy_cleanup};
   std::string error;
 };
+
+bool RefusedName(const std::string& name, FtpResult& result) {
+  if (paths::IsPlainFileName(name)) return false;
+  result.message = "not a usable file name: " + name;
+  return true;
+}
 
 // A handle set up for the server and the name (empty: the login folder).
 bool Prepare(Session& session, const FtpServer& server, const std::string& name, FtpResult& result) {
@@ -129,8 +138,7 @@ FtpResult ListNames(const FtpServer& server, std::vector<std::string>& names) {
     if (end == std::string::npos) end = listing.size();
     std::string line = listing.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string name = paths::FinalComponent(line);
-    if (!name.empty()) names.push_back(name);
+    if (!line.empty()) names.push_back(line);
     start = end + 1;
   }
   return result;
@@ -139,32 +147,25 @@ FtpResult ListNames(const FtpServer& server, std::vector<std::string>& names) {
 FtpResult Download(const FtpServer& server, const std::string& name, const fs::path& to) {
   Session session;
   FtpResult result;
-  if (!Prepare(session, server, name, result)) return result;
-  fs::path partial = to;
-  partial += ".part";
-  std::FILE* file = std::fopen(partial.c_str(), "wb");
-  if (file == nullptr) {
-    result.message = "cannot write " + partial.string();
-    return result;
-  }
-  curl_easy_setopt(session.curl.get(), CURLOPT_WRITEFUNCTION, WriteFile);
-  curl_easy_setopt(session.curl.get(), CURLOPT_WRITEDATA, file);
-  result = Run(session);
-  const bool closed = std::fclose(file) == 0;
-  std::error_code error;
-  if (result.ok && !closed) result = {false, "cannot write " + partial.string()};
-  if (result.ok) {
-    fs::rename(partial, to, error);
-    if (error) result = {false, "cannot store " + to.string() + ": " + error.message()};
-  }
-  if (!result.ok) fs::remove(partial, error);
+  if (RefusedName(name, result) || !Prepare(session, server, name, result)) return result;
+  int error = 0;
+  const bool placed = paths::WriteFileBeside(
+      to, paths::Placement::KeepExisting,
+      [&](int fd) {
+        curl_easy_setopt(session.curl.get(), CURLOPT_WRITEFUNCTION, WriteFile);
+        curl_easy_setopt(session.curl.get(), CURLOPT_WRITEDATA, &fd);
+        result = Run(session);
+        return result.ok;
+      },
+      error);
+  if (!placed && (result.ok || result.message.empty())) result = {false, "cannot store " + to.string() + ": " + std::strerror(error)};
   return result;
 }
 
 FtpResult Delete(const FtpServer& server, const std::string& name) {
   Session session;
   FtpResult result;
-  if (!Prepare(session, server, "", result)) return result;
+  if (RefusedName(name, result) || !Prepare(session, server, "", result)) return result;
   curl_slist* commands = curl_slist_append(nullptr, ("DELE " + name).c_str());
   curl_easy_setopt(session.curl.get(), CURLOPT_QUOTE, commands);
   curl_easy_setopt(session.curl.get(), CURLOPT_NOBODY, 1L);
@@ -175,10 +176,7 @@ FtpResult Delete(const FtpServer& server, const std::string& name) {
 
 FtpResult Upload(const FtpServer& server, const fs::path& from, const std::string& name) {
   FtpResult result;
-  if (paths::FinalComponent(name) != name || name.find_first_of("\r\n") != std::string::npos) {
-    result.message = "not a usable file name: " + name;
-    return result;
-  }
+  if (RefusedName(name, result)) return result;
   std::FILE* file = std::fopen(from.c_str(), "rb");
   if (file == nullptr) {
     result.message = "cannot read " + from.string();

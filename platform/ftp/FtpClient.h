@@ -2,8 +2,9 @@
 // One FTP server, spoken to with libcurl: plain FTP or explicit FTPS (AUTH
 // TLS, protected data), passive or active. Every operation is one short
 // session with fixed time-outs, so no caller waits longer than those.
-// Names that come from the server are reduced to their final component
-// before they touch a local path.
+// A name handed to an operation must be a plain file name of the login
+// folder (paths::IsPlainFileName); any other is refused before a command is
+// sent.
 
 #include <filesystem>
 #include <string>
@@ -31,11 +32,15 @@ struct FtpResult {
   std::string message;  // what failed, for the user
 };
 
-// File names in the login folder.
+// File names in the login folder, as the server lists them: callers refuse
+// those that are not plain file names.
 FtpResult ListNames(const FtpServer& server, std::vector<std::string>& names);
 
-// Fetches a file of the login folder to the local path. The bytes arrive
-// beside it and replace it only when complete.
+// Fetches a file of the login folder to a local path that must not exist
+// yet. The bytes arrive beside it through the private-file writer (a new
+// file's private mode) and take its name only when the transfer completed;
+// a transfer cut off leaves nothing, and a file already under the name is
+// never replaced (the download fails).
 FtpResult Download(const FtpServer& server, const std::string& name, const std::filesystem::path& to);
 
 FtpResult Delete(const FtpServer& server, const std::string& name);

@@ -80,6 +80,13 @@ std::string FinalComponent(std::string_view name) {
   return std::string(last);
 }
 
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || FinalComponent(name) != name) return false;
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
 PrivateWorkFolder::PrivateWorkFolder(const std::string& prefix) {
   if (!EnsureWorkingFolder()) return;
   std::string pattern = (WorkingFolder() / (prefix + "XXXXXX")).string();

@@ -55,4 +55,11 @@ std::string MapLegacyPath(std::string_view text);
 // give an empty name.
 std::string FinalComponent(std::string_view name);
 
+// True when a name received from outside can name a file as it is: not
+// empty, its own final component (no folder part, not "." or ".."), and
+// free of control characters (a line feed in a name would end up in a
+// record's stored path or in a server command). Callers refuse the others
+// by name rather than reduce them.
+bool IsPlainFileName(std::string_view name);
+
 }  // namespace tavrin::paths

@@ -18,19 +18,6 @@ namespace {
 constexpr char kPartialSuffix[] = ".partial";
 constexpr int kSuffixDigits = 6;
 
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
 fs::path PartialName(const fs::path& to) {
   static thread_local std::mt19937 random{std::random_device{}()};
   std::string digits = std::to_string(random() % 1000000);
@@ -73,6 +60,19 @@ int PlaceWithoutReplacing(const fs::path& from, const fs::path& to) {
 }
 
 }  // namespace
+
+bool WriteAllBytes(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
 
 bool EnsurePrivateFolder(const fs::path& folder) {
   if (folder.empty()) return false;
@@ -118,7 +118,7 @@ bool WriteFileBeside(const fs::path& to, Placement placement, const std::functio
 }
 
 bool WriteBytesBeside(const fs::path& to, Placement placement, std::string_view bytes, int& error) {
-  return WriteFileBeside(to, placement, [bytes](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); }, error);
+  return WriteFileBeside(to, placement, [bytes](int fd) { return WriteAllBytes(fd, bytes.data(), bytes.size()); }, error);
 }
 
 bool CopyFileBeside(const fs::path& from, const fs::path& to, Placement placement, int& error) {
@@ -140,7 +140,7 @@ bool CopyFileBeside(const fs::path& from, const fs::path& to, Placement placemen
             readError = errno;
             return false;
           }
-          if (!WriteAll(out, buffer, static_cast<size_t>(got))) return false;
+          if (!WriteAllBytes(out, buffer, static_cast<size_t>(got))) return false;
         }
       },
       error);

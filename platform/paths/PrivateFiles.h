@@ -39,6 +39,9 @@ enum class Placement {
 bool WriteFileBeside(const std::filesystem::path& to, Placement placement,
                      const std::function<bool(int fd)>& write, int& error);
 
+// Writes every byte to the open file (a write callback's helper); false on an error.
+bool WriteAllBytes(int fd, const char* data, size_t size);
+
 // WriteFileBeside with bytes already in memory.
 bool WriteBytesBeside(const std::filesystem::path& to, Placement placement, std::string_view bytes, int& error);
 

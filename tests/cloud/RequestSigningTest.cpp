@@ -2,6 +2,7 @@
 // signing process (fixed date, keys and request, known signature): moto
 // accepts any signature, so this is where a signing fault shows.
 #include "platform/cloud/HttpCall.h"
+#include "tests/transfer/TestServers.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +22,7 @@ using namespace tavrin::cloud;
 class RecordingServer {
  public:
   RecordingServer() {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener_, 1);
-    socklen_t length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    listener_ = transfertest::LoopbackListener(1, port_);
     thread_ = std::thread([this] {
       const int peer = accept(listener_, nullptr, nullptr);
       if (peer < 0) return;

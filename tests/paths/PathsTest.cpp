@@ -74,3 +74,24 @@ TEST(Paths, FinalComponentDropsEveryFolder) {
   EXPECT_EQ(FinalComponent(".."), "");
   EXPECT_EQ(FinalComponent("dir/"), "");
 }
+
+struct NameCase {
+  const char* label;
+  std::string name;
+  bool plain;
+};
+
+class PlainFileName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(PlainFileName, OnlyOneComponentWithoutControlCharacters) {
+  EXPECT_EQ(IsPlainFileName(GetParam().name), GetParam().plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PlainFileName,
+    ::testing::Values(NameCase{"Plain", "A-20240101.tavrin", true}, NameCase{"Japanese", "心電図.ini", true},
+                      NameCase{"Empty", "", false}, NameCase{"Dot", ".", false}, NameCase{"DotDot", "..", false},
+                      NameCase{"FolderPart", "../x.tavrin", false}, NameCase{"BackslashFolder", "..\\x.tavrin", false},
+                      NameCase{"LineFeed", "a\nb.tavrin", false}, NameCase{"CarriageReturn", "a.tavrin\r", false},
+                      NameCase{"Tab", "a\tb.tavrin", false}, NameCase{"Delete", "a\x7f.tavrin", false}),
+    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });

@@ -391,6 +391,41 @@ TEST_F(ManagerDialog, FileThatCannotBeRemovedKeepsItsRowAndSaysSo) {
   EXPECT_FALSE(fs::exists(entries[23].file));
 }
 
+// A row whose stored path is empty names no record file: it is never taken
+// for the records folder, so neither the delete nor the open touches that.
+TEST_F(ManagerDialog, AnEmptyStoredPathNeverNamesTheRecordsFolder) {
+  const StoredEntry entry = entries[24];
+  LibraryChanged();
+  const fs::path emptyRecords = TempProfile::Current().Root() / "empty-records-folder";
+  fs::create_directories(emptyRecords);
+  SetDataPathSetting(QString::fromStdString(emptyRecords.string()));
+  ASSERT_TRUE(Execute("UPDATE ecg_file SET ecg_file_path = '' WHERE ecg_file_id = ?", {entry.rowId}));
+  dialog = std::make_unique<CDocManageDlg>(&record);  // reads the records folder set above
+  dialog->showMessage = [this](const QString& text) { messages << text; };
+  dialog->askYesNo = [](const QString&) { return true; };
+  dialog->OnSearch();
+  SetDataPathSetting(QString::fromStdString(LibraryFolder().string()));
+  QTreeWidgetItem* empty = nullptr;
+  for (int i = 0; i < dialog->List()->topLevelItemCount(); ++i)
+    if (Row(i)->text(5).isEmpty()) empty = Row(i);
+  ASSERT_NE(empty, nullptr) << "the row is listed with its empty path, not the folder's";
+  EXPECT_EQ(RowValue("ecg_file_path", entry.rowId).toString(), QString());
+
+  empty->setCheckState(0, Qt::Checked);
+  dialog->OnDeleteFiles();
+  EXPECT_TRUE(fs::is_directory(emptyRecords)) << "the records folder stays";
+  EXPECT_EQ(RowValue("COUNT(*)", entry.rowId).toInt(), 1) << "the row stays, named";
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("the stored path names no record file"))) << messages[0].toStdString();
+
+  messages.clear();
+  dialog->List()->setCurrentItem(empty);
+  dialog->OnOpenFile();
+  EXPECT_EQ(dialog->recordOpened, 0);
+  EXPECT_EQ(messages, QStringList{QStringLiteral("心電図データファイルを開けません：the stored path names no record file")});
+  EXPECT_TRUE(fs::is_directory(emptyRecords));
+}
+
 TEST_F(ManagerDialog, CompareGivesTheOlderRecordFirstOnlyForTwoCheckedRows) {
   dialog->OnSearch();
   std::vector<std::pair<QString, QString>> compared;

@@ -4,6 +4,7 @@
 #include "app/records/DocManageDlg.h"
 #include "app/settings/TransferSettings.h"
 #include "app/transfer/ProgressModual.h"
+#include "app/transfer/TransferTexts.h"
 #include "app/review/StringTable.h"
 #include "platform/paths/Paths.h"
 #include "tests/database/DatabaseTestSupport.h"
@@ -111,7 +112,7 @@ TEST_F(ManagerImports, TransferCommandsSayWhyTheyCannotRunAndChangeNothing) {
   // No FTP download server configured (a new profile has none).
   messages.clear();
   dialog->OnFtpDownload();
-  ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages, QStringList{FormatString(kStringConnectFailed, {kFtpTargetName})});
   // No upload target enabled.
   messages.clear();
   CProgressModual worker;

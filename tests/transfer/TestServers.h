@@ -1,7 +1,8 @@
 #pragma once
 // Real servers for the transfer tests, each started by the test on
 // 127.0.0.1 with a free port and stopped with it: pyftpdlib (plain FTP,
-// explicit FTPS, or one that goes away during an upload) and moto_server
+// explicit FTPS, one that goes away during an upload, or one that cuts
+// downloads short) and moto_server
 // (user pool, identity pool and object store).
 
 #include "app/transfer/CloudSettings.h"
@@ -63,12 +64,12 @@ struct TestCertificate {
 
 class FtpTestServer {
  public:
-  enum class Mode { Plain, Tls, StopDuringUpload };
+  enum class Mode { Plain, Tls, StopDuringUpload, CutDownloads };
   FtpTestServer(const fs::path& root, Mode mode, const fs::path& serverPem = {}, const QString& user = "tavrin",
                 const QString& password = "s3cret") {
     fs::create_directories(root);
     QStringList arguments{Script("ftp_server.py"), QString::fromStdString(root.string()), user, password,
-                          mode == Mode::Tls ? "tls" : mode == Mode::Plain ? "plain" : "stop-during-upload"};
+                          ModeName(mode)};
     if (mode == Mode::Tls) arguments << QString::fromStdString(serverPem.string());
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start("/usr/bin/python3", arguments);
@@ -88,6 +89,15 @@ class FtpTestServer {
       process_.waitForFinished(10000);
     }
   }
+  static QString ModeName(Mode mode) {
+    switch (mode) {
+      case Mode::Plain: return "plain";
+      case Mode::Tls: return "tls";
+      case Mode::StopDuringUpload: return "stop-during-upload";
+      case Mode::CutDownloads: return "cut-downloads";
+    }
+    return "plain";
+  }
   bool Started() const { return port_ > 0; }
   int Port() const { return port_; }
   // Waits for a server that ends by itself (the stopping mode).
@@ -98,6 +108,20 @@ class FtpTestServer {
   QByteArray buffer_;
   int port_ = 0;
 };
+
+// A socket listening on 127.0.0.1 at a free port, which port receives.
+inline int LoopbackListener(int backlog, int& port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  listen(fd, backlog);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  port = ntohs(address.sin_port);
+  return fd;
+}
 
 // A port nothing listens on: bound, then released.
 inline int UnusedPort() {

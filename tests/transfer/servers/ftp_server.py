@@ -1,8 +1,11 @@
 # An FTP server for the transfer tests, on 127.0.0.1 and a free port, which
 # it prints as "PORT <n>" once it listens.
-#   ftp_server.py <root> <user> <password> <plain|tls|stop-during-upload> [<key+certificate file>]
+#   ftp_server.py <root> <user> <password> <plain|tls|stop-during-upload|cut-downloads> [<key+certificate file>]
 # stop-during-upload: the process ends as soon as the first upload's first
 # bytes arrive, as a server that goes away in the middle of a transfer.
+# cut-downloads: a record file (".tavrin" or ".qelb") whose name holds "cut"
+# is sent only in its first half before the data connection closes, as a
+# transfer cut off; the size the server announces stays the whole one.
 import os
 import sys
 
@@ -39,6 +42,37 @@ else:
             handle_read_event = handle_read
 
         handler.dtp_handler = StoppingDTP
+
+if mode == "cut-downloads":
+    from pyftpdlib.filesystems import AbstractedFS
+
+    class HalfFile:
+        def __init__(self, file, size):
+            self._file = file
+            self._left = size // 2
+
+        def read(self, count=-1):
+            if count < 0 or count > self._left:
+                count = self._left
+            data = self._file.read(count)
+            self._left -= len(data)
+            return data
+
+        def __getattr__(self, name):
+            if name == "fileno":
+                raise AttributeError(name)  # no sendfile: the whole file would go
+            return getattr(self._file, name)
+
+    class CuttingFS(AbstractedFS):
+        def open(self, filename, mode):
+            file = super().open(filename, mode)
+            name = os.path.basename(filename)
+            if "r" in mode and "cut" in name and name.endswith((".tavrin", ".qelb")):
+                return HalfFile(file, os.path.getsize(filename))
+            return file
+
+    handler.abstracted_fs = CuttingFS
+    handler.use_sendfile = False
 
 handler.authorizer = authorizer
 handler.permit_foreign_addresses = False
