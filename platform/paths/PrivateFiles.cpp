@@ -120,6 +120,10 @@ bool StagedFile::Write(const fs::path& to, const std::function<bool(int fd)>& wr
   return true;
 }
 
+bool StagedFile::WriteBytes(const fs::path& to, std::string_view bytes, int& error) {
+  return Write(to, [bytes](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); }, error);
+}
+
 bool StagedFile::Copy(const fs::path& from, const fs::path& to, int& error) {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
@@ -187,7 +191,8 @@ bool WriteFileBeside(const fs::path& to, Placement placement, const std::functio
 }
 
 bool WriteBytesBeside(const fs::path& to, Placement placement, std::string_view bytes, int& error) {
-  return WriteFileBeside(to, placement, [bytes](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); }, error);
+  StagedFile staged;
+  return staged.WriteBytes(to, bytes, error) && staged.Place(placement, error);
 }
 
 bool CopyFileBeside(const fs::path& from, const fs::path& to, Placement placement, int& error) {

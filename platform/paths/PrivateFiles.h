@@ -55,6 +55,8 @@ class StagedFile {
   // Writes the file beside `to` through write and syncs it; false with the
   // system error number, nothing left.
   bool Write(const std::filesystem::path& to, const std::function<bool(int fd)>& write, int& error);
+  // Write with bytes already in memory.
+  bool WriteBytes(const std::filesystem::path& to, std::string_view bytes, int& error);
   // Write with the bytes of another file.
   bool Copy(const std::filesystem::path& from, const std::filesystem::path& to, int& error);
   // Renames the written file to `to`; false with error, and the file stays

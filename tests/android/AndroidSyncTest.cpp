@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -214,5 +216,89 @@ TEST_F(AndroidSyncTest, TabletWithoutListEndsQuietly) {
   EXPECT_EQ(Rows(), 0);
   EXPECT_FALSE(fs::exists(TabletFolder() / kList));
 }
+
+}  // namespace
+
+namespace {
+
+// A tablet list that must not lose or replace anything: what is on the
+// tablet, what the sync must store, what the list reads afterwards and
+// which names the end message gives.
+struct HostileListCase {
+  const char* label;
+  const char* list;
+  std::vector<std::pair<std::string, int>> records;  // tablet file, record seconds (0: 65535 s over 10 samples)
+  std::vector<std::string> storedFiles;               // record files afterwards, in name order
+  const char* rewritten;
+  std::vector<std::string> named;  // in the end message
+};
+
+class AndroidSyncHostileList : public AndroidSyncTest, public ::testing::WithParamInterface<HostileListCase> {};
+
+TEST_P(AndroidSyncHostileList, EveryEntryIsKeptAndEveryRefusalNamed) {
+  const HostileListCase& c = GetParam();
+  // A record stored earlier under a name the tablet uses again.
+  std::ofstream(records_ / "same.tavrin") << "stored earlier";
+  for (const auto& [name, seconds] : c.records) {
+    AndroidRecordFields fields;
+    fields.recordSecond = seconds == 0 ? 65535 : seconds;
+    if (seconds == 0) fields.samplesPerLead.assign(12, 10);
+    PutOnTablet(name, BuildAndroidXml(fields));
+  }
+  PutOnTablet(kList, c.list);
+  SyncWitness witness;
+  EXPECT_EQ(Sync(witness).status, AndroidSyncStatus::Done);
+  EXPECT_EQ(TabletFile(kList), c.rewritten);
+  std::vector<std::string> files;
+  for (const auto& item : fs::directory_iterator(records_)) files.push_back(item.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, c.storedFiles);
+  EXPECT_EQ(ReadFileText(records_ / "same.tavrin"), "stored earlier");
+  EXPECT_EQ(Rows(), static_cast<int>(c.storedFiles.size()) - 1);
+  if (c.named.empty()) {
+    EXPECT_TRUE(witness.messages.isEmpty()) << witness.messages.join('\n').toStdString();
+  } else {
+    ASSERT_EQ(witness.messages.size(), 1);
+    for (const std::string& name : c.named)
+      EXPECT_TRUE(witness.messages[0].contains(QString::fromStdString(name))) << name << "\n"
+                                                                             << witness.messages[0].toStdString();
+  }
+  EXPECT_FALSE(PullFoldersLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, AndroidSyncHostileList,
+    ::testing::Values(
+        HostileListCase{"PathWithoutXmlBetweenRecords",
+                        "1@0_good1.xml&0_/etc/passwd&0_rec2.xml&",
+                        {{"good1.xml", 1}, {"rec2.xml", 1}},
+                        {"good1.tavrin", "rec2.tavrin", "same.tavrin"},
+                        "1@1_good1.xml&0_/etc/passwd&1_rec2.xml&",
+                        {"/etc/passwd"}},
+        HostileListCase{"LineFeedInAName",
+                        "0@0_a.xml&0_b\nc.xml&0_d.xml&",
+                        {{"a.xml", 1}, {"d.xml", 1}},
+                        {"a.tavrin", "d.tavrin", "same.tavrin"},
+                        "1@1_a.xml&0_b\nc.xml&1_d.xml&",
+                        {"0_b?c.xml"}},
+        HostileListCase{"StatedLengthFarBeyondItsSamples",
+                        "0@0_long.xml&0_a.xml&",
+                        {{"long.xml", 0}, {"a.xml", 1}},
+                        {"a.tavrin", "same.tavrin"},
+                        "1@0_long.xml&1_a.xml&",
+                        {"long.xml"}},
+        HostileListCase{"HeaderAloneInTheFirstPiece",
+                        "0@&0_a.xml&",
+                        {{"a.xml", 1}},
+                        {"a.tavrin", "same.tavrin"},
+                        "1@1_a.xml&",
+                        {}},
+        HostileListCase{"NameOfAStoredRecord",
+                        "0@2_same.xml&",
+                        {{"same.xml", 1}},
+                        {"same-2.tavrin", "same.tavrin"},
+                        "1@1_same.xml&",
+                        {}}),
+    [](const ::testing::TestParamInfo<HostileListCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

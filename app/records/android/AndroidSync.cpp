@@ -59,9 +59,17 @@ const char* Reason(AndroidImportResult result) {
     case AndroidImportResult::Unreadable: return "ファイルを読み込めませんでした";
     case AndroidImportResult::Failed: return "保存できませんでした";
     case AndroidImportResult::TooLong: return "記録時間が長すぎます";
+    case AndroidImportResult::ShortOfSamples: return "波形データが記録時間に足りません";
     case AndroidImportResult::Stored: break;
   }
   return "";
+}
+
+// A name as the tablet wrote it, its control characters shown as '?'.
+std::string Printable(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return text;
 }
 
 QString FailureText(const char* detail) {
@@ -129,7 +137,7 @@ void RunSteps(AndroidSyncProgress& progress, AndroidSyncMessages& messages, cons
   for (const AndroidListEntry& entry : adb.Entries()) {
     if (!entry.wanted) continue;
     if (entry.name.empty())
-      report.notStored.push_back("\"" + entry.rawName + "\": ファイル名が正しくありません");
+      report.notStored.push_back("\"" + Printable(entry.status + entry.rawName) + "\": ファイル名が正しくありません");
     else if (!entry.pulled)
       report.notStored.push_back(entry.name + ": タブレットから取得できませんでした");
   }
