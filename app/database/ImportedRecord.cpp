@@ -78,6 +78,7 @@ ImportedRecordOutcome StoreImportedRecord(const ImportedRecordRequest& request,
       // The file was placed a moment ago under a name nobody else had: ours to take back.
       std::error_code removeError;
       fs::remove(placed, removeError);
+      outcome.rowFailed = true;
       outcome.failure = RowFailure(driverText);
       return outcome;
     }
@@ -85,6 +86,7 @@ ImportedRecordOutcome StoreImportedRecord(const ImportedRecordRequest& request,
   } else {
     const fs::path target = file.Target();
     if (!AddRow(request, RowText(target, request.rowPath), row, driverText)) {
+      outcome.rowFailed = true;
       outcome.failure = RowFailure(driverText);
       return outcome;
     }

@@ -43,6 +43,7 @@ struct ImportedRecordRequest {
 struct ImportedRecordOutcome {
   bool stored = false;
   std::filesystem::path file;  // where the record file lies (stored only)
+  bool rowFailed = false;      // the row, not the file, could not be stored
   QString failure;             // why not, for the import's end message
 };
 
