@@ -43,7 +43,7 @@ class ClosingOnce : public AndroidSyncProgress {
 // the sync's clean-up step says, then the folder with whatever is left.
 class PullFolder {
  public:
-  PullFolder() : folder_("android-") {}
+  PullFolder() : folder_(kTabletPullFolderPrefix) {}
   ~PullFolder() {
     if (!folder_.path().empty()) DeleteXmlAndTxtFiles(folder_.path());
   }

@@ -27,6 +27,10 @@ namespace tavrin::database {
 class CDatabase;
 }
 
+// The pulled records' own private folder in the working folder: this prefix
+// and six random characters. The start removes those a killed sync left.
+inline constexpr const char* kTabletPullFolderPrefix = "android-";
+
 // What the sync reports its progress to.
 class AndroidSyncProgress {
  public:
