@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <chrono>
 
 #include <vector>
 
@@ -42,9 +43,10 @@ const char* kList = "XML_FileName_List.txt";
 
 class AndroidSyncTest : public TabletRig {
  protected:
-  AndroidSyncReport Sync(SyncWitness& witness) {
+  AndroidSyncReport Sync(SyncWitness& witness, std::chrono::milliseconds adbSilenceLimit = std::chrono::seconds(30)) {
     AndroidSyncOptions options;
     options.programFolder = program_;
+    options.adbSilenceLimit = adbSilenceLimit;
     return RunAndroidSync(witness, witness, options);
   }
   static std::string Record(int seconds, const char* name) {
@@ -174,6 +176,7 @@ TEST_F(AndroidSyncTest, RecordThatCannotBeImportedStaysUnmarkedEvenWithAndroidDe
 struct RefusalCase {
   const char* label;
   const char* devices;  // null: no adb in the program folder
+  const char* says;     // what the message says after the failure line
 };
 
 class AndroidSyncRefusal : public AndroidSyncTest, public ::testing::WithParamInterface<RefusalCase> {};
@@ -191,6 +194,8 @@ TEST_P(AndroidSyncRefusal, NothingChangesOnEitherSide) {
   EXPECT_EQ(Sync(witness).status, AndroidSyncStatus::NotConnected) << c.label;
   ASSERT_EQ(witness.messages.size(), 1) << c.label;
   EXPECT_TRUE(witness.messages[0].startsWith(QStringLiteral("同期できませんでした"))) << c.label;
+  EXPECT_TRUE(witness.messages[0].contains(QString::fromUtf8(c.says))) << c.label << "\n"
+                                                                       << witness.messages[0].toStdString();
   EXPECT_EQ(witness.icons[0], AndroidSyncIcon::Stop);
   EXPECT_TRUE(witness.closed);
   EXPECT_EQ(TabletFile(kList), "0@0_a.xml&") << c.label;
@@ -203,10 +208,34 @@ TEST_P(AndroidSyncRefusal, NothingChangesOnEitherSide) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, AndroidSyncRefusal,
-                         ::testing::Values(RefusalCase{"no tablet", ""},
-                                           RefusalCase{"unauthorised tablet", "R58M0001\tunauthorized\n"},
-                                           RefusalCase{"two tablets", "R58M0001\tdevice\nR58M0002\tdevice\n"},
-                                           RefusalCase{"adb missing", nullptr}));
+                         ::testing::Values(RefusalCase{"no tablet", "", "接続されていません"},
+                                           RefusalCase{"unauthorised tablet", "R58M0001\tunauthorized\n",
+                                                       "「許可」を選んでから"},
+                                           RefusalCase{"two tablets", "R58M0001\tdevice\nR58M0002\tdevice\n",
+                                                       "複数のタブレット"},
+                                           RefusalCase{"adb missing", nullptr, "adb"}));
+
+// An adb that hangs (prints nothing, never ends) is ended after the silence
+// limit and the sync says it failed; the tablet's list stays as it was.
+class AndroidSyncHungAdb : public AndroidSyncTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AndroidSyncHungAdb, EndsTheSyncWithItsFailureMessage) {
+  PutOnTablet("a.xml", Record(1, "A"));
+  PutOnTablet(kList, "0@0_a.xml&");
+  HangOn(GetParam());
+  SyncWitness witness;
+  EXPECT_EQ(Sync(witness, std::chrono::milliseconds(500)).status, AndroidSyncStatus::Failed);
+  ASSERT_EQ(witness.messages.size(), 1);
+  EXPECT_TRUE(witness.messages[0].startsWith(QStringLiteral("同期できませんでした")));
+  EXPECT_TRUE(witness.messages[0].contains(QStringLiteral("応答しなくなりました"))) << witness.messages[0].toStdString();
+  EXPECT_EQ(witness.icons[0], AndroidSyncIcon::Stop);
+  EXPECT_TRUE(witness.closed);
+  EXPECT_EQ(TabletFile(kList), "0@0_a.xml&");
+  EXPECT_FALSE(PullFoldersLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, AndroidSyncHungAdb, ::testing::Values("devices", "pull", "push"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(AndroidSyncTest, TabletWithoutListEndsQuietly) {
   SyncWitness witness;

@@ -91,7 +91,15 @@ void RunSteps(AndroidSyncProgress& progress, AndroidSyncMessages& messages, cons
   GetAndroidTranmitSetting(sendPatients);
   progress.PostPosition(2);
 
-  CAndroidAdb adb(options.programFolder);
+  CAndroidAdb adb(options.programFolder, options.adbSilenceLimit);
+  // A hung adb ends the sync with its failure message; nothing more is sent to the tablet.
+  const auto fellSilent = [&] {
+    if (!adb.FellSilent()) return false;
+    progress.Close();
+    messages.Show(FailureText("adb が応答しなくなりました（タブレットとの接続を確認してください）"), AndroidSyncIcon::Stop);
+    report.status = AndroidSyncStatus::Failed;
+    return true;
+  };
   if (!adb.Init(folder.Path(), markDeleted != 0)) {
     progress.Close();
     messages.Show(FailureText("adb がプログラムフォルダにありません"), AndroidSyncIcon::Stop);
@@ -99,9 +107,15 @@ void RunSteps(AndroidSyncProgress& progress, AndroidSyncMessages& messages, cons
     return;
   }
   const int devices = adb.CountDevices();
+  if (fellSilent()) return;
   if (devices != 1) {
     progress.Close();
-    messages.Show(FailureText(devices < 0 ? "タブレットが接続されていません" : "複数のタブレットが接続されています"),
+    messages.Show(FailureText(devices == CAndroidAdb::kTabletNotAllowed
+                                  ? "タブレットがこのコンピュータからの USB デバッグを許可していません。\n"
+                                    "タブレットに表示される「USB デバッグを許可しますか？」で「許可」を選んでから、"
+                                    "もう一度同期してください"
+                              : devices < 0 ? "タブレットが接続されていません"
+                                            : "複数のタブレットが接続されています"),
                   AndroidSyncIcon::Stop);
     report.status = AndroidSyncStatus::NotConnected;
     return;
@@ -114,13 +128,16 @@ void RunSteps(AndroidSyncProgress& progress, AndroidSyncMessages& messages, cons
     std::filesystem::remove(list, error);
   }
   progress.PostPosition(10);
-  if (!adb.ReadFileList()) {
+  const bool listRead = adb.ReadFileList();
+  if (fellSilent()) return;
+  if (!listRead) {
     progress.Close();
     report.status = AndroidSyncStatus::NoList;
     return;
   }
   progress.PostPosition(15);
   report.pulled = adb.PullNewFiles();
+  if (fellSilent()) return;
   progress.PostPosition(50);
   const std::vector<AndroidImportOutcome> outcomes =
       ImportAndroidFolder(adb.ReplaceNames(), folder.Path(), 50, &progress, options.database);
@@ -142,6 +159,7 @@ void RunSteps(AndroidSyncProgress& progress, AndroidSyncMessages& messages, cons
       report.notStored.push_back(entry.name + ": タブレットから取得できませんでした");
   }
   adb.WriteFileList(storedNames);
+  if (fellSilent()) return;
   progress.PostPosition(100);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   progress.Close();

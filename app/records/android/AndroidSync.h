@@ -19,6 +19,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ class AndroidSyncMessages {
 struct AndroidSyncOptions {
   std::filesystem::path programFolder;            // where adb lies; empty: the running program's folder
   tavrin::database::CDatabase* database = nullptr;  // none: the recordsets connect themselves
+  // An adb run that prints nothing for this long is ended and fails the sync.
+  std::chrono::milliseconds adbSilenceLimit = std::chrono::seconds(30);
 };
 
 enum class AndroidSyncStatus {
@@ -60,7 +63,7 @@ enum class AndroidSyncStatus {
   NotConnected, // no adb, no tablet or several tablets: nothing changed
   NoList,       // the tablet's list could not be pulled
   Done,
-  Failed,       // an unexpected failure (memory, folder) stopped it
+  Failed,       // an unexpected failure (memory, folder, an adb that hung) stopped it
 };
 
 struct AndroidSyncReport {
