@@ -7,15 +7,15 @@
 // with "Android Del"). A record that was not stored stays unmarked, so the
 // next sync tries it again.
 //
-// Runs to its end on the calling (UI) thread; each adb run blocks it. A
-// second call while one runs returns at once.
+// Runs to its end on the calling thread, never touching a widget; each adb
+// run blocks that thread until adb ends or falls silent (the silence limit).
+// A second call while one runs returns at once.
 //
-// Wiring, in CDocManageDlg::OnAndroidSync:
-//   create the progress window (range 100, no cancel), then
-//   RunAndroidSync(progressAdapter, messageAdapter);
-// where the adapters forward PostPosition to CProgressDlg::PostPosition
-// (progress operation 4), Close to destroying the window, and Show to a
-// message box with the stop or information icon over the record manager.
+// Wiring, in CDocManageDlg::OnAndroidSync: the progress window (range 100,
+// no cancel) is made on the UI thread; RunAndroidSync runs on a worker whose
+// adapters post the positions to it and keep Close and the messages for the
+// UI thread, which shows them (stop or information icon) once the worker has
+// ended, while it keeps painting in the meantime.
 
 #include <QString>
 
