@@ -3,6 +3,7 @@
 #include "platform/paths/Paths.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -51,6 +52,39 @@ int OpenStandardInput(std::string_view text) {
   return fd;
 }
 
+// Waits for the child's end; with a limit, polls and ends its process group
+// once the capture file has not grown for that long (false then).
+bool WaitForChild(pid_t child, int capture, std::chrono::milliseconds silenceLimit, int& status) {
+  if (silenceLimit.count() <= 0) {
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return true;
+  }
+  using Clock = std::chrono::steady_clock;
+  off_t lastSize = -1;
+  Clock::time_point lastOutput = Clock::now();
+  for (;;) {
+    const pid_t ended = waitpid(child, &status, WNOHANG);
+    if (ended == child) return true;
+    if (ended < 0 && errno != EINTR) {
+      status = -1;  // nothing left to wait for: no exit status to report
+      return true;
+    }
+    struct stat info {};
+    if (fstat(capture, &info) == 0 && info.st_size != lastSize) {
+      lastSize = info.st_size;
+      lastOutput = Clock::now();
+    }
+    if (Clock::now() - lastOutput >= silenceLimit) {
+      kill(-child, SIGKILL);
+      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+      return false;
+    }
+    usleep(20000);
+  }
+}
+
 }  // namespace
 
 CExecuteCmd::CExecuteCmd(std::filesystem::path programFolder)
@@ -95,19 +129,28 @@ const char* CExecuteCmd::Execute(const std::string& program, const std::vector<s
   posix_spawn_file_actions_adddup2(&actions, capture, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, capture, STDERR_FILENO);
   posix_spawn_file_actions_addchdir_np(&actions, m_programFolder.c_str());
+  // Its own process group, so that a silent program is ended with whatever it started.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t child = -1;
-  const int spawned = posix_spawn(&child, programPath.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&child, programPath.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(input);
-  close(capture);
 
+  m_fellSilent = false;
   if (spawned == 0) {
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    if (WaitForChild(child, capture, m_silenceLimit, status)) {
+      if (WIFEXITED(status)) m_lastExitCode = WEXITSTATUS(status);
+    } else {
+      m_fellSilent = true;
     }
-    if (WIFEXITED(status)) m_lastExitCode = WEXITSTATUS(status);
   }
-  const char* text = (spawned == 0 && readOutput) ? ReadTextFile(captureName) : nullptr;
+  close(capture);
+  const char* text = (spawned == 0 && readOutput && !m_fellSilent) ? ReadTextFile(captureName) : nullptr;
   unlink(captureName.c_str());
   return text;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // CExecuteCmd runs a helper program that lies in the program's folder,
-// waits for it (without a time limit), and hands back what it wrote on its
-// standard output and standard error. Base of the FTP uploader and the
+// waits for it (without a time limit unless a silence limit is set), and
+// hands back what it wrote on its standard output and standard error. Base of the FTP uploader and the
 // tablet transport.
 //
 // The program is started directly with an argument vector (never through a
@@ -12,6 +12,7 @@
 //
 // One thread at a time per runner.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -51,6 +52,13 @@ class CExecuteCmd {
   // Exit status of the last program run (-1 when it did not run or did not exit normally).
   int LastExitCode() const { return m_lastExitCode; }
 
+  // A program that writes nothing for this long is ended (with everything it
+  // started) and its run gives no output; zero (the default) waits without a
+  // limit.
+  void SetSilenceLimit(std::chrono::milliseconds limit) { m_silenceLimit = limit; }
+  // True when the last run was ended by the silence limit.
+  bool LastRunFellSilent() const { return m_fellSilent; }
+
  protected:
   bool m_ready = false;
   std::unique_ptr<char[]> m_output;
@@ -58,4 +66,6 @@ class CExecuteCmd {
  private:
   std::filesystem::path m_programFolder;
   int m_lastExitCode = -1;
+  std::chrono::milliseconds m_silenceLimit{0};
+  bool m_fellSilent = false;
 };

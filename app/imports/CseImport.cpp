@@ -4,6 +4,7 @@
 #include "app/analysisrun/MeasureBlock.h"
 #include "app/controls/TextHelpers.h"
 #include "app/database/ECGFileRS.h"
+#include "app/database/ImportedRecord.h"
 #include "app/database/StatementLookup.h"
 #include "app/imports/ImportRows.h"
 #include "app/save/SafeFileName.h"
@@ -12,6 +13,7 @@
 #include "app/storage/ECGInfo.h"
 #include "app/storage/recordfile/RecordFile.h"
 #include "platform/paths/Paths.h"
+#include "platform/paths/PrivateFiles.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -127,54 +129,53 @@ CseImport ImportCseSamples(const fs::path& recordPath, const QString& patientNam
   std::vector<int16_t> frames(instants * kLeadCount);
   for (size_t i = 0; i < instants; ++i)
     std::copy_n(table[i].begin(), kLeadCount, frames.begin() + static_cast<std::ptrdiff_t>(i * kLeadCount));
-  if (WriteRecordFile(recordPath, contents, frames) != RecordFileError::None) return CseImport::FileNotWritten;
+  std::vector<uint8_t> bytes;
+  tavrin::paths::StagedFile file;
+  int error = 0;
+  if (EncodeRecordFile(contents, frames, bytes) != RecordFileError::None ||
+      !file.WriteBytes(recordPath, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error))
+    return CseImport::FileNotWritten;
 
-  CECGFileRS row;
-  if (!row.Open() || !row.AddNew()) {
-    std::error_code error;
-    fs::remove(recordPath, error);
-    return CseImport::RowNotStored;
-  }
-  const QDateTime now = UtcNowAsLocal();
-  row.m_ecg_file_path = QString::fromStdString(recordPath.string());
-  row.m_patient_name = patientName;
-  row.m_patient_age = QStringLiteral("    ");
-  row.m_patient_gender = QStringLiteral("  ");
-  row.m_patient_id = QString();
-  row.m_patient_clinic_no = QString();
-  row.m_patient_hospital_no = QString();
-  row.m_patient_item1 = QString();
-  row.m_patient_item2 = QString();
-  row.m_check_date = now;
-  row.m_patient_birthday = now;
-  row.m_ecg_para_valid = 1;
-  row.m_ecg_p_valid = pPresent ? 1 : 0;
-  row.m_ecg_rv5sv1_valid = 1;
-  row.m_ecg_hr = static_cast<int32_t>(data->heartRate);
-  row.m_ecg_pr = static_cast<int32_t>(data->prInterval) * t;
-  row.m_ecg_qrs = static_cast<int32_t>(data->qrsDuration) * t;
-  row.m_ecg_qt = static_cast<int32_t>(data->qtInterval) * t;
-  row.m_ecg_qtc = static_cast<int32_t>(data->qtcInterval) * t;
-  row.m_ecg_p_width = (static_cast<int32_t>(data->pOffset) - static_cast<int32_t>(data->pOnset)) * t;
-  row.m_ecg_p_axis = static_cast<float>(data->pAxis);
-  row.m_ecg_qrs_axis = static_cast<float>(data->qrsAxis);
-  row.m_ecg_t_axis = static_cast<float>(data->tAxis);
-  row.m_ecg_rv5_sv1 = static_cast<float>((r(10) - s(6)) / 1000.0);
-  row.m_r_avl = static_cast<float>(r(4) / 1000.0);
-  row.m_s_v3 = static_cast<float>(s(8) / 1000.0);
-  row.m_ecg_classify = classification;
-  row.m_ecg_result = statements;
-  row.m_result_code = codes;
-  row.m_minnesota_code = minnesota.join(QLatin1Char(' '));
-  row.m_ecg_qrs_name = names.m_qrsNames;
-  if (!row.Update()) {
-    row.Close();
-    std::error_code error;
-    fs::remove(recordPath, error);
-    return CseImport::RowNotStored;
-  }
-  row.Close();
-  return CseImport::Imported;
+  // Each import is a record of its own: a second import of the same file
+  // takes the next free name, never the first record's file.
+  tavrin::database::ImportedRecordRequest request;
+  request.file = &file;
+  request.fillRow = [&](CECGFileRS& row) {
+    const QDateTime now = UtcNowAsLocal();
+    row.m_patient_name = patientName;
+    row.m_patient_age = QStringLiteral("    ");
+    row.m_patient_gender = QStringLiteral("  ");
+    row.m_patient_id = QString();
+    row.m_patient_clinic_no = QString();
+    row.m_patient_hospital_no = QString();
+    row.m_patient_item1 = QString();
+    row.m_patient_item2 = QString();
+    row.m_check_date = now;
+    row.m_patient_birthday = now;
+    row.m_ecg_para_valid = 1;
+    row.m_ecg_p_valid = pPresent ? 1 : 0;
+    row.m_ecg_rv5sv1_valid = 1;
+    row.m_ecg_hr = static_cast<int32_t>(data->heartRate);
+    row.m_ecg_pr = static_cast<int32_t>(data->prInterval) * t;
+    row.m_ecg_qrs = static_cast<int32_t>(data->qrsDuration) * t;
+    row.m_ecg_qt = static_cast<int32_t>(data->qtInterval) * t;
+    row.m_ecg_qtc = static_cast<int32_t>(data->qtcInterval) * t;
+    row.m_ecg_p_width = (static_cast<int32_t>(data->pOffset) - static_cast<int32_t>(data->pOnset)) * t;
+    row.m_ecg_p_axis = static_cast<float>(data->pAxis);
+    row.m_ecg_qrs_axis = static_cast<float>(data->qrsAxis);
+    row.m_ecg_t_axis = static_cast<float>(data->tAxis);
+    row.m_ecg_rv5_sv1 = static_cast<float>((r(10) - s(6)) / 1000.0);
+    row.m_r_avl = static_cast<float>(r(4) / 1000.0);
+    row.m_s_v3 = static_cast<float>(s(8) / 1000.0);
+    row.m_ecg_classify = classification;
+    row.m_ecg_result = statements;
+    row.m_result_code = codes;
+    row.m_minnesota_code = minnesota.join(QLatin1Char(' '));
+    row.m_ecg_qrs_name = names.m_qrsNames;
+  };
+  const tavrin::database::ImportedRecordOutcome stored = tavrin::database::StoreImportedRecord(request);
+  if (stored.stored) return CseImport::Imported;
+  return stored.rowFailed ? CseImport::RowNotStored : CseImport::FileNotWritten;
 }
 
 QStringList ImportCseFiles(const QStringList& paths) {

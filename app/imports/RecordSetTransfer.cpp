@@ -1,5 +1,6 @@
 #include "app/imports/RecordSetTransfer.h"
 
+#include "app/database/ImportedRecord.h"
 #include "app/settings/FolderSettings.h"
 #include "platform/paths/Paths.h"
 #include "platform/paths/PrivateFiles.h"
@@ -94,16 +95,11 @@ void WriteRecordIniSection(const CECGFileRS& row, PrivateProfile& ini, const std
   for (const TextColumn& column : kTextColumns) WriteText(ini, section, column.key, (row.*column.field).Value());
 }
 
-bool ImportRecordIniSection(const fs::path& iniPath, const std::string& fileName, const std::string& storedName,
-                            const ListRowSink& addRow) {
-  const QString name = QString::fromStdString(storedName);
-  if (!DeleteFirstRowAt(name)) return false;
-  PrivateProfile ini(iniPath);
-  ini.Load();  // no export.ini: every value missing
+namespace {
 
-  CECGFileRS rows;
-  if (!rows.Open() || !rows.AddNew()) return false;
-  rows.m_ecg_file_path = name;
+// The row's columns from the section of that file name (missing values:
+// zeros, empty texts, the current time); the path is the caller's.
+void FillRowFromSection(const PrivateProfile& ini, const std::string& fileName, CECGFileRS& rows) {
   rows.m_ecg_para_valid = ReadValue<int32_t>(ini, fileName, "ecg_para_valid");
   rows.m_ecg_rv5sv1_valid = ReadValue<int32_t>(ini, fileName, "ecg_rv5sv1_valid");
   rows.m_ecg_p_valid = ReadValue<int32_t>(ini, fileName, "ecg_p_valid");
@@ -125,10 +121,42 @@ bool ImportRecordIniSection(const fs::path& iniPath, const std::string& fileName
     rows.m_check_date.SetNull();
   }
   for (const TextColumn& column : kTextColumns) rows.*column.field = ReadText(ini, fileName, column.key);
-  if (addRow) addRow(rows);
+}
+
+// The row a record of this file name replaces: the first whose location is
+// exactly the bare name.
+std::vector<int32_t> ReplacedRow(const QString& name) {
+  std::vector<int32_t> ids;
+  tavrin::database::RowsAtPath(name, ids);
+  if (ids.size() > 1) ids.resize(1);
+  return ids;
+}
+
+}  // namespace
+
+bool ImportRecordIniSection(const fs::path& iniPath, const std::string& section, const std::string& storedName,
+                            const ListRowSink& addRow) {
+  const QString name = QString::fromStdString(storedName);
+  PrivateProfile ini(iniPath);
+  ini.Load();  // no export.ini: every value missing
+  const std::vector<int32_t> replaced = ReplacedRow(name);
+
+  // Stored first: the older row goes only once the new one is in the table.
+  CECGFileRS rows;
+  if (!rows.Open() || !rows.AddNew()) return false;
+  FillRowFromSection(ini, section, rows);
+  rows.m_ecg_file_path = name;
   const bool stored = rows.Update();
   rows.Close();
-  return stored;
+  if (!stored) return false;
+  for (const int32_t id : replaced) {
+    CECGFileRS old;
+    old.SetFilter(QStringLiteral("ecg_file_id = ?"), {id});
+    if (old.Open() && !old.IsEOF()) old.Delete();
+    old.Close();
+  }
+  if (addRow) addRow(rows);
+  return true;
 }
 
 RecordSetExport ExportRecords(const std::vector<std::pair<int, QString>>& checked, const fs::path& folder) {
@@ -176,16 +204,31 @@ RecordSetImport ImportRecords(const fs::path& folder, const ListRowSink& addRow)
   RecordSetImport result;
   const fs::path records = RecordsFolder();
   const fs::path iniPath = folder / kRecordSetIniName;
+  PrivateProfile ini(iniPath);
+  ini.Load();  // no export.ini: every value missing
   std::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     std::error_code typeError;
     if (!it->is_regular_file(typeError) || it->path().extension() != ".tavrin") continue;
     const std::string fileName = it->path().filename().string();
+    const QString name = QString::fromStdString(fileName);
+    tavrin::paths::StagedFile file;
     int copyError = 0;
-    if (!tavrin::paths::CopyFileBeside(it->path(), records / fileName, tavrin::paths::Placement::ReplaceExisting,
-                                       copyError) ||
-        !ImportRecordIniSection(iniPath, fileName, fileName, addRow)) {
-      result.notImported << QString::fromStdString(fileName);
+    if (!file.Copy(it->path(), records / fileName, copyError)) {
+      result.notImported << name;
+      continue;
+    }
+    tavrin::database::ImportedRecordRequest request;
+    request.file = &file;
+    request.rowPath = tavrin::database::RowPath::Bare;
+    // The record whose row still holds the bare name is this record brought
+    // back: its file and row are replaced. Any other file of that name is
+    // another record's, and this one takes a free name.
+    request.replacedRows = ReplacedRow(name);
+    request.fillRow = [&](CECGFileRS& row) { FillRowFromSection(ini, fileName, row); };
+    const tavrin::database::ImportedRecordOutcome outcome = tavrin::database::StoreImportedRecord(request, addRow);
+    if (!outcome.stored) {
+      result.notImported << name;
       continue;
     }
     ++result.imported;

@@ -12,13 +12,21 @@
 #include "app/transfer/RecordUpload.h"
 #include "platform/paths/Paths.h"
 
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// The sync's progress goes to a progress window of its own.
+// The sync's progress goes to a progress window of its own (UI thread).
 class SyncProgress final : public AndroidSyncProgress {
  public:
   explicit SyncProgress(QWidget* owner) : window_(new CProgressDlg(owner)) {
@@ -29,6 +37,7 @@ class SyncProgress final : public AndroidSyncProgress {
     if (window_) window_->PostPosition(position);
   }
   void Close() override { delete window_.data(); }
+  QPointer<CProgressDlg> Window() const { return window_; }
 
  private:
   QPointer<CProgressDlg> window_;
@@ -46,6 +55,34 @@ class SyncMessages final : public AndroidSyncMessages {
  private:
   QWidget* owner_;
   std::function<void(const QString&)> tell_;
+};
+
+// What the sync on its worker reports: positions go to the window as posted
+// messages (any thread); the closing and the messages wait for the UI
+// thread, which takes them once the worker has ended. The mutex guards the
+// messages.
+class WorkerSideOfTheSync final : public AndroidSyncProgress, public AndroidSyncMessages {
+ public:
+  // The window lives until the worker has been joined.
+  explicit WorkerSideOfTheSync(CProgressDlg* window) : window_(window) {}
+  void PostPosition(int position) override {
+    if (!closed_ && window_ != nullptr) window_->PostPosition(position);
+  }
+  void Close() override { closed_ = true; }
+  void Show(const QString& text, AndroidSyncIcon icon) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    shown_.push_back({text, icon});
+  }
+  std::vector<std::pair<QString, AndroidSyncIcon>> TakeMessages() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::move(shown_);
+  }
+
+ private:
+  CProgressDlg* const window_;
+  std::atomic<bool> closed_{false};
+  std::mutex mutex_;
+  std::vector<std::pair<QString, AndroidSyncIcon>> shown_;
 };
 
 // The FTP download's files go to the record manager's imports; each row they
@@ -73,7 +110,27 @@ class ManagerImporter final : public RecordImporter {
 void CDocManageDlg::OnAndroidSync() {
   SyncProgress progress(this);
   SyncMessages messages(this, showMessage);
-  const AndroidSyncReport report = RunAndroidSync(progress, messages);
+  // adb and the import run on a worker, so the windows keep painting while a
+  // tablet answers slowly; clicks and keys wait, as the progress window
+  // (without a cancel button) intends. The worker ends by itself: each adb
+  // run is bounded by the silence limit.
+  WorkerSideOfTheSync side(progress.Window().data());
+  std::atomic<bool> done{false};
+  AndroidSyncReport report;
+  std::thread worker([&] {
+    report = RunAndroidSync(side, side);
+    done = true;
+  });
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done) loop.quit();
+  });
+  poll.start(20);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  worker.join();
+  progress.Close();
+  for (const auto& [text, icon] : side.TakeMessages()) messages.Show(text, icon);
   if (report.stored > 0) OnSearch();
 }
 

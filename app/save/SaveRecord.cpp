@@ -110,9 +110,7 @@ bool CopyRecordFile(const std::filesystem::path& from, const std::filesystem::pa
 }
 
 std::string ClashName(const std::string& name, int clash) {
-  if (clash <= 1) return name;
-  const std::filesystem::path path(name);
-  return path.stem().string() + "-" + std::to_string(clash) + path.extension().string();
+  return tavrin::paths::NumberedName(name, clash).string();
 }
 
 QString StoredRecordName(const QString& instrumentNo, const QDateTime& examTime, int clash) {

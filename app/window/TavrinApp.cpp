@@ -1,4 +1,5 @@
 #include "app/window/TavrinApp.h"
+#include "app/records/android/AndroidSync.h"
 
 #include "analysis/EcgData.h"
 #include "app/database/DataSource.h"
@@ -45,9 +46,12 @@ bool AskRunningInstance(const QString& name) {
   return true;
 }
 
-// What a save or an export that was interrupted left beside its final name.
-// Files another workstation is writing right now are locked and stay.
+// What a save, an export or an import that was interrupted left beside its
+// final name, and the pull folders of a tablet sync that was killed. Files
+// another workstation is writing right now, and a folder a running sync
+// holds, are locked and stay.
 void RemoveLeftoverPartialFiles() {
+  tavrin::paths::RemoveAbandonedWorkFolders(kTabletPullFolderPrefix);
   QString dataPath, pdfPath, jpegPath;
   GetDataPathSetting(dataPath);
   GetPdfPathSetting(pdfPath);

@@ -17,6 +17,16 @@ void ClearPacemakerLists() {
     beatSpikes.clear();
 }
 
+PacemakerListsRestorer::PacemakerListsRestorer() : rhythm_(rhythmSpikes), beats_(beatSpikes) {}
+
+PacemakerListsRestorer::~PacemakerListsRestorer() {
+    if (accepted_) return;
+    rhythmSpikes.swap(rhythm_);
+    beatSpikes.swap(beats_);
+}
+
+void ClearPacemakerList(SpikeList which) { PacemakerList(which).clear(); }
+
 void AddWrittenSpike(SpikeList which, int32_t position) {
     std::vector<PacemakerInfo>& list = PacemakerList(which);
     PacemakerInfo spike{};

@@ -14,8 +14,7 @@ bool CreateStandardDCM(const char* path, bool useGb18030, GenerateType type, DCM
                        const GenerateData& data, const DataStoreInfo* rhythmInfo, const int16_t* rhythm,
                        const DataStoreInfo* beatInfo, const int16_t* beats) {
     try {
-        // This writer finds no spikes: the lists say so until the next call.
-        ClearPacemakerLists();
+        // This writer records no spikes: the lists keep what an earlier call left.
         DicomUids uids;
         if (!MakeDicomUids(uids)) return false;
         std::vector<uint8_t> file;

@@ -10,8 +10,7 @@ bool CreateStandardFDA(const char* path, bool /*useGb18030*/, GenerateType /*typ
                        const DataStoreInfo* rhythmInfo, const int16_t* rhythm, const DataStoreInfo* beatInfo,
                        const int16_t* beats) {
     try {
-        // This writer finds no spikes: the lists say so until the next call.
-        ClearPacemakerLists();
+        // This writer records no spikes: the lists keep what an earlier call left.
         AnnotatedEcgWriter writer(data, rhythmInfo, rhythm, beatInfo, beats);
         mxml_node_t* document = writer.build();
         std::FILE* file = path != nullptr ? std::fopen(path, "w") : nullptr;

@@ -25,9 +25,14 @@ using namespace restingecg;
 
 namespace {
 
-// Saves the tree to a temporary file in the same folder, then renames it
-// over path, keeping the old file's permission bits.
-bool replaceFile(const char* path, mxml_node_t* tree) {
+// Saves the tree to a temporary file beside the file path names (through any
+// symbolic link, which stays a link), then renames it over that file,
+// keeping its permission bits.
+bool replaceFile(const char* linkOrPath, mxml_node_t* tree) {
+    std::error_code resolveError;
+    const std::string resolved = std::filesystem::canonical(linkOrPath, resolveError).string();
+    if (resolveError) return false;
+    const char* path = resolved.c_str();
     struct stat old {};
     if (::stat(path, &old) != 0) return false;
     // Beside the record, so the rename stays on one file system; a short name

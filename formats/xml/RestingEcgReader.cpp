@@ -11,6 +11,7 @@
 #include "formats/FormatApi.h"
 #include "formats/common/PacemakerLists.h"
 #include "formats/common/SampleRing.h"
+#include "formats/common/StagedRecord.h"
 #include "formats/common/TextField.h"
 #include "formats/common/UtilityClass.h"
 #include "formats/xml/RestingEcgNames.h"
@@ -248,23 +249,32 @@ void readBeats(mxml_node_t* block, GenerateData& data, DataStoreInfo* info, int1
 
 bool ParseStandardXML(const char* path, GenerateData& data, DataStoreInfo* rhythmInfo, int16_t* rhythm,
                       DataStoreInfo* beatInfo, int16_t* beats) {
+    // A file that cannot be read to its end leaves the caller's record,
+    // buffers and spike lists as they were.
     try {
+        PacemakerListsRestorer spikes;
         const std::optional<Document> document = LoadOpaqueFile(path);
         if (!document) return false;
         mxml_node_t* tree = document->get();
         if (tree == nullptr) return true;
-        if (mxml_node_t* group = Find(tree, "patient_information")) readPatient(group, data);
-        if (mxml_node_t* group = Find(tree, "hospital_information")) readHospital(group, data);
-        if (mxml_node_t* group = Find(tree, "device_information")) readDevice(group, data);
-        if (mxml_node_t* group = Find(tree, "filter_parameter")) readFilters(group, data);
-        if (mxml_node_t* group = Find(tree, "analysis_measurements")) readMeasurements(group, data.analysis_measurements);
-        if (mxml_node_t* group = Find(tree, "analysis_diagnosis")) readStatements(group, data);
-        if (mxml_node_t* group = Find(tree, "waveforms_data")) readRhythm(group, data, rhythmInfo, rhythm);
+        StagedRecord staged(data, rhythmInfo, rhythm, beatInfo, beats);
+        GenerateData& record = staged.data();
+        if (mxml_node_t* group = Find(tree, "patient_information")) readPatient(group, record);
+        if (mxml_node_t* group = Find(tree, "hospital_information")) readHospital(group, record);
+        if (mxml_node_t* group = Find(tree, "device_information")) readDevice(group, record);
+        if (mxml_node_t* group = Find(tree, "filter_parameter")) readFilters(group, record);
+        if (mxml_node_t* group = Find(tree, "analysis_measurements")) readMeasurements(group, record.analysis_measurements);
+        if (mxml_node_t* group = Find(tree, "analysis_diagnosis")) readStatements(group, record);
+        if (mxml_node_t* group = Find(tree, "waveforms_data"))
+            readRhythm(group, record, staged.rhythmInfo(), staged.rhythm());
         if (beatInfo != nullptr || beats != nullptr) {
-            if (mxml_node_t* group = Find(tree, "representative_beats_data")) readBeats(group, data, beatInfo, beats);
+            if (mxml_node_t* group = Find(tree, "representative_beats_data"))
+                readBeats(group, record, staged.beatInfo(), staged.beats());
         }
+        staged.commit();
+        spikes.Accept();
         return true;
     } catch (...) {
-        return true;
+        return false;
     }
 }

@@ -1,6 +1,7 @@
 // ParseStandardZRV: header fields back into the record, the eight recorded
 // leads back into twelve. Only the records the file really holds are read.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "formats/FormatApi.h"
 #include "formats/common/PacemakerLists.h"
 #include "formats/common/SampleRing.h"
+#include "formats/common/StagedRecord.h"
 #include "formats/common/TextField.h"
 #include "formats/common/UtilityClass.h"
 #include "formats/zrv/ZrvLayout.h"
@@ -100,11 +102,18 @@ void readHeader(const HeaderReader& header, GenerateData& data) {
 }
 
 // The side file: an empty line, the count, then one position per line.
-void readSideFile(const std::string& path) {
+// False when it is there but cannot be read (its spikes would be lost
+// without a word); a missing one leaves the list empty.
+bool readSideFile(const std::string& path) {
     std::vector<PacemakerInfo>& spikes = PacemakerList(SpikeList::Rhythm);
     spikes.clear();
     std::vector<uint8_t> content;
-    if (!CUtilityClass::ReadWholeFile(path.c_str(), content)) return;
+    if (!CUtilityClass::ReadWholeFile(path.c_str(), content)) {
+        std::FILE* present = std::fopen(path.c_str(), "rb");
+        if (present == nullptr) return true;
+        std::fclose(present);
+        return false;
+    }
     content.push_back(0);
     const char* cursor = reinterpret_cast<const char*>(content.data());
     const char* end = cursor + content.size() - 1;
@@ -118,12 +127,13 @@ void readSideFile(const std::string& path) {
         return true;
     };
     int32_t count = 0;
-    if (!nextNumber(count)) return;
+    if (!nextNumber(count)) return true;
     int32_t position = 0;
     for (int32_t i = 0; i < count && nextNumber(position);) {
         ++i;
         if (position != 0) AddWrittenSpike(SpikeList::Rhythm, position);
     }
+    return true;
 }
 
 // Stores one lead value at output sample `sample`, wrapping at the ring's end.
@@ -167,15 +177,23 @@ void readRecords(const uint8_t* records, int64_t count, int32_t factor, DataStor
 
 }  // namespace
 
-bool ParseStandardZRV(const char* path, GenerateData& data, DataStoreInfo* rhythmInfo, int16_t* rhythm) {
+bool ParseStandardZRV(const char* path, GenerateData& callerData, DataStoreInfo* callerRhythmInfo,
+                      int16_t* callerRhythm) {
+    // A file that cannot be read to its end leaves the caller's record,
+    // buffer and spike lists as they were.
     try {
+        PacemakerListsRestorer spikes;
         std::vector<uint8_t> content;
         if (path == nullptr || !CUtilityClass::ReadWholeFile(path, content)) return false;
         // Shorter than its header it is no ZRV file that could be read.
         if (content.size() < kHeaderSize) return false;
+        StagedRecord staged(callerData, callerRhythmInfo, callerRhythm, nullptr, nullptr);
+        GenerateData& data = staged.data();
+        DataStoreInfo* rhythmInfo = staged.rhythmInfo();
+        int16_t* rhythm = staged.rhythm();
         const HeaderReader header(content.data());
         readHeader(header, data);
-        if (header.byte(kSpikeMark) == 'P') readSideFile(SideFilePath(path));
+        if (header.byte(kSpikeMark) == 'P' && !readSideFile(SideFilePath(path))) return false;
 
         const int64_t present = static_cast<int64_t>((content.size() - kHeaderSize) / kRecordSize);
         const int64_t records = std::min<int64_t>(header.uint32(kRecordCount), present);
@@ -196,8 +214,10 @@ bool ParseStandardZRV(const char* path, GenerateData& data, DataStoreInfo* rhyth
             factor = std::max(1, wave.sample_rate / fileRate);
         }
         readRecords(content.data() + kHeaderSize, records, factor, rhythmInfo, rhythm);
+        staged.commit();
+        spikes.Accept();
         return true;
     } catch (...) {
-        return true;
+        return false;
     }
 }

@@ -176,7 +176,7 @@ bool writeSideFile(const std::string& path, const std::vector<PacemakerInfo>& sp
 bool CreateStandardZRV(const char* path, bool useGb18030, GenerateType type, GenerateData& data,
                        const DataStoreInfo* rhythmInfo, const int16_t* rhythm) {
     try {
-        ClearPacemakerLists();
+        ClearPacemakerList(SpikeList::Rhythm);  // the only list this writer fills
         if (path == nullptr) return false;
         std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "wb"), std::fclose);
         if (file == nullptr) return false;

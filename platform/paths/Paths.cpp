@@ -1,6 +1,8 @@
 #include "platform/paths/Paths.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +76,9 @@ std::string MapLegacyPath(std::string_view text) {
 }
 
 std::string FinalComponent(std::string_view name) {
+  // A control character (a line feed, an escape) has no place in a file name we store.
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return std::string();
   const size_t slash = name.find_last_of("/\\");
   std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
   if (last == "." || last == "..") return std::string();
@@ -87,15 +92,49 @@ bool IsPlainFileName(std::string_view name) {
   return true;
 }
 
+namespace {
+constexpr size_t kWorkFolderSuffix = 6;  // mkdtemp's XXXXXX
+}  // namespace
+
 PrivateWorkFolder::PrivateWorkFolder(const std::string& prefix) {
   if (!EnsureWorkingFolder()) return;
-  std::string pattern = (WorkingFolder() / (prefix + "XXXXXX")).string();
-  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  std::string pattern = (WorkingFolder() / (prefix + std::string(kWorkFolderSuffix, 'X'))).string();
+  if (mkdtemp(pattern.data()) == nullptr) return;
+  // The lock tells a folder in use from one a killed run left behind.
+  lock_ = open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (lock_ < 0 || flock(lock_, LOCK_EX) != 0) {
+    if (lock_ >= 0) close(lock_);
+    lock_ = -1;
+    rmdir(pattern.c_str());
+    return;
+  }
+  path_ = pattern;
 }
 
 PrivateWorkFolder::~PrivateWorkFolder() {
   std::error_code error;
   if (!path_.empty()) std::filesystem::remove_all(path_, error);
+  if (lock_ >= 0) close(lock_);
+}
+
+int RemoveAbandonedWorkFolders(const std::string& prefix) {
+  int removed = 0;
+  std::error_code error;
+  for (fs::directory_iterator it(WorkingFolder(), error), end; !error && it != end; it.increment(error)) {
+    const fs::path path = it->path();
+    const std::string name = path.filename().string();
+    if (name.size() != prefix.size() + kWorkFolderSuffix || !name.starts_with(prefix)) continue;
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat info {};
+    std::error_code removeError;
+    // Only our own folder, and only when no run holds it.
+    if (fstat(fd, &info) == 0 && info.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        fs::remove_all(path, removeError) > 0 && !removeError)
+      ++removed;
+    close(fd);
+  }
+  return removed;
 }
 
 }  // namespace tavrin::paths

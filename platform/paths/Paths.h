@@ -31,8 +31,9 @@ std::filesystem::path ProgramFolder();
 bool EnsureWorkingFolder();
 
 // A fresh folder of this user alone (0700) inside the working folder, named
-// prefix + six random characters, removed with everything in it when the
-// object goes. path() is empty when it could not be made.
+// prefix + six random characters, held under a lock while the object lives
+// and removed with everything in it when it goes. path() is empty when it
+// could not be made.
 class PrivateWorkFolder {
  public:
   explicit PrivateWorkFolder(const std::string& prefix);
@@ -43,7 +44,13 @@ class PrivateWorkFolder {
 
  private:
   std::filesystem::path path_;
+  int lock_ = -1;
 };
+
+// Removes the working folder's folders named prefix + six characters that
+// are this user's and that no PrivateWorkFolder holds: what a killed run
+// left. Returns how many went.
+int RemoveAbandonedWorkFolders(const std::string& prefix);
 
 // A default folder as a profile written on Windows holds it ("C:\TavrinData",
 // "C:\tavrin" ...) becomes the default folder here; "c:\TavrinData" and "c:\TavrinData\Jpeg" are the
@@ -51,8 +58,8 @@ class PrivateWorkFolder {
 std::string MapLegacyPath(std::string_view text);
 
 // The final component of a name received from outside (a device, a server,
-// a record): anything before the last '/' or '\' is dropped, and "." and ".."
-// give an empty name.
+// a record): anything before the last '/' or '\' is dropped; "." and "..",
+// and a name holding a control character, give an empty name.
 std::string FinalComponent(std::string_view name);
 
 // True when a name received from outside can name a file as it is: not

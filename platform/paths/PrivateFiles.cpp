@@ -13,6 +13,19 @@
 namespace tavrin::paths {
 namespace fs = std::filesystem;
 
+bool WriteAllBytes(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
 namespace {
 
 constexpr char kPartialSuffix[] = ".partial";
@@ -61,19 +74,6 @@ int PlaceWithoutReplacing(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-bool WriteAllBytes(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
 bool EnsurePrivateFolder(const fs::path& folder) {
   if (folder.empty()) return false;
   fs::path level;
@@ -91,45 +91,48 @@ mode_t NewFileMode(const fs::path& folder) {
   return 0600 | (info.st_mode & 0060);
 }
 
-bool WriteFileBeside(const fs::path& to, Placement placement, const std::function<bool(int fd)>& write,
-                     int& error) {
+StagedFile::~StagedFile() {
+  if (fd_ < 0) return;
+  ::unlink(partial_.c_str());
+  ::close(fd_);
+}
+
+bool StagedFile::Write(const fs::path& to, const std::function<bool(int fd)>& write, int& error) {
   error = 0;
-  fs::path partial;
-  const int fd = CreateLockedPartial(to, partial, error);
+  if (fd_ >= 0) {
+    ::unlink(partial_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+  }
+  const int fd = CreateLockedPartial(to, partial_, error);
   if (fd < 0) return false;
   bool ok = ::fchmod(fd, NewFileMode(to.parent_path())) == 0;
   if (ok && !write(fd)) ok = false;
   if (ok && ::fsync(fd) != 0) ok = false;
-  if (!ok && error == 0) error = errno;
-  if (ok) {
-    // Renamed while still locked, so no cleaner can take it in between.
-    const int placed = placement == Placement::KeepExisting ? PlaceWithoutReplacing(partial, to)
-                                                            : (::rename(partial.c_str(), to.c_str()) == 0 ? 0 : errno);
-    if (placed != 0) {
-      ok = false;
-      error = placed;
-    }
+  if (!ok) {
+    if (error == 0) error = errno != 0 ? errno : EIO;
+    ::unlink(partial_.c_str());
+    ::close(fd);
+    return false;
   }
-  if (!ok) ::unlink(partial.c_str());
-  // The bytes were synced before the rename: a late close error changes nothing on disk.
-  ::close(fd);
-  if (!ok && error == 0) error = EIO;
-  return ok;
+  to_ = to;
+  fd_ = fd;
+  return true;
 }
 
-bool WriteBytesBeside(const fs::path& to, Placement placement, std::string_view bytes, int& error) {
-  return WriteFileBeside(to, placement, [bytes](int fd) { return WriteAllBytes(fd, bytes.data(), bytes.size()); }, error);
+bool StagedFile::WriteBytes(const fs::path& to, std::string_view bytes, int& error) {
+  return Write(to, [bytes](int fd) { return WriteAllBytes(fd, bytes.data(), bytes.size()); }, error);
 }
 
-bool CopyFileBeside(const fs::path& from, const fs::path& to, Placement placement, int& error) {
+bool StagedFile::Copy(const fs::path& from, const fs::path& to, int& error) {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
     error = errno;
     return false;
   }
   int readError = 0;
-  const bool ok = WriteFileBeside(
-      to, placement,
+  const bool ok = Write(
+      to,
       [&](int out) {
         char buffer[1 << 16];
         for (;;) {
@@ -147,6 +150,54 @@ bool CopyFileBeside(const fs::path& from, const fs::path& to, Placement placemen
   ::close(in);
   if (!ok && readError != 0) error = readError;
   return ok;
+}
+
+bool StagedFile::Place(Placement placement, int& error) {
+  error = 0;
+  if (fd_ < 0) {
+    error = EBADF;
+    return false;
+  }
+  // Renamed while still locked, so no cleaner can take it in between.
+  error = placement == Placement::KeepExisting ? PlaceWithoutReplacing(partial_, to_)
+                                               : (::rename(partial_.c_str(), to_.c_str()) == 0 ? 0 : errno);
+  if (error != 0) return false;
+  // The bytes were synced before the rename: a late close error changes nothing on disk.
+  ::close(fd_);
+  fd_ = -1;
+  return true;
+}
+
+fs::path StagedFile::PlaceUnderFreeName(int attempts, int& error) {
+  const fs::path wanted = to_;
+  error = EEXIST;
+  for (int n = 1; n <= attempts && error == EEXIST; ++n) {
+    to_ = NumberedName(wanted, n);
+    if (Place(Placement::KeepExisting, error)) return to_;
+  }
+  to_ = wanted;
+  return {};
+}
+
+fs::path NumberedName(const fs::path& to, int n) {
+  if (n <= 1) return to;
+  return to.parent_path() / (to.stem().string() + "-" + std::to_string(n) + to.extension().string());
+}
+
+bool WriteFileBeside(const fs::path& to, Placement placement, const std::function<bool(int fd)>& write,
+                     int& error) {
+  StagedFile staged;
+  return staged.Write(to, write, error) && staged.Place(placement, error);
+}
+
+bool WriteBytesBeside(const fs::path& to, Placement placement, std::string_view bytes, int& error) {
+  StagedFile staged;
+  return staged.WriteBytes(to, bytes, error) && staged.Place(placement, error);
+}
+
+bool CopyFileBeside(const fs::path& from, const fs::path& to, Placement placement, int& error) {
+  StagedFile staged;
+  return staged.Copy(from, to, error) && staged.Place(placement, error);
 }
 
 bool MoveFileWithoutReplacing(const fs::path& from, const fs::path& to, int& error) {

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace tavrin::paths {
@@ -42,6 +43,44 @@ bool WriteFileBeside(const std::filesystem::path& to, Placement placement,
 // Writes every byte to the open file (a write callback's helper); false on an error.
 bool WriteAllBytes(int fd, const char* data, size_t size);
 
+// A file written beside the name it is meant for and held there, locked,
+// under its partial name until it is placed; what is not placed is removed
+// when the object goes (a crash leaves it to the start-up clean-up). Lets a
+// caller store what refers to the file (a database row) before the file
+// takes its name.
+class StagedFile {
+ public:
+  StagedFile() = default;
+  ~StagedFile();
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+
+  // Writes the file beside `to` through write and syncs it; false with the
+  // system error number, nothing left.
+  bool Write(const std::filesystem::path& to, const std::function<bool(int fd)>& write, int& error);
+  // Write with bytes already in memory.
+  bool WriteBytes(const std::filesystem::path& to, std::string_view bytes, int& error);
+  // Write with the bytes of another file.
+  bool Copy(const std::filesystem::path& from, const std::filesystem::path& to, int& error);
+  // Renames the written file to `to`; false with error, and the file stays
+  // staged, when that fails (EEXIST for a taken name with KeepExisting).
+  bool Place(Placement placement, int& error);
+  // Places it under the first free one of `to`, "<stem>-2<ext>", "-3" ...
+  // (at most attempts names); the name taken, or empty with error.
+  std::filesystem::path PlaceUnderFreeName(int attempts, int& error);
+  // The name given to Write.
+  const std::filesystem::path& Target() const { return to_; }
+
+ private:
+  std::filesystem::path to_;
+  std::filesystem::path partial_;
+  int fd_ = -1;
+};
+
+// The n-th name a new file tries for `to`: n 1 is `to` itself, n > 1 adds
+// "-n" before the extension.
+std::filesystem::path NumberedName(const std::filesystem::path& to, int n);
+
 // WriteFileBeside with bytes already in memory.
 bool WriteBytesBeside(const std::filesystem::path& to, Placement placement, std::string_view bytes, int& error);
 
@@ -61,5 +100,6 @@ bool IsPartialFileName(const std::string& name);
 // Removes the partial files in folder (not below it) that no writer holds
 // locked: what a crashed save or export left. Returns how many went.
 int RemoveAbandonedPartialFiles(const std::filesystem::path& folder);
+
 
 }  // namespace tavrin::paths

@@ -41,9 +41,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ListCase{"new and kept", "0@0_a.xml&1_b.xml&", {"a.xml"}, {}, {"a.xml"}, "1@1_a.xml&1_b.xml&", "1@3_a.xml&1_b.xml&"},
         ListCase{"asked again", "1@2_c.xml&", {"c.xml"}, {"c.xml"}, {"c.xml"}, "1@1_c.xml&", "1@3_c.xml&"},
-        ListCase{"no xml in the first piece", "0@&0_a.xml&", {}, {}, {}, "1@", "1@"},
-        ListCase{"a piece without .xml ends the list", "0@0_a.xml&junk&0_b.xml&", {"a.xml"}, {}, {"a.xml"},
-                 "1@1_a.xml&", "1@3_a.xml&"},
+        ListCase{"header alone in the first piece", "0@&0_a.xml&", {"a.xml"}, {}, {"a.xml"}, "1@1_a.xml&",
+                 "1@3_a.xml&"},
+        // A piece that names no record is kept as it stands and the list goes on.
+        ListCase{"a piece without .xml is kept", "0@0_a.xml&junk&0_b.xml&", {"a.xml", "b.xml"}, {},
+                 {"a.xml", "b.xml"}, "1@1_a.xml&junk&1_b.xml&", "1@3_a.xml&junk&3_b.xml&"},
+        ListCase{"a path without .xml between records", "1@0_good1.xml&0_/etc/passwd&0_rec2.xml&",
+                 {"good1.xml", "rec2.xml"}, {}, {"good1.xml", "rec2.xml"},
+                 "1@1_good1.xml&0_/etc/passwd&1_rec2.xml&", "1@3_good1.xml&0_/etc/passwd&3_rec2.xml&"},
+        ListCase{"control characters in a name", "0@0_a\nb.xml&2_c\x1b.xml&0_d.xml&", {"d.xml"}, {}, {"d.xml"},
+                 "1@0_a\nb.xml&2_c\x1b.xml&1_d.xml&", "1@0_a\nb.xml&2_c\x1b.xml&3_d.xml&"},
+        ListCase{"a piece shorter than a status", "0@x&0_a.xml&", {"a.xml"}, {}, {"a.xml"}, "1@x&1_a.xml&",
+                 "1@x&3_a.xml&"},
         ListCase{"empty pieces skipped", "0@0_a.xml&&&3_d.xml", {"a.xml"}, {}, {"a.xml"}, "1@1_a.xml&3_d.xml&",
                  "1@3_a.xml&3_d.xml&"},
         // The status is the first two characters only: "01_" inside a name is no status.
@@ -60,9 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"empty list", "", {}, {}, {}, "1@", "1@"}));
 
 TEST(AndroidFileList, UnusableNamesHaveNoFinalComponent) {
-  const std::vector<AndroidListEntry> entries = ParseAndroidFileList("0@0_a.xml/..&0_..&0_x/.&");
-  ASSERT_EQ(entries.size(), 1u);  // "0_.." holds no ".xml" after its start: the list ends there
-  EXPECT_EQ(entries[0].name, "");  // the final component ".." names nothing
+  const std::vector<AndroidListEntry> entries = ParseAndroidFileList("0@0_a.xml/..&0_..&0_x/.&0_\r.xml&");
+  ASSERT_EQ(entries.size(), 4u);  // every piece is an entry
+  for (const AndroidListEntry& entry : entries) EXPECT_EQ(entry.name, "") << entry.rawName;
 }
 
 }  // namespace

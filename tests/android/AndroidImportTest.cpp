@@ -28,6 +28,16 @@ class AndroidImportTest : public TabletRig {
   static int RowCount(const QString& path) {
     return QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file WHERE ecg_file_path = ?"), {path}).toInt();
   }
+  static AndroidRecordFields OneSecond(const char* patient) {
+    AndroidRecordFields fields;
+    fields.recordSecond = 1;
+    fields.name = patient;
+    return fields;
+  }
+  AndroidImportOutcome ImportFirst(const std::string& name, const AndroidRecordFields& fields) {
+    Pulled(name, BuildAndroidXml(fields));
+    return ImportAndroidXmlRecord(pulled_, name, false);
+  }
   fs::path pulled_;
 };
 
@@ -148,21 +158,62 @@ TEST_F(AndroidImportTest, RecordFileThatCannotBeWrittenAddsNoRow) {
   AndroidRecordFields fields;
   fields.recordSecond = 1;
   Pulled("ECG_20240101000003.xml", BuildAndroidXml(fields));
-  // A folder stands where the record file would go (tests may run as root,
-  // so permissions alone cannot stop the write).
-  fs::create_directories(records_ / "ECG_20240101000003.tavrin" / "inside");
+  // The records folder is a file (tests may run as root, so permissions
+  // alone cannot stop the write).
+  const fs::path notAFolder = root_ / "not-a-folder";
+  std::ofstream(notAFolder) << "x";
+  SetDataPathSetting(QString::fromStdString(notAFolder.string()));
   EXPECT_EQ(ImportAndroidXmlRecord(pulled_, "ECG_20240101000003.xml", false).result, AndroidImportResult::Failed);
-  EXPECT_TRUE(fs::exists(records_ / "ECG_20240101000003.tavrin" / "inside"));
+  EXPECT_EQ(ReadFileText(notAFolder), "x");
   EXPECT_TRUE(fs::exists(pulled_ / "ECG_20240101000003.xml"));
   EXPECT_EQ(QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(), 0);
 }
 
+TEST_F(AndroidImportTest, ARowThatCannotBeStoredKeepsTheReplacedRecordAndItsFile) {
+  const AndroidRecordFields first = OneSecond("初回");
+  const AndroidImportOutcome original = ImportFirst("ECG_20240309140507.xml", first);
+  ASSERT_EQ(original.result, AndroidImportResult::Stored);
+  const std::string before = ReadFileText(original.recordPath.toStdString());
+
+  AndroidRecordFields again = first;
+  again.recordSecond = 2;
+  Pulled("ECG_20240309140507.xml", BuildAndroidXml(again));
+  {
+    RefusedRowInserts refused;
+    ASSERT_TRUE(refused.Active());
+    EXPECT_EQ(ImportAndroidXmlRecord(pulled_, "ECG_20240309140507.xml", true).result, AndroidImportResult::Failed);
+    EXPECT_EQ(ImportAndroidXmlRecord(pulled_, "ECG_20240309140507.xml", false).result, AndroidImportResult::Failed);
+  }
+  EXPECT_EQ(RowCount(original.recordPath), 1);
+  EXPECT_EQ(Column(original.recordPath, "patient_name").toString(), QStringLiteral("初回"));
+  EXPECT_EQ(ReadFileText(original.recordPath.toStdString()), before);
+  EXPECT_TRUE(fs::exists(pulled_ / "ECG_20240309140507.xml")) << "left for the next sync";
+  int files = 0;
+  for ([[maybe_unused]] const auto& item : fs::directory_iterator(records_)) ++files;
+  EXPECT_EQ(files, 1) << "no second file, no partial file";
+}
+
+TEST_F(AndroidImportTest, SamplesThatDoNotCoverTheStatedLengthAreRefused) {
+  AndroidRecordFields fields;
+  fields.recordSecond = 65535;
+  fields.samplesPerLead.assign(12, 10);
+  Pulled("ECG_20240101000004.xml", BuildAndroidXml(fields));
+  AndroidRecordFields oneShort;
+  oneShort.recordSecond = 2;
+  oneShort.samplesPerLead.assign(12, 999);
+  Pulled("ECG_20240101000005.xml", BuildAndroidXml(oneShort));
+  EXPECT_EQ(ImportAndroidXmlRecord(pulled_, "ECG_20240101000004.xml", false).result,
+            AndroidImportResult::ShortOfSamples);
+  EXPECT_EQ(ImportAndroidXmlRecord(pulled_, "ECG_20240101000005.xml", false).result,
+            AndroidImportResult::ShortOfSamples);
+  EXPECT_TRUE(fs::exists(pulled_ / "ECG_20240101000004.xml"));
+  EXPECT_TRUE(fs::is_empty(records_));
+  EXPECT_EQ(QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(), 0);
+}
+
 TEST_F(AndroidImportTest, ReplacementDeletesOnlyOlderRowsOfTheSameFile) {
-  AndroidRecordFields first;
-  first.recordSecond = 1;
-  first.name = "初回";
-  Pulled("ECG_20240309140507.xml", BuildAndroidXml(first));
-  const AndroidImportOutcome original = ImportAndroidXmlRecord(pulled_, "ECG_20240309140507.xml", false);
+  const AndroidRecordFields first = OneSecond("初回");
+  const AndroidImportOutcome original = ImportFirst("ECG_20240309140507.xml", first);
   ASSERT_EQ(original.result, AndroidImportResult::Stored);
   // Another record that shares the time stamp, and its file.
   AndroidRecordFields other;
@@ -194,14 +245,35 @@ TEST_F(AndroidImportTest, ReplacementDeletesOnlyOlderRowsOfTheSameFile) {
   EXPECT_EQ(files, 2);
 }
 
-TEST_F(AndroidImportTest, SameNameWithoutReplacementLeavesTwoRows) {
-  AndroidRecordFields fields;
-  fields.recordSecond = 1;
-  for (int i = 0; i < 2; ++i) {
+TEST_F(AndroidImportTest, SameNameWithoutReplacementIsANewRecordUnderTheNextFreeName) {
+  for (int seconds : {1, 2}) {
+    AndroidRecordFields fields;
+    fields.recordSecond = seconds;
     Pulled("ECG_20240309140507.xml", BuildAndroidXml(fields));
     ASSERT_EQ(ImportAndroidFolder({}, pulled_, 50, nullptr)[0].result, AndroidImportResult::Stored);
   }
-  EXPECT_EQ(RowCount(QString::fromStdString((records_ / "ECG_20240309140507.tavrin").string())), 2);
+  const fs::path first = records_ / "ECG_20240309140507.tavrin";
+  const fs::path second = records_ / "ECG_20240309140507-2.tavrin";
+  EXPECT_EQ(RowCount(QString::fromStdString(first.string())), 1);
+  EXPECT_EQ(RowCount(QString::fromStdString(second.string())), 1);
+  RecordFileContents contents;
+  ASSERT_EQ(ReadRecordFile(first, contents), RecordFileError::None);
+  EXPECT_EQ(contents.header.seconds, 1) << "the first record's file is untouched";
+  ASSERT_EQ(ReadRecordFile(second, contents), RecordFileError::None);
+  EXPECT_EQ(contents.header.seconds, 2);
+}
+
+TEST_F(AndroidImportTest, AskedAgainWithoutARowOfItsFileTakesNoFile) {
+  // A file of the name that no row holds (another record's, or one left behind).
+  std::ofstream(records_ / "ECG_20240309140507.tavrin") << "someone else's";
+  AndroidRecordFields fields;
+  fields.recordSecond = 1;
+  Pulled("ECG_20240309140507.xml", BuildAndroidXml(fields));
+  const std::vector<AndroidImportOutcome> outcomes = ImportAndroidFolder({"ECG_20240309140507.xml"}, pulled_, 50, nullptr);
+  ASSERT_EQ(outcomes[0].result, AndroidImportResult::Stored);
+  EXPECT_EQ(ReadFileText(records_ / "ECG_20240309140507.tavrin"), "someone else's");
+  EXPECT_EQ(outcomes[0].recordPath.toStdString(), (records_ / "ECG_20240309140507-2.tavrin").string());
+  EXPECT_EQ(RowCount(outcomes[0].recordPath), 1);
 }
 
 TEST_F(AndroidImportTest, PatientListOfStoredRecords) {

@@ -8,6 +8,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <chrono>
+
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -40,9 +43,10 @@ const char* kList = "XML_FileName_List.txt";
 
 class AndroidSyncTest : public TabletRig {
  protected:
-  AndroidSyncReport Sync(SyncWitness& witness) {
+  AndroidSyncReport Sync(SyncWitness& witness, std::chrono::milliseconds adbSilenceLimit = std::chrono::seconds(30)) {
     AndroidSyncOptions options;
     options.programFolder = program_;
+    options.adbSilenceLimit = adbSilenceLimit;
     return RunAndroidSync(witness, witness, options);
   }
   static std::string Record(int seconds, const char* name) {
@@ -172,6 +176,7 @@ TEST_F(AndroidSyncTest, RecordThatCannotBeImportedStaysUnmarkedEvenWithAndroidDe
 struct RefusalCase {
   const char* label;
   const char* devices;  // null: no adb in the program folder
+  const char* says;     // what the message says after the failure line
 };
 
 class AndroidSyncRefusal : public AndroidSyncTest, public ::testing::WithParamInterface<RefusalCase> {};
@@ -189,6 +194,8 @@ TEST_P(AndroidSyncRefusal, NothingChangesOnEitherSide) {
   EXPECT_EQ(Sync(witness).status, AndroidSyncStatus::NotConnected) << c.label;
   ASSERT_EQ(witness.messages.size(), 1) << c.label;
   EXPECT_TRUE(witness.messages[0].startsWith(QStringLiteral("同期できませんでした"))) << c.label;
+  EXPECT_TRUE(witness.messages[0].contains(QString::fromUtf8(c.says))) << c.label << "\n"
+                                                                       << witness.messages[0].toStdString();
   EXPECT_EQ(witness.icons[0], AndroidSyncIcon::Stop);
   EXPECT_TRUE(witness.closed);
   EXPECT_EQ(TabletFile(kList), "0@0_a.xml&") << c.label;
@@ -201,10 +208,34 @@ TEST_P(AndroidSyncRefusal, NothingChangesOnEitherSide) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, AndroidSyncRefusal,
-                         ::testing::Values(RefusalCase{"no tablet", ""},
-                                           RefusalCase{"unauthorised tablet", "R58M0001\tunauthorized\n"},
-                                           RefusalCase{"two tablets", "R58M0001\tdevice\nR58M0002\tdevice\n"},
-                                           RefusalCase{"adb missing", nullptr}));
+                         ::testing::Values(RefusalCase{"no tablet", "", "接続されていません"},
+                                           RefusalCase{"unauthorised tablet", "R58M0001\tunauthorized\n",
+                                                       "「許可」を選んでから"},
+                                           RefusalCase{"two tablets", "R58M0001\tdevice\nR58M0002\tdevice\n",
+                                                       "複数のタブレット"},
+                                           RefusalCase{"adb missing", nullptr, "adb"}));
+
+// An adb that hangs (prints nothing, never ends) is ended after the silence
+// limit and the sync says it failed; the tablet's list stays as it was.
+class AndroidSyncHungAdb : public AndroidSyncTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AndroidSyncHungAdb, EndsTheSyncWithItsFailureMessage) {
+  PutOnTablet("a.xml", Record(1, "A"));
+  PutOnTablet(kList, "0@0_a.xml&");
+  HangOn(GetParam());
+  SyncWitness witness;
+  EXPECT_EQ(Sync(witness, std::chrono::milliseconds(500)).status, AndroidSyncStatus::Failed);
+  ASSERT_EQ(witness.messages.size(), 1);
+  EXPECT_TRUE(witness.messages[0].startsWith(QStringLiteral("同期できませんでした")));
+  EXPECT_TRUE(witness.messages[0].contains(QStringLiteral("応答しなくなりました"))) << witness.messages[0].toStdString();
+  EXPECT_EQ(witness.icons[0], AndroidSyncIcon::Stop);
+  EXPECT_TRUE(witness.closed);
+  EXPECT_EQ(TabletFile(kList), "0@0_a.xml&");
+  EXPECT_FALSE(PullFoldersLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, AndroidSyncHungAdb, ::testing::Values("devices", "pull", "push"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(AndroidSyncTest, TabletWithoutListEndsQuietly) {
   SyncWitness witness;
@@ -214,5 +245,89 @@ TEST_F(AndroidSyncTest, TabletWithoutListEndsQuietly) {
   EXPECT_EQ(Rows(), 0);
   EXPECT_FALSE(fs::exists(TabletFolder() / kList));
 }
+
+}  // namespace
+
+namespace {
+
+// A tablet list that must not lose or replace anything: what is on the
+// tablet, what the sync must store, what the list reads afterwards and
+// which names the end message gives.
+struct HostileListCase {
+  const char* label;
+  const char* list;
+  std::vector<std::pair<std::string, int>> records;  // tablet file, record seconds (0: 65535 s over 10 samples)
+  std::vector<std::string> storedFiles;               // record files afterwards, in name order
+  const char* rewritten;
+  std::vector<std::string> named;  // in the end message
+};
+
+class AndroidSyncHostileList : public AndroidSyncTest, public ::testing::WithParamInterface<HostileListCase> {};
+
+TEST_P(AndroidSyncHostileList, EveryEntryIsKeptAndEveryRefusalNamed) {
+  const HostileListCase& c = GetParam();
+  // A record stored earlier under a name the tablet uses again.
+  std::ofstream(records_ / "same.tavrin") << "stored earlier";
+  for (const auto& [name, seconds] : c.records) {
+    AndroidRecordFields fields;
+    fields.recordSecond = seconds == 0 ? 65535 : seconds;
+    if (seconds == 0) fields.samplesPerLead.assign(12, 10);
+    PutOnTablet(name, BuildAndroidXml(fields));
+  }
+  PutOnTablet(kList, c.list);
+  SyncWitness witness;
+  EXPECT_EQ(Sync(witness).status, AndroidSyncStatus::Done);
+  EXPECT_EQ(TabletFile(kList), c.rewritten);
+  std::vector<std::string> files;
+  for (const auto& item : fs::directory_iterator(records_)) files.push_back(item.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, c.storedFiles);
+  EXPECT_EQ(ReadFileText(records_ / "same.tavrin"), "stored earlier");
+  EXPECT_EQ(Rows(), static_cast<int>(c.storedFiles.size()) - 1);
+  if (c.named.empty()) {
+    EXPECT_TRUE(witness.messages.isEmpty()) << witness.messages.join('\n').toStdString();
+  } else {
+    ASSERT_EQ(witness.messages.size(), 1);
+    for (const std::string& name : c.named)
+      EXPECT_TRUE(witness.messages[0].contains(QString::fromStdString(name))) << name << "\n"
+                                                                             << witness.messages[0].toStdString();
+  }
+  EXPECT_FALSE(PullFoldersLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, AndroidSyncHostileList,
+    ::testing::Values(
+        HostileListCase{"PathWithoutXmlBetweenRecords",
+                        "1@0_good1.xml&0_/etc/passwd&0_rec2.xml&",
+                        {{"good1.xml", 1}, {"rec2.xml", 1}},
+                        {"good1.tavrin", "rec2.tavrin", "same.tavrin"},
+                        "1@1_good1.xml&0_/etc/passwd&1_rec2.xml&",
+                        {"/etc/passwd"}},
+        HostileListCase{"LineFeedInAName",
+                        "0@0_a.xml&0_b\nc.xml&0_d.xml&",
+                        {{"a.xml", 1}, {"d.xml", 1}},
+                        {"a.tavrin", "d.tavrin", "same.tavrin"},
+                        "1@1_a.xml&0_b\nc.xml&1_d.xml&",
+                        {"0_b?c.xml"}},
+        HostileListCase{"StatedLengthFarBeyondItsSamples",
+                        "0@0_long.xml&0_a.xml&",
+                        {{"long.xml", 0}, {"a.xml", 1}},
+                        {"a.tavrin", "same.tavrin"},
+                        "1@0_long.xml&1_a.xml&",
+                        {"long.xml"}},
+        HostileListCase{"HeaderAloneInTheFirstPiece",
+                        "0@&0_a.xml&",
+                        {{"a.xml", 1}},
+                        {"a.tavrin", "same.tavrin"},
+                        "1@1_a.xml&",
+                        {}},
+        HostileListCase{"NameOfAStoredRecord",
+                        "0@2_same.xml&",
+                        {{"same.xml", 1}},
+                        {"same-2.tavrin", "same.tavrin"},
+                        "1@1_same.xml&",
+                        {}}),
+    [](const ::testing::TestParamInfo<HostileListCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -43,6 +43,7 @@ class TabletRig : public ::testing::Test {
               "tablet='" << tablet_.string() << "'\n"
               "state='" << state_.string() << "'\n"
               "printf '%s\\n' \"$*\" >> \"$state/calls.log\"\n"
+              "if grep -qxF \"$1\" \"$state/hang.txt\" 2>/dev/null; then exec sleep 600; fi\n"
               "case \"$1\" in\n"
               "devices)\n"
               "  echo 'List of devices attached'\n"
@@ -63,6 +64,8 @@ class TabletRig : public ::testing::Test {
     chmod(adb.c_str(), 0700);
   }
 
+  // The stand-in prints nothing and never ends when asked to run this command.
+  void HangOn(const std::string& command) { std::ofstream(state_ / "hang.txt", std::ios::app) << command << "\n"; }
   void SetDevices(const std::string& lines) { std::ofstream(state_ / "devices.txt") << lines; }
   void FailPullOf(const std::string& name) { std::ofstream(state_ / "fail-pull.txt", std::ios::app) << name << "\n"; }
   void PutOnTablet(const std::string& name, const std::string& content) {

@@ -320,18 +320,14 @@ TEST(DicomEcg, ReaderTakesTenStatementsAndCutsTextsAtCharacterBoundaries) {
     }
 }
 
-TEST(DicomEcg, WriterEmptiesBothSpikeLists) {
+TEST(DicomEcg, WriterLeavesTheSpikeListsAsTheyWere) {
     TempDir dir;
     DicomRecord written;
-    written.rhythm[12 * 10] = 32767;
-    ASSERT_TRUE(CreateStandardSCP(dir.file("paced.scp").c_str(), false, GenerateType::PC, written.data,
-                                  &written.rhythmInfo, written.rhythm.data(), &written.beatInfo, written.beats.data()));
-    int32_t count = 0;
-    ASSERT_NE(nullptr, GetPacemakerInfo(count, false));
+    const SpikeCounts before = SpikesOfAPacedScpWrite(dir.file("paced.scp"));
+    ASSERT_GT(before.rhythm, 0);
+    ASSERT_GT(before.beats, 0);
     ASSERT_TRUE(written.write(dir.file("record.dcm")));
-    EXPECT_EQ(nullptr, GetPacemakerInfo(count, false));
-    EXPECT_EQ(0, count);
-    EXPECT_EQ(nullptr, GetPacemakerInfo(count, true));
+    EXPECT_EQ(before, CurrentSpikeCounts());
 }
 
 TEST(DicomEcg, MissingFileOrMarkIsRefusedAndCutFilesReadSafely) {

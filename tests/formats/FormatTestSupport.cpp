@@ -304,3 +304,23 @@ void ExpectZrvLeads(const std::vector<int16_t>& written, const std::vector<int16
 }
 
 }  // namespace formattest
+
+namespace formattest {
+
+SpikeCounts SpikesOfAPacedScpWrite(const std::string& path) {
+    RecordWithSamples paced;
+    paced.rhythm[12 * 10] = 32767;
+    paced.beats[12 * 3] = 32767;
+    EXPECT_TRUE(CreateStandardSCP(path.c_str(), false, GenerateType::PC, paced.data, &paced.rhythmInfo,
+                                  paced.rhythm.data(), &paced.beatInfo, paced.beats.data()));
+    return CurrentSpikeCounts();
+}
+
+SpikeCounts CurrentSpikeCounts() {
+    SpikeCounts counts;
+    GetPacemakerInfo(counts.rhythm, false);
+    GetPacemakerInfo(counts.beats, true);
+    return counts;
+}
+
+}  // namespace formattest

@@ -92,6 +92,16 @@ int RunProgram(const std::vector<std::string>& arguments, std::string* output = 
 // Counts how often `needle` occurs in `text`.
 size_t CountOf(const std::string& text, const std::string& needle);
 
+// How many spikes each list holds now (GetPacemakerInfo's counts).
+struct SpikeCounts {
+    int32_t rhythm = 0;
+    int32_t beats = 0;
+    bool operator==(const SpikeCounts&) const = default;
+};
+SpikeCounts CurrentSpikeCounts();
+// Fills both spike lists by writing a paced record as SCP-ECG to path; their counts.
+SpikeCounts SpikesOfAPacedScpWrite(const std::string& path);
+
 }  // namespace formattest
 
 // Field-by-field comparison with readable failures (in FormatTestSupport.cpp).

@@ -147,18 +147,16 @@ TEST(Hl7AnnotatedEcg, EveryIntervalHoldsItsOwnBounds) {
     EXPECT_EQ(2u, CountOf(xml, "<activityTime value=\"20050413073310.000\" />"));
 }
 
-TEST(Hl7AnnotatedEcg, WriterEmptiesTheSpikeListsAndFailsOnlyWithoutAFile) {
+TEST(Hl7AnnotatedEcg, WriterLeavesTheSpikeListsAsTheyWereAndFailsOnlyWithoutAFile) {
     TempDir dir;
     Hl7Record written;
     written.rhythm[12 * 50] = 32767;
     ASSERT_TRUE(CreateStandardSCP(dir.file("paced.scp").c_str(), false, GenerateType::PC, written.data,
                                   &written.rhythmInfo, written.rhythm.data(), &written.beatInfo, written.beats.data()));
-    int32_t count = 0;
-    ASSERT_NE(nullptr, GetPacemakerInfo(count, false));
+    const SpikeCounts before = CurrentSpikeCounts();
+    ASSERT_GT(before.rhythm, 0);
     ASSERT_TRUE(written.write(dir.file("record.xml")));
-    EXPECT_EQ(nullptr, GetPacemakerInfo(count, false));
-    EXPECT_EQ(0, count);
-    EXPECT_EQ(nullptr, GetPacemakerInfo(count, true));
+    EXPECT_EQ(before, CurrentSpikeCounts());
     EXPECT_FALSE(written.write(dir.file("no/folder/record.xml")));
 }
 

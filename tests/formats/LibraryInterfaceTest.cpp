@@ -12,7 +12,7 @@ namespace {
 
 TEST(FormatLibrary, VersionIsOneHundred) { EXPECT_EQ(100, GetFileFormatLibVersion()); }
 
-TEST(FormatLibrary, EveryWriterEmptiesBothSpikeLists) {
+TEST(FormatLibrary, EveryWriterEmptiesOnlyTheSpikeListsItFills) {
     TempDir dir;
     RecordWithSamples paced;
     paced.rhythm[12 * 3] = paced.rhythm[12 * 30] = paced.rhythm[12 * 300] = 32767;
@@ -31,12 +31,20 @@ TEST(FormatLibrary, EveryWriterEmptiesBothSpikeLists) {
     ASSERT_NE(nullptr, GetPacemakerInfo(count, true));
     EXPECT_EQ(1, count);
 
-    // A writer that finds no spike leaves both lists empty.
+    // The ZRV writer fills the rhythm list alone: finding no spike it leaves
+    // that list empty and the beat list as it was.
     const std::vector<int16_t> clean = SyntheticRhythm(500, 10);
     ASSERT_TRUE(CreateStandardZRV(dir.file("b.zrv").c_str(), false, GenerateType::PC, paced.data, &paced.rhythmInfo,
                                   clean.data()));
     EXPECT_EQ(nullptr, GetPacemakerInfo(count, false));
     EXPECT_EQ(0, count);
+    EXPECT_NE(nullptr, GetPacemakerInfo(count, true));
+    EXPECT_EQ(1, count);
+
+    // The XML writer fills both: finding no spike it leaves both empty.
+    ASSERT_TRUE(CreateStandardXML(dir.file("c.xml").c_str(), GenerateType::PC, paced.data, &paced.rhythmInfo,
+                                  clean.data(), &paced.beatInfo, SyntheticBeats(kBeatLength).data(), true));
+    EXPECT_EQ(nullptr, GetPacemakerInfo(count, false));
     EXPECT_EQ(nullptr, GetPacemakerInfo(count, true));
     EXPECT_EQ(0, count);
 }

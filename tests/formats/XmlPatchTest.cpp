@@ -191,6 +191,22 @@ TEST_F(XmlPatch, RewriteKeepsTheFilesPermissions) {
     EXPECT_EQ(0640u, status.st_mode & 0777);
 }
 
+TEST_F(XmlPatch, PatchingThroughASymbolicLinkKeepsTheLinkAndPatchesItsTarget) {
+    ::mkdir(dir.file("elsewhere").c_str(), 0700);
+    const std::string target = dir.file("elsewhere/record.xml");
+    ASSERT_EQ(0, std::rename(path.c_str(), target.c_str()));
+    ASSERT_EQ(0, ::symlink(target.c_str(), path.c_str()));
+    const AnalysisDiagnosis statements[2] = {statement(9120, "境界域"), statement(1100, "sinus rhythm")};
+    ASSERT_TRUE(ChangeAnalysisResult(path.c_str(), statements, 2, nullptr, nullptr, false));
+    struct stat status {};
+    ASSERT_EQ(0, ::lstat(path.c_str(), &status));
+    EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link is still a link";
+    EXPECT_EQ(1100, readBack().analysis_diagnosis[1].code) << "read through the link";
+    RecordReadBack<ParseStandardXML> direct;
+    ASSERT_TRUE(direct.parse(target));
+    EXPECT_EQ(1100, direct.data.analysis_diagnosis[1].code) << "the target holds the patch";
+}
+
 TEST_F(XmlPatch, NestedStatementElementsAreRemovedSafely) {
     WriteText(path, "<resting_ecg><analysis_diagnosis><classify code=\"1\">a<conclusion code=\"2\">b"
                     "<conclusion code=\"3\"/></conclusion></classify><conclusion code=\"4\"/>"

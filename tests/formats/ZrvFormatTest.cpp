@@ -48,6 +48,15 @@ void ClearListsByWritingWithoutSpikes(const TempDir& dir) {
     ASSERT_EQ(nullptr, GetPacemakerInfo(count, false));
 }
 
+TEST(Zrv, WriterEmptiesOnlyTheRhythmSpikeList) {
+    TempDir dir;
+    const SpikeCounts before = SpikesOfAPacedScpWrite(dir.file("paced.scp"));
+    ASSERT_GT(before.beats, 0);
+    WrittenZrv written;  // no spike in its rhythm
+    ASSERT_TRUE(written.write(dir.file("rec.zrv")));
+    EXPECT_EQ((SpikeCounts{0, before.beats}), CurrentSpikeCounts());
+}
+
 TEST(Zrv, TenSecondsAtFiveHundredGiveFiveThousandRecords) {
     TempDir dir;
     WrittenZrv written;

@@ -95,12 +95,18 @@ TEST_F(CseImportTest, BinaryFilesOfMoreThanThreeHundredSecondsGiveThreeHundred) 
   EXPECT_EQ(contents.header.seconds, 300);
 }
 
-TEST_F(CseImportTest, ASecondImportOfTheSameFileRewritesTheRecordAndAddsARow) {
-  const QString file = TextFile("twice.txt", 5000);
-  ASSERT_TRUE(ImportCseFiles({file}).isEmpty());
-  ASSERT_TRUE(ImportCseFiles({file}).isEmpty());
+TEST_F(CseImportTest, ASecondImportOfTheSameFileIsANewRecordAndLeavesTheFirstAsItWas) {
+  ASSERT_TRUE(ImportCseFiles({TextFile("twice.txt", 5000)}).isEmpty());
+  const std::vector<uint8_t> first = ReadBytesOf(records / "007-twice.tavrin");
+  // The same file name with other content: 12 s instead of 10 s.
+  ASSERT_TRUE(ImportCseFiles({TextFile("twice.txt", 6000)}).isEmpty());
   EXPECT_EQ(RowCount(), 2);
-  EXPECT_TRUE(fs::exists(records / "007-twice.tavrin"));
+  EXPECT_EQ(ReadBytesOf(records / "007-twice.tavrin"), first) << "the first record's file is untouched";
+  RecordFileContents contents;
+  ASSERT_EQ(ReadRecordFile(records / "007-twice-2.tavrin", contents), RecordFileError::None);
+  EXPECT_EQ(contents.header.seconds, 12);
+  EXPECT_EQ(Column(records / "007-twice.tavrin", "patient_name").toString(), QStringLiteral("twice"));
+  EXPECT_EQ(Column(records / "007-twice-2.tavrin", "patient_name").toString(), QStringLiteral("twice"));
 }
 
 TEST_F(CseImportTest, WithoutClassificationTheCodesStartWithTheFirstStatement) {
@@ -115,14 +121,27 @@ TEST_F(CseImportTest, WithoutClassificationTheCodesStartWithTheFirstStatement) {
 }
 
 TEST_F(CseImportTest, ARecordFileThatCannotBeWrittenIsNamedAndAddsNoRow) {
-  // A folder where the record file would go.
-  fs::create_directories(records / "007-blocked.tavrin");
+  // The records folder is a file (tests may run as root, so permissions
+  // alone cannot stop the write).
+  const fs::path notAFolder = records.parent_path() / "not-a-folder";
+  WriteBytesTo(notAFolder, {1});
+  SetDataPathSetting(QString::fromStdString(notAFolder.string()));
   const QStringList failed =
       ImportCseFiles({TextFile("blocked.txt", 5000), QString::fromStdString((sources / "missing.txt").string())});
   ASSERT_EQ(failed.size(), 2);
   EXPECT_TRUE(failed[0].startsWith(QStringLiteral("blocked.txt: the record file"))) << failed[0].toStdString();
   EXPECT_TRUE(failed[1].startsWith(QStringLiteral("missing.txt: "))) << failed[1].toStdString();
   EXPECT_EQ(RowCount(), 0);
+  EXPECT_EQ(ReadBytesOf(notAFolder), (std::vector<uint8_t>{1}));
+}
+
+TEST_F(CseImportTest, ARowThatCannotBeStoredLeavesNoRecordFile) {
+  RefusedRowInserts refused;
+  ASSERT_TRUE(refused.Active());
+  const QStringList failed = ImportCseFiles({TextFile("refused.txt", 5000)});
+  ASSERT_EQ(failed.size(), 1);
+  EXPECT_TRUE(failed[0].startsWith(QStringLiteral("refused.txt: the record database"))) << failed[0].toStdString();
+  EXPECT_TRUE(fs::is_empty(records));
 }
 
 TEST_F(CseImportTest, AFlatRecordTheAnalysisCannotReadIsNotImported) {

@@ -151,8 +151,10 @@ TEST_F(DeviceImportTest, FilesThatAreNoDeviceRecordsImportNothing) {
 
 TEST_F(DeviceImportTest, TheRecordFileTakesTheFilesNameAndLeavesNoPartialFile) {
   // The record file takes only the final component of the device file's name.
-  ASSERT_EQ(ImportDeviceRecord(Write("final.tavrin", DeviceFileContent{}), {}), DeviceImport::Imported);
+  ASSERT_EQ(ImportDeviceRecord(Write("ecg_data2/final.tavrin", DeviceFileContent{}), {}), DeviceImport::Imported);
   EXPECT_TRUE(fs::exists(records / "final.tavrin"));
+  EXPECT_FALSE(fs::exists(records / "ecg_data2"));
+  EXPECT_EQ(Column("final.tavrin", "ecg_file_path").toString(), QStringLiteral("final.tavrin"));
   for (const auto& entry : fs::directory_iterator(records))
     EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << "no partial file is left";
 }

@@ -144,10 +144,56 @@ TEST_F(RecordSet, ASecondImportReplacesBareNameRowsAndLeavesCompletedPathsBeside
   const QString fullB = QString::fromStdString((records / "B.tavrin").string());
   ASSERT_TRUE(tavrin::database::CDatabase().Open());
   QueryValue(QStringLiteral("UPDATE ecg_file SET ecg_file_path = ? WHERE ecg_file_path = ?"), {fullB, QStringLiteral("B.tavrin")});
+  const std::vector<uint8_t> firstB = ReadBytesOf(records / "B.tavrin");
+  WriteBytesTo(exportFolder / "A.tavrin", {5, 5, 5});
+  WriteBytesTo(exportFolder / "B.tavrin", {6, 6, 6});
   ASSERT_EQ(ImportRecords(exportFolder, {}).imported, 2);
   EXPECT_EQ(Rows(QStringLiteral("A.tavrin")), 1) << "replaced";
-  EXPECT_EQ(Rows(QStringLiteral("B.tavrin")), 1);
+  EXPECT_EQ(ReadBytesOf(records / "A.tavrin"), (std::vector<uint8_t>{5, 5, 5})) << "its file with it";
+  // B's file belongs to the row of the full path: the set's B is another
+  // record beside it, under the next free name.
   EXPECT_EQ(Rows(fullB), 1) << "not matched, so a second row stands beside it";
+  EXPECT_EQ(ReadBytesOf(records / "B.tavrin"), firstB);
+  EXPECT_EQ(Rows(QStringLiteral("B.tavrin")), 0);
+  EXPECT_EQ(Rows(QStringLiteral("B-2.tavrin")), 1);
+  EXPECT_EQ(ReadBytesOf(records / "B-2.tavrin"), (std::vector<uint8_t>{6, 6, 6}));
+}
+
+TEST_F(RecordSet, AFileOfTheSameNameWithoutItsRowIsNeverTaken) {
+  WriteBytesTo(records / "A.tavrin", {4, 4});  // a file no bare-name row holds
+  WriteBytesTo(exportFolder / "A.tavrin", {8});
+  std::vector<QString> listed;
+  ASSERT_EQ(ImportRecords(exportFolder, [&](const CECGFileRS& row) { listed.push_back(row.m_ecg_file_path.Value()); })
+                .imported,
+            1);
+  EXPECT_EQ(ReadBytesOf(records / "A.tavrin"), (std::vector<uint8_t>{4, 4}));
+  EXPECT_EQ(ReadBytesOf(records / "A-2.tavrin"), (std::vector<uint8_t>{8}));
+  EXPECT_EQ(Rows(QStringLiteral("A-2.tavrin")), 1);
+  EXPECT_EQ(listed, (std::vector<QString>{QStringLiteral("A-2.tavrin")}));
+}
+
+TEST_F(RecordSet, AStoreThatFailsKeepsTheOldRowAndFileAndListsNothing) {
+  StoreRecord(QStringLiteral("A.tavrin"), QStringLiteral("old"), 71);
+  const std::vector<uint8_t> oldBytes = ReadBytesOf(records / "A.tavrin");
+  WriteBytesTo(exportFolder / "A.tavrin", {5, 5, 5});
+  std::vector<QString> listed;
+  const ListRowSink list = [&](const CECGFileRS& row) { listed.push_back(row.m_ecg_file_path.Value()); };
+  {
+    RefusedRowInserts refused;
+    ASSERT_TRUE(refused.Active());
+    const RecordSetImport result = ImportRecords(exportFolder, list);
+    EXPECT_EQ(result.imported, 0);
+    EXPECT_EQ(result.notImported, QStringList{QStringLiteral("A.tavrin")});
+    // The row alone, as the FTP download imports it.
+    EXPECT_FALSE(ImportRecordIniSection(exportFolder / kRecordSetIniName, "A.tavrin", "A.tavrin", list));
+  }
+  EXPECT_EQ(Rows(QStringLiteral("A.tavrin")), 1);
+  EXPECT_EQ(Column(QStringLiteral("A.tavrin"), "patient_name").toString(), QStringLiteral("old"));
+  EXPECT_EQ(ReadBytesOf(records / "A.tavrin"), oldBytes);
+  EXPECT_TRUE(listed.empty());
+  std::vector<std::string> left;
+  for (const auto& item : fs::directory_iterator(records)) left.push_back(item.path().filename().string());
+  EXPECT_EQ(left, (std::vector<std::string>{"A.tavrin"}));
 }
 
 TEST_F(RecordSet, AFileThatCannotMoveKeepsItsRowAndGetsNoSection) {

@@ -95,3 +95,32 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"LineFeed", "a\nb.tavrin", false}, NameCase{"CarriageReturn", "a.tavrin\r", false},
                       NameCase{"Tab", "a\tb.tavrin", false}, NameCase{"Delete", "a\x7f.tavrin", false}),
     [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });
+
+TEST(Paths, FinalComponentRefusesControlCharacters) {
+  EXPECT_EQ(FinalComponent("rec\n2.xml"), "");
+  EXPECT_EQ(FinalComponent("rec\r.xml"), "");
+  EXPECT_EQ(FinalComponent("\x1b[2Jrec.xml"), "");
+  EXPECT_EQ(FinalComponent("rec\x7f.xml"), "");
+  EXPECT_EQ(FinalComponent("dir\n/rec.xml"), "") << "anywhere in the name";
+  EXPECT_EQ(FinalComponent("患者 7.xml"), "患者 7.xml") << "blanks and other scripts stay";
+}
+
+TEST(Paths, AbandonedWorkFoldersGoAndHeldOnesStay) {
+  std::filesystem::path abandoned;
+  {
+    PrivateWorkFolder held("pull-");
+    ASSERT_FALSE(held.path().empty());
+    // What a killed run leaves: a folder of that naming with files in it.
+    abandoned = WorkingFolder() / "pull-Ab12Cd";
+    fs::create_directories(abandoned / "inside");
+    { std::FILE* file = std::fopen((abandoned / "inside" / "a.xml").c_str(), "w"); std::fclose(file); }
+    const fs::path otherName = WorkingFolder() / "pull-toolongname";
+    fs::create_directories(otherName);
+    EXPECT_EQ(RemoveAbandonedWorkFolders("pull-"), 1);
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_TRUE(fs::is_directory(held.path())) << "held by a run";
+    EXPECT_TRUE(fs::exists(otherName)) << "not of the naming";
+    fs::remove(otherName);
+  }
+  EXPECT_EQ(RemoveAbandonedWorkFolders("pull-"), 0);
+}

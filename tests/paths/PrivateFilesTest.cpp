@@ -201,3 +201,36 @@ TEST(InstanceLock, OnlyOneOfTwoProcessesReleasedAtOnceHoldsIt) {
   InstanceLock after;
   EXPECT_EQ(after.Acquire(lockFile), InstanceLock::Result::Acquired);
 }
+
+TEST(StagedFiles, AStagedFileHasNoNameUntilPlacedAndGoesWhenNotPlaced) {
+  const fs::path folder = FreshFolder("staged");
+  {
+    StagedFile staged;
+    int error = 0;
+    ASSERT_TRUE(staged.Write(folder / "a.tavrin", [](int fd) { return WriteText(fd, "new"); }, error));
+    const std::set<std::string> names = Names(folder);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(IsPartialFileName(*names.begin())) << *names.begin();
+    EXPECT_EQ(RemoveAbandonedPartialFiles(folder), 0) << "held while staged";
+  }
+  EXPECT_TRUE(Names(folder).empty());
+}
+
+TEST(StagedFiles, ANewFileTakesTheFirstFreeNameAndNeverATakenOne) {
+  const fs::path folder = FreshFolder("free");
+  std::ofstream(folder / "a.tavrin") << "first";
+  std::ofstream(folder / "a-2.tavrin") << "second";
+  StagedFile staged;
+  int error = 0;
+  ASSERT_TRUE(staged.Write(folder / "a.tavrin", [](int fd) { return WriteText(fd, "third"); }, error));
+  EXPECT_EQ(staged.PlaceUnderFreeName(100, error), folder / "a-3.tavrin");
+  EXPECT_EQ(Text(folder / "a.tavrin"), "first");
+  EXPECT_EQ(Text(folder / "a-2.tavrin"), "second");
+  EXPECT_EQ(Text(folder / "a-3.tavrin"), "third");
+  EXPECT_EQ(Names(folder), (std::set<std::string>{"a.tavrin", "a-2.tavrin", "a-3.tavrin"}));
+
+  StagedFile full;
+  ASSERT_TRUE(full.Write(folder / "a.tavrin", [](int fd) { return WriteText(fd, "fourth"); }, error));
+  EXPECT_TRUE(full.PlaceUnderFreeName(3, error).empty());
+  EXPECT_EQ(error, EEXIST);
+}

@@ -20,6 +20,27 @@ inline ::testing::AssertionResult EmptyRecordTable() {
   return ::testing::AssertionSuccess();
 }
 
+// While it lives, the record database itself refuses every new ecg_file row
+// (a trigger raises an error), as a full disk or a locked file would.
+class RefusedRowInserts {
+ public:
+  RefusedRowInserts() {
+    tavrin::database::CDatabase db;
+    ok_ = db.Open() && db.ExecuteSQL(QStringLiteral("CREATE TRIGGER IF NOT EXISTS test_refuse_rows BEFORE INSERT ON "
+                                                    "ecg_file BEGIN SELECT RAISE(ABORT, 'rows refused'); END"));
+  }
+  ~RefusedRowInserts() {
+    tavrin::database::CDatabase db;
+    if (db.Open()) db.ExecuteSQL(QStringLiteral("DROP TRIGGER IF EXISTS test_refuse_rows"));
+  }
+  RefusedRowInserts(const RefusedRowInserts&) = delete;
+  RefusedRowInserts& operator=(const RefusedRowInserts&) = delete;
+  bool Active() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+
 // Date-times as the row gives them back, to the second.
 inline QString RowDateTime(const QVariant& value) {
   return value.toString().left(19).replace(QLatin1Char('T'), QLatin1Char(' '));

@@ -97,8 +97,21 @@ TEST_F(StartedApplicationTest, StartRemovesWhatACrashLeftAndProtectsPlainPasswor
     profile.setValue("Settings/Linkman03 Password", QStringLiteral("plain-old-secret"));
   }
 
+  // A tablet sync killed while it imported: its pull folder, and a record
+  // file it was writing; another sync running now holds its own folder.
+  const fs::path pullFolder = tavrin::paths::WorkingFolder() / "android-k1ll3d";
+  fs::create_directories(pullFolder);
+  std::ofstream(pullFolder / "ECG_20240305091530.xml") << "<ECG/>";
+  const fs::path killedWrite = dataFolder / ".ECG_20240305091530.tavrin.000042.partial";
+  std::ofstream(killedWrite) << "half a record";
+  const tavrin::paths::PrivateWorkFolder running("android-");
+  ASSERT_FALSE(running.path().empty());
+
   StartApplication();
 
+  EXPECT_FALSE(fs::exists(pullFolder));
+  EXPECT_FALSE(fs::exists(killedWrite));
+  EXPECT_TRUE(fs::is_directory(running.path()));
   EXPECT_FALSE(fs::exists(abandoned));
   EXPECT_TRUE(fs::exists(beingWritten));
   EXPECT_TRUE(fs::exists(record));

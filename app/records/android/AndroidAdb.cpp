@@ -18,12 +18,20 @@ int CountOccurrences(const char* text, const char* pattern) {
 
 }  // namespace
 
-CAndroidAdb::CAndroidAdb(std::filesystem::path programFolder) : CExecuteCmd(std::move(programFolder)) {}
+CAndroidAdb::CAndroidAdb(std::filesystem::path programFolder, std::chrono::milliseconds silenceLimit)
+    : CExecuteCmd(std::move(programFolder)) {
+  SetSilenceLimit(silenceLimit);
+}
 
 CAndroidAdb::~CAndroidAdb() = default;
 
 const char* CAndroidAdb::RunAdb(const std::vector<std::string>& arguments) {
+  if (m_fellSilent) return nullptr;
   const char* output = Execute(kAdb, arguments, true);
+  if (LastRunFellSilent()) {
+    m_fellSilent = true;
+    return nullptr;
+  }
   // adb may still be settling its server after it printed.
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   return output;
@@ -35,6 +43,7 @@ bool CAndroidAdb::Init(const std::filesystem::path& localFolder, bool markDelete
   m_localFolder = localFolder;
   m_markDeleted = markDeleted;
   Execute(kAdb, {"devices"}, false);
+  if (LastRunFellSilent()) m_fellSilent = true;
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   return true;
 }
@@ -43,7 +52,8 @@ int CAndroidAdb::CountDevices() {
   const char* output = RunAdb({"devices"});
   // "List of devices attached" names the word once; each ready tablet once more.
   const int count = output == nullptr ? 0 : CountOccurrences(output, "device");
-  if (count < 2) return -1;
+  // A tablet waiting for the user to allow this computer lists as "unauthorized".
+  if (count < 2) return output != nullptr && CountOccurrences(output, "\tunauthorized") > 0 ? kTabletNotAllowed : -1;
   return count == 2 ? 1 : 2;
 }
 
@@ -67,7 +77,7 @@ bool CAndroidAdb::ReadFileList() {
 int CAndroidAdb::PullNewFiles() {
   int count = 0;
   for (AndroidListEntry& entry : m_entries) {
-    if (!entry.wanted || entry.name.empty()) continue;
+    if (!entry.wanted || entry.name.empty() || m_fellSilent) continue;
     entry.pulled = Pull(kTabletRecordFolder + entry.name);
     if (entry.pulled) ++count;
   }

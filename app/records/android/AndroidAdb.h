@@ -5,11 +5,13 @@
 // are relied on.
 //
 // One sync at a time, on the thread that made it; each adb run blocks until
-// adb ends.
+// adb ends, or until it has printed nothing for the silence limit: a hung
+// adb is then ended and every later run of this sync is skipped.
 
 #include "app/controls/ExecuteCmd.h"
 #include "app/records/android/AndroidFileList.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,14 +21,17 @@ inline constexpr const char* kTabletListFileName = "XML_FileName_List.txt";
 
 class CAndroidAdb : public CExecuteCmd {
  public:
-  explicit CAndroidAdb(std::filesystem::path programFolder = {});
+  explicit CAndroidAdb(std::filesystem::path programFolder = {},
+                       std::chrono::milliseconds silenceLimit = std::chrono::seconds(30));
   ~CAndroidAdb() override;
 
   // False when adb is not in the program folder. Otherwise keeps the folder
   // for pulled files and the "Android Del" flag, starts adb's server (its
   // first "devices"), and returns true.
   bool Init(const std::filesystem::path& localFolder, bool markDeleted);
-  // -1 no tablet, 1 one tablet, 2 several.
+  // -1 no tablet, 1 one tablet, 2 several, kTabletNotAllowed for a tablet
+  // that is connected but has not allowed this computer (USB debugging).
+  static constexpr int kTabletNotAllowed = -2;
   int CountDevices();
   // Pulls the tablet's list and reads its entries; false when it cannot be pulled.
   bool ReadFileList();
@@ -40,6 +45,8 @@ class CAndroidAdb : public CExecuteCmd {
   bool PushToTablet(const std::filesystem::path& localFile);
 
   const std::vector<AndroidListEntry>& Entries() const { return m_entries; }
+  // True once a run was ended for printing nothing within the silence limit.
+  bool FellSilent() const { return m_fellSilent; }
   // Names of pulled entries whose status asked for the record again.
   std::vector<std::string> ReplaceNames() const;
 
@@ -51,4 +58,5 @@ class CAndroidAdb : public CExecuteCmd {
   std::filesystem::path m_localFolder;
   std::vector<AndroidListEntry> m_entries;
   bool m_listRead = false;
+  bool m_fellSilent = false;
 };

@@ -8,19 +8,18 @@ std::vector<AndroidListEntry> ParseAndroidFileList(std::string_view content) {
   std::vector<AndroidListEntry> entries;
   bool first = true;
   size_t at = 0;
-  while (at <= content.size()) {
+  while (at < content.size()) {
     size_t end = content.find('&', at);
     if (end == std::string_view::npos) end = content.size();
     std::string_view piece = content.substr(at, end - at);
     at = end + 1;
-    if (piece.empty()) {
-      if (end == content.size()) break;
-      continue;
+    if (first) {
+      piece.remove_prefix(std::min<size_t>(2, piece.size()));  // the header, read and dropped
+      first = false;
     }
-    const size_t xml = piece.find(".xml");
-    if (xml == std::string_view::npos || xml == 0) break;
-    if (first) piece.remove_prefix(std::min<size_t>(2, piece.size()));  // the header, read and dropped
-    first = false;
+    if (piece.empty()) continue;
+    // Every piece is kept, usable or not: the list written back must not lose
+    // what this sync did not handle.
     AndroidListEntry entry;
     entry.status = std::string(piece.substr(0, std::min<size_t>(2, piece.size())));
     entry.rawName = std::string(piece.substr(entry.status.size()));
@@ -30,7 +29,6 @@ std::vector<AndroidListEntry> ParseAndroidFileList(std::string_view content) {
     entry.wanted = entry.status != "1_" && entry.status != "3_";
     entry.replaces = entry.wanted && entry.status != "0_";
     entries.push_back(std::move(entry));
-    if (end == content.size()) break;
   }
   return entries;
 }

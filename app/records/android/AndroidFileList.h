@@ -14,15 +14,16 @@
 struct AndroidListEntry {
   std::string status;   // the entry's first two characters
   std::string rawName;  // the rest, as the tablet wrote it
-  std::string name;     // its final path component; empty when that names no .xml file
+  std::string name;     // its final path component; empty when that is no usable .xml file name
   bool wanted = false;    // to be pulled ("0_" or a status asking again)
   bool replaces = false;  // a status asking again
   bool pulled = false;
 };
 
-// The entries of a list file's content: pieces between '&' (empty ones
-// skipped) as long as each holds ".xml" after its first character; the first
-// piece that does not ends the list. The header is taken off the first piece.
+// The entries of a list file's content: every piece between '&' (empty ones
+// skipped), the header taken off the first. A piece whose name is no usable
+// record file name (no ".xml" at its end, a control character, "." or "..")
+// is an entry with an empty name: never pulled, written back unchanged.
 std::vector<AndroidListEntry> ParseAndroidFileList(std::string_view content);
 
 // The list to write back: header "1@", then every entry with its status,

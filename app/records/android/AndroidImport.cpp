@@ -1,12 +1,14 @@
 #include "app/records/android/AndroidImport.h"
 
 #include "app/database/ECGFileRS.h"
+#include "app/database/ImportedRecord.h"
 #include "app/database/EcgResultRecordset.h"
 #include "app/records/android/AndroidSync.h"
 #include "app/records/android/AndroidXmlRecord.h"
 #include "app/review/StringTable.h"
 #include "app/settings/FolderSettings.h"
 #include "app/xml/XmlDocument.h"
+#include "platform/paths/PrivateFiles.h"
 
 #include <QDateTime>
 
@@ -90,15 +92,6 @@ void FillRow(CECGFileRS& rs, const AndroidXmlRecord& record, const QString& reco
   rs.m_minnesota_code = Text(record.minnesota);
 }
 
-// Rows of the same record file older than the one just added.
-void DeleteOlderRows(const QString& recordPath, int32_t newRow, CDatabase* database) {
-  CECGFileRS rs(database);
-  rs.SetFilter(QStringLiteral("ecg_file_path = ? AND ecg_file_id <> ?"), {recordPath, newRow});
-  if (!rs.Open()) return;
-  for (; !rs.IsEOF(); rs.MoveNext()) rs.Delete();  // a row that cannot be deleted is passed over
-  rs.Close();
-}
-
 void RemoveFile(const std::filesystem::path& path) {
   std::error_code error;
   std::filesystem::remove(path, error);
@@ -121,8 +114,10 @@ AndroidImportOutcome ImportAndroidXmlRecord(const std::filesystem::path& folder,
     outcome.result = AndroidImportResult::Unreadable;
     return outcome;
   }
-  CECGFileRS rs(database);
-  if (!rs.Open()) return outcome;
+  {
+    CECGFileRS rs(database);
+    if (!rs.Open()) return outcome;
+  }
 
   AndroidXmlRecord record;
   switch (ReadAndroidXmlRecord(document, record)) {
@@ -133,25 +128,35 @@ AndroidImportOutcome ImportAndroidXmlRecord(const std::filesystem::path& folder,
     case AndroidXmlReadResult::TooLong:
       outcome.result = AndroidImportResult::TooLong;
       return outcome;
+    case AndroidXmlReadResult::ShortOfSamples:
+      outcome.result = AndroidImportResult::ShortOfSamples;
+      return outcome;
     case AndroidXmlReadResult::Record:
       break;
   }
 
-  // Written beside its name and renamed over it: a failure never leaves half a record.
-  if (WriteRecordFile(recordPath, AndroidRecordContents(record, CurrentLeadSet), record.frames) !=
-      RecordFileError::None)
+  std::vector<uint8_t> bytes;
+  if (EncodeRecordFile(AndroidRecordContents(record, CurrentLeadSet), record.frames, bytes) != RecordFileError::None)
     return outcome;
-  const QString storedPath = QString::fromStdString(recordPath.string());
-  rs.AddNew();
-  FillRow(rs, record, storedPath, database);
-  if (!rs.Update()) return outcome;
-  const int32_t newRow = rs.m_ecg_file_id;
-  rs.Close();
-  if (replace) DeleteOlderRows(storedPath, newRow, database);
+  tavrin::paths::StagedFile file;
+  int error = 0;
+  if (!file.WriteBytes(recordPath, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                       error))
+    return outcome;
+  tavrin::database::ImportedRecordRequest request;
+  request.file = &file;
+  request.database = database;
+  // A record asked for again replaces the record stored under its name, when
+  // a row holds that file; otherwise it is a new record beside the others.
+  if (replace && !tavrin::database::RowsAtPath(QString::fromStdString(recordPath.string()), request.replacedRows, database))
+    return outcome;
+  request.fillRow = [&](CECGFileRS& row) { FillRow(row, record, QString(), database); };
+  const tavrin::database::ImportedRecordOutcome stored = tavrin::database::StoreImportedRecord(request);
+  if (!stored.stored) return outcome;
 
   RemoveFile(xmlPath);
   outcome.result = AndroidImportResult::Stored;
-  outcome.recordPath = storedPath;
+  outcome.recordPath = QString::fromStdString(stored.file.string());
   return outcome;
 }
 

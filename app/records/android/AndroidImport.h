@@ -21,6 +21,7 @@ enum class AndroidImportResult {
   Unreadable,  // the XML file cannot be read or is not well formed: left in place
   Failed,      // the table cannot be opened or the record file not written: left in place
   TooLong,     // its RecordSecond does not fit a record file: left in place
+  ShortOfSamples,  // its samples do not cover its RecordSecond: left in place
 };
 
 struct AndroidImportOutcome {
@@ -29,10 +30,12 @@ struct AndroidImportOutcome {
   QString recordPath;  // the stored record file (Stored only)
 };
 
-// One XML file of the folder. A name in replaceNames replaces the stored
-// record of the same path: the new record file is renamed over it and only
-// the older rows whose path is exactly that file are deleted, after the new
-// row was added.
+// One XML file of the folder. With replace, the record replaces the stored
+// record whose rows hold exactly the file of its name: the new row is stored,
+// the new file takes that name, and only then do those rows go. Any other
+// record (no such row, or not asked for again) is a new record: its file
+// takes the first free name ("-2", "-3" ... before ".tavrin"), never
+// another record's file.
 AndroidImportOutcome ImportAndroidXmlRecord(const std::filesystem::path& folder, const std::string& name,
                                             bool replace, tavrin::database::CDatabase* database = nullptr);
 

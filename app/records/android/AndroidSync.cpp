@@ -43,7 +43,7 @@ class ClosingOnce : public AndroidSyncProgress {
 // the sync's clean-up step says, then the folder with whatever is left.
 class PullFolder {
  public:
-  PullFolder() : folder_("android-") {}
+  PullFolder() : folder_(kTabletPullFolderPrefix) {}
   ~PullFolder() {
     if (!folder_.path().empty()) DeleteXmlAndTxtFiles(folder_.path());
   }
@@ -59,9 +59,17 @@ const char* Reason(AndroidImportResult result) {
     case AndroidImportResult::Unreadable: return "ファイルを読み込めませんでした";
     case AndroidImportResult::Failed: return "保存できませんでした";
     case AndroidImportResult::TooLong: return "記録時間が長すぎます";
+    case AndroidImportResult::ShortOfSamples: return "波形データが記録時間に足りません";
     case AndroidImportResult::Stored: break;
   }
   return "";
+}
+
+// A name as the tablet wrote it, its control characters shown as '?'.
+std::string Printable(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return text;
 }
 
 QString FailureText(const char* detail) {
@@ -83,7 +91,15 @@ void RunSteps(AndroidSyncProgress& progress, AndroidSyncMessages& messages, cons
   GetAndroidTranmitSetting(sendPatients);
   progress.PostPosition(2);
 
-  CAndroidAdb adb(options.programFolder);
+  CAndroidAdb adb(options.programFolder, options.adbSilenceLimit);
+  // A hung adb ends the sync with its failure message; nothing more is sent to the tablet.
+  const auto fellSilent = [&] {
+    if (!adb.FellSilent()) return false;
+    progress.Close();
+    messages.Show(FailureText("adb が応答しなくなりました（タブレットとの接続を確認してください）"), AndroidSyncIcon::Stop);
+    report.status = AndroidSyncStatus::Failed;
+    return true;
+  };
   if (!adb.Init(folder.Path(), markDeleted != 0)) {
     progress.Close();
     messages.Show(FailureText("adb がプログラムフォルダにありません"), AndroidSyncIcon::Stop);
@@ -91,9 +107,15 @@ void RunSteps(AndroidSyncProgress& progress, AndroidSyncMessages& messages, cons
     return;
   }
   const int devices = adb.CountDevices();
+  if (fellSilent()) return;
   if (devices != 1) {
     progress.Close();
-    messages.Show(FailureText(devices < 0 ? "タブレットが接続されていません" : "複数のタブレットが接続されています"),
+    messages.Show(FailureText(devices == CAndroidAdb::kTabletNotAllowed
+                                  ? "タブレットがこのコンピュータからの USB デバッグを許可していません。\n"
+                                    "タブレットに表示される「USB デバッグを許可しますか？」で「許可」を選んでから、"
+                                    "もう一度同期してください"
+                              : devices < 0 ? "タブレットが接続されていません"
+                                            : "複数のタブレットが接続されています"),
                   AndroidSyncIcon::Stop);
     report.status = AndroidSyncStatus::NotConnected;
     return;
@@ -106,13 +128,16 @@ void RunSteps(AndroidSyncProgress& progress, AndroidSyncMessages& messages, cons
     std::filesystem::remove(list, error);
   }
   progress.PostPosition(10);
-  if (!adb.ReadFileList()) {
+  const bool listRead = adb.ReadFileList();
+  if (fellSilent()) return;
+  if (!listRead) {
     progress.Close();
     report.status = AndroidSyncStatus::NoList;
     return;
   }
   progress.PostPosition(15);
   report.pulled = adb.PullNewFiles();
+  if (fellSilent()) return;
   progress.PostPosition(50);
   const std::vector<AndroidImportOutcome> outcomes =
       ImportAndroidFolder(adb.ReplaceNames(), folder.Path(), 50, &progress, options.database);
@@ -129,11 +154,12 @@ void RunSteps(AndroidSyncProgress& progress, AndroidSyncMessages& messages, cons
   for (const AndroidListEntry& entry : adb.Entries()) {
     if (!entry.wanted) continue;
     if (entry.name.empty())
-      report.notStored.push_back("\"" + entry.rawName + "\": ファイル名が正しくありません");
+      report.notStored.push_back("\"" + Printable(entry.status + entry.rawName) + "\": ファイル名が正しくありません");
     else if (!entry.pulled)
       report.notStored.push_back(entry.name + ": タブレットから取得できませんでした");
   }
   adb.WriteFileList(storedNames);
+  if (fellSilent()) return;
   progress.PostPosition(100);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   progress.Close();

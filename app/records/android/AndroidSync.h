@@ -7,18 +7,19 @@
 // with "Android Del"). A record that was not stored stays unmarked, so the
 // next sync tries it again.
 //
-// Runs to its end on the calling (UI) thread; each adb run blocks it. A
-// second call while one runs returns at once.
+// Runs to its end on the calling thread, never touching a widget; each adb
+// run blocks that thread until adb ends or falls silent (the silence limit).
+// A second call while one runs returns at once.
 //
-// Wiring, in CDocManageDlg::OnAndroidSync:
-//   create the progress window (range 100, no cancel), then
-//   RunAndroidSync(progressAdapter, messageAdapter);
-// where the adapters forward PostPosition to CProgressDlg::PostPosition
-// (progress operation 4), Close to destroying the window, and Show to a
-// message box with the stop or information icon over the record manager.
+// Wiring, in CDocManageDlg::OnAndroidSync: the progress window (range 100,
+// no cancel) is made on the UI thread; RunAndroidSync runs on a worker whose
+// adapters post the positions to it and keep Close and the messages for the
+// UI thread, which shows them (stop or information icon) once the worker has
+// ended, while it keeps painting in the meantime.
 
 #include <QString>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@
 namespace tavrin::database {
 class CDatabase;
 }
+
+// The pulled records' own private folder in the working folder: this prefix
+// and six random characters. The start removes those a killed sync left.
+inline constexpr const char* kTabletPullFolderPrefix = "android-";
 
 // What the sync reports its progress to.
 class AndroidSyncProgress {
@@ -49,6 +54,8 @@ class AndroidSyncMessages {
 struct AndroidSyncOptions {
   std::filesystem::path programFolder;            // where adb lies; empty: the running program's folder
   tavrin::database::CDatabase* database = nullptr;  // none: the recordsets connect themselves
+  // An adb run that prints nothing for this long is ended and fails the sync.
+  std::chrono::milliseconds adbSilenceLimit = std::chrono::seconds(30);
 };
 
 enum class AndroidSyncStatus {
@@ -56,7 +63,7 @@ enum class AndroidSyncStatus {
   NotConnected, // no adb, no tablet or several tablets: nothing changed
   NoList,       // the tablet's list could not be pulled
   Done,
-  Failed,       // an unexpected failure (memory, folder) stopped it
+  Failed,       // an unexpected failure (memory, folder, an adb that hung) stopped it
 };
 
 struct AndroidSyncReport {

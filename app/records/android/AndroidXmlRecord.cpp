@@ -2,6 +2,7 @@
 
 #include "app/xml/XmlDocument.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -9,7 +10,8 @@
 
 namespace {
 
-// Sample values separated by line feeds and blanks, at most limit of them.
+// Sample values separated by line feeds and blanks, at most limit of them;
+// without out they are only counted.
 size_t ReadValues(const std::string& text, int16_t* out, size_t stride, size_t limit) {
   size_t count = 0;
   size_t at = 0;
@@ -18,7 +20,8 @@ size_t ReadValues(const std::string& text, int16_t* out, size_t stride, size_t l
     if (at >= text.size()) break;
     size_t end = at;
     while (end < text.size() && text[end] != '\n' && text[end] != ' ') ++end;
-    out[count * stride] = static_cast<int16_t>(static_cast<uint16_t>(ReadCNumber(text.substr(at, end - at))));
+    if (out != nullptr)
+      out[count * stride] = static_cast<int16_t>(static_cast<uint16_t>(ReadCNumber(text.substr(at, end - at))));
     ++count;
     at = end;
   }
@@ -91,11 +94,19 @@ AndroidXmlReadResult ReadAndroidXmlRecord(CXmlDocument& document, AndroidXmlReco
   if (record.recordSecond > UINT16_MAX) return AndroidXmlReadResult::TooLong;
 
   const size_t instants = static_cast<size_t>(record.recordSecond) * kAndroidSampleRate;
-  record.frames.assign(instants * kLeadCount, 0);
+  // The samples are counted before the record's memory is taken: a stated
+  // length far beyond them would otherwise become a record of zeros.
+  std::array<std::string, kLeadCount> channels;
+  size_t longest = 0;
   for (int lead = 0; lead < kLeadCount; ++lead) {
     if (!document.FindElement(("Ch" + std::to_string(lead)).c_str())) continue;
-    ReadValues(document.GetElementText(), record.frames.data() + lead, kLeadCount, instants);
+    channels[lead] = document.GetElementText();
+    longest = std::max(longest, ReadValues(channels[lead], nullptr, 0, instants));
   }
+  if (longest < instants) return AndroidXmlReadResult::ShortOfSamples;
+  record.frames.assign(instants * kLeadCount, 0);
+  for (int lead = 0; lead < kLeadCount; ++lead)
+    ReadValues(channels[lead], record.frames.data() + lead, kLeadCount, instants);
 
   if (document.FindElement("DMData")) {
     record.hasTemplates = true;

@@ -54,6 +54,7 @@ enum class AndroidXmlReadResult {
   Record,          // a record to store
   NoRecord,        // no ECG or Patient element, or no positive RecordSecond
   TooLong,         // RecordSecond does not fit the record file's seconds
+  ShortOfSamples,  // no lead holds RecordSecond x 500 samples
 };
 
 AndroidXmlReadResult ReadAndroidXmlRecord(CXmlDocument& document, AndroidXmlRecord& record);

@@ -1,6 +1,7 @@
 #include "app/storage/recordfile/RecordFile.h"
 
 #include "app/storage/recordfile/ByteCodec.h"
+#include "platform/paths/PrivateFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -272,8 +273,8 @@ std::vector<uint8_t> EncodeHeaderAndBlocks(const RecordFileContents& contents) {
   return bytes;
 }
 
-RecordFileError WriteRecordFile(const std::filesystem::path& path, const RecordFileContents& contents,
-                                std::span<const int16_t> interleavedFrames) {
+RecordFileError EncodeRecordFile(const RecordFileContents& contents, std::span<const int16_t> interleavedFrames,
+                                 std::vector<uint8_t>& bytes) {
   const RecordFileHeader& header = contents.header;
   if (header.version == kRecordVersion50) return RecordFileError::UnsupportedVersion;
   if (!IsKnownRecordVersion(header.version)) return RecordFileError::NotARecord;
@@ -281,21 +282,24 @@ RecordFileError WriteRecordFile(const std::filesystem::path& path, const RecordF
   const uint64_t values = uint64_t{header.seconds} * header.sampleRate * kLeadCount;
   if (interleavedFrames.size() != values) return RecordFileError::BadArgument;
 
-  std::vector<uint8_t> bytes = EncodeHeaderAndBlocks(contents);
+  bytes = EncodeHeaderAndBlocks(contents);
   bytes.reserve(bytes.size() + 2 * values);
   ByteWriter writer(bytes);
   for (int16_t value : interleavedFrames) writer.I16(value);
+  return RecordFileError::None;
+}
 
-  // Written beside the final name and renamed, so a failure never leaves half a record.
-  std::string temporary = path.string() + ".XXXXXX";
-  FileDescriptor fd(mkostemp(temporary.data(), O_CLOEXEC));
-  if (fd.get() < 0) return RecordFileError::WriteFailed;
-  const bool written = WriteAt(fd.get(), bytes.data(), bytes.size(), 0) && fsync(fd.get()) == 0;
-  const bool closed = close(fd.release()) == 0;
-  if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
-    unlink(temporary.c_str());
+RecordFileError WriteRecordFile(const std::filesystem::path& path, const RecordFileContents& contents,
+                                std::span<const int16_t> interleavedFrames) {
+  std::vector<uint8_t> bytes;
+  if (const RecordFileError error = EncodeRecordFile(contents, interleavedFrames, bytes);
+      error != RecordFileError::None)
+    return error;
+  int error = 0;
+  if (!tavrin::paths::WriteBytesBeside(path, tavrin::paths::Placement::ReplaceExisting,
+                                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                       error))
     return RecordFileError::WriteFailed;
-  }
   return RecordFileError::None;
 }
 

@@ -62,11 +62,15 @@ RecordFileError ReadRecordFile(const std::filesystem::path& path, RecordFileCont
 RecordFileError ReadRecordFrames(const std::filesystem::path& path, uint32_t firstInstant,
                                  uint32_t instantCount, LeadSamples& leads);
 
-// Writes a whole file of the header's version (not 0x50): the blocks the
-// version has from contents (default marks, zero history, codes, measures
-// and templates of count 2n where a block is flagged absent), then the
-// frames: header.seconds x n instants of 12 interleaved values. The file is
-// written beside its final name and renamed into place.
+// The bytes of a whole file of the header's version (not 0x50): the blocks
+// the version has from contents (default marks, zero history, codes,
+// measures and templates of count 2n where a block is flagged absent), then
+// the frames: header.seconds x n instants of 12 interleaved values.
+RecordFileError EncodeRecordFile(const RecordFileContents& contents, std::span<const int16_t> interleavedFrames,
+                                 std::vector<uint8_t>& bytes);
+
+// EncodeRecordFile's bytes through the private-file writer: written beside
+// the final name and renamed over it, so a failure never leaves half a record.
 RecordFileError WriteRecordFile(const std::filesystem::path& path, const RecordFileContents& contents,
                                 std::span<const int16_t> interleavedFrames);
 
