@@ -12,6 +12,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <vector>
 
 class MeasureHost {
  public:
@@ -31,6 +32,9 @@ class MeasureHost {
   virtual bool Recording() const = 0;
   // The screen's background colour; the marks take its complement.
   virtual QColor BackgroundColor() const = 0;
+  // The rectangles of the labels written on the wave area (the lead names
+  // of the layout in force); the read-outs are placed clear of them.
+  virtual std::vector<QRect> LabelBoxes() const = 0;
   // The tools changed this part of the screen image.
   virtual void ScreenChanged(const QRect& area) = 0;
 };

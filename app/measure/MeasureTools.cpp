@@ -1,5 +1,6 @@
 #include "app/measure/MeasureTools.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -18,6 +19,28 @@ QRect FromEdges(int left, int top, int right, int bottom) {
   if (right < left) std::swap(left, right);
   if (bottom < top) std::swap(top, bottom);
   return QRect(left, top, right - left, bottom - top);
+}
+
+constexpr int kLabelGap = 2;  // pixels kept between a read-out and a label
+
+// A read-out's place, moved away from the wave area's middle line (up for
+// direction < 0, down otherwise) past each label its letters would cover, as
+// long as the letters stay inside the wave area; where no such place exists
+// the text keeps its first place.
+QRect ClearOfLabels(const QFontMetrics& metrics, const QString& text, const QRect& place, int flags, int direction,
+                    const std::vector<QRect>& labels, const QRect& wave) {
+  QRect moved = place;
+  for (size_t tries = 0; tries <= labels.size(); ++tries) {
+    const QRect letters = metrics.boundingRect(moved, flags | Qt::TextSingleLine, text);
+    const auto covered =
+        std::find_if(labels.begin(), labels.end(), [&](const QRect& label) { return label.intersects(letters); });
+    if (covered == labels.end()) return moved;
+    const int dy = direction < 0 ? covered->top() - kLabelGap - BottomOf(letters)
+                                 : BottomOf(*covered) + kLabelGap - letters.top();
+    if (letters.top() + dy < wave.top() || BottomOf(letters) + dy > BottomOf(wave)) return place;
+    moved.translate(0, dy);
+  }
+  return place;
 }
 
 QColor Complement(const QColor& colour) {
@@ -96,8 +119,9 @@ void MeasureTools::Move(QPoint point) {
 }
 
 void MeasureTools::Text(QPainter& painter, const QString& text, const QRect& box, int flags) {
-  painter.drawText(box, flags | Qt::TextSingleLine, text);
-  texts_.push_back(DrawnText{text, box, flags});
+  QRect letters;
+  painter.drawText(box, flags | Qt::TextSingleLine, text, &letters);
+  texts_.push_back(DrawnText{text, box, flags, letters});
 }
 
 void MeasureTools::DrawRectangle(QPainter& painter, QPoint a, QPoint b) {
@@ -145,9 +169,16 @@ void MeasureTools::DrawCaliper(QPainter& painter, QPoint a, QPoint b) {
   const int speed = host_.Speed();
   const int k = speed > 0 ? (10000 / speed) / kGridStep : 0;  // keeps the texts off the middle line
   const int half = (bottom - top) / 2;
+  // A row of the layout may start at the middle line, its lead name just
+  // below it: each text moves away from the line past the names it would cover.
+  const std::vector<QRect> labels = host_.LabelBoxes();
+  const QFontMetrics metrics = painter.fontMetrics();
+  auto placed = [&](const QString& text, const QRect& place, int flags, int direction) {
+    Text(painter, text, ClearOfLabels(metrics, text, place, flags, direction, labels, wave), flags);
+  };
   auto gapTexts = [&](int from, int to) {
-    Text(painter, ms, FromEdges(from, top, to, top + half - k), Qt::AlignHCenter | Qt::AlignBottom);
-    Text(painter, bpm, FromEdges(from, bottom - half + k, to, bottom), Qt::AlignHCenter | Qt::AlignTop);
+    placed(ms, FromEdges(from, top, to, top + half - k), Qt::AlignHCenter | Qt::AlignBottom, -1);
+    placed(bpm, FromEdges(from, bottom - half + k, to, bottom), Qt::AlignHCenter | Qt::AlignTop, 1);
   };
   for (int x = a.x(); x > left; x -= d) {
     painter.drawLine(x, top, x, bottom - 1);

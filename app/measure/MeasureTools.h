@@ -35,12 +35,13 @@ int32_t PixelsToMs(int32_t d, int32_t speed);
 // d pixels up or down at gain (mm/mV), in mV.
 double PixelsToMv(int32_t d, int32_t gain);
 
-// One read-out as drawn: its text, the rectangle it was placed in and the Qt
-// alignment flags used.
+// One read-out as drawn: its text, the rectangle it was placed in, the Qt
+// alignment flags used and the rectangle its letters take.
 struct DrawnText {
   QString text;
   QRect box;
   int flags;
+  QRect letters;
 };
 
 class MeasureTools {

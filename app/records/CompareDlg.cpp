@@ -1,5 +1,6 @@
 #include "app/records/CompareDlg.h"
 
+#include "app/review/LeadNames.h"
 #include "app/review/ScreenStyle.h"
 
 #include <QGuiApplication>
@@ -25,6 +26,7 @@ class CCompareDlg::Host : public MeasureHost {
   int32_t Speed() const override { return view_.gainSpeed.GetSpeed(); }
   bool Recording() const override { return false; }
   QColor BackgroundColor() const override { return ToQColor(view_.backgroundColour); }
+  std::vector<QRect> LabelBoxes() const override { return LeadNameRects(view_.boxes, view_.gridStep); }
   void ScreenChanged(const QRect& area) override { view_.update(area); }
 
  private:

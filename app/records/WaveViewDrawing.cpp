@@ -3,11 +3,11 @@
 
 #include "app/acquisition/ECGSample.h"
 #include "app/review/EcgPaper.h"
+#include "app/review/LeadNames.h"
 #include "app/review/ReportPanel.h"
 #include "app/review/ScreenStyle.h"
 #include "app/review/StringTable.h"
 #include "app/settings/AnalysisSettings.h"
-#include "app/storage/recordfile/LeadSet.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -113,10 +113,8 @@ void CWaveView::DrawTraces(QPainter& painter, const SampleWindow& leads) {
 
 void CWaveView::DrawLeadLabels(QPainter& painter) {
   painter.save();
-  painter.setFont(ScreenFont(QStringLiteral("Times New Roman"), 16));
   painter.setPen(ToQColor(textColour));
-  for (const LeadBox& box : boxes)
-    TextLeft(painter, box.left, box.top + gridStep, QString::fromStdString(LeadName(CurrentLeadSet, box.lead)));
+  DrawLeadNames(painter, boxes, gridStep);
   painter.restore();
 }
 

@@ -2,11 +2,11 @@
 #include "app/window/TavrinDlg.h"
 
 #include "app/review/EcgPaper.h"
+#include "app/review/LeadNames.h"
 #include "app/review/ReportPanel.h"
 #include "app/review/ReviewLoad.h"
 #include "app/review/ScreenStyle.h"
 #include "app/review/StringTable.h"
-#include "app/storage/recordfile/LeadSet.h"
 
 #include <QAbstractSlider>
 #include <QPainter>
@@ -40,15 +40,11 @@ void CTavrinDlg::Redraw() {
   DrawRecordTimeBox(image, m_statusRect.left(), m_statusRect.top());
   DrawHeartRateBox(image, m_statusRect.left(), m_statusRect.top());
 
-  const QFont leadFont = ScreenFont(QStringLiteral("Times New Roman"), 16);
-  image.setFont(leadFont);
+  image.setFont(LeadNameFont());
   if (!m_leadBoxes.empty() && scrollBar->maximum() != 0) DrawReviewTraces(image);
 
   image.setPen(ToQColor(m_textColor));
-  image.setFont(leadFont);
-  for (const LeadBox& box : m_leadBoxes)
-    image.drawText(QRect(box.left, box.top + gridStep, 200, 30), Qt::AlignLeft | Qt::AlignTop,
-                   QString::fromStdString(LeadName(CurrentLeadSet, box.lead)));
+  DrawLeadNames(image, m_leadBoxes, gridStep);
 
   image.resetTransform();
   DrawReportPanel(image);

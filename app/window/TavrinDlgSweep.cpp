@@ -3,8 +3,8 @@
 #include "app/window/TavrinDlg.h"
 
 #include "app/review/EcgPaper.h"
+#include "app/review/LeadNames.h"
 #include "app/review/ScreenStyle.h"
-#include "app/storage/recordfile/LeadSet.h"
 
 #include <QPainter>
 
@@ -24,12 +24,9 @@ void CTavrinDlg::PrepareSweepBuffers() {
   {
     QPainter painter(&gridBuffer);
     DrawEcgGrid(painter, gridBuffer.rect(), gridStep, m_thinGridColor, m_wideGridColor);
-    painter.setFont(ScreenFont(QStringLiteral("Times New Roman"), 16));
     painter.setPen(ToQColor(m_textColor));
-    for (const LeadBox& box : m_leadBoxes)
-      painter.drawText(QRect(box.left - m_waveRect.left(), box.top - m_waveRect.top() + gridStep, 200, 30),
-                       Qt::AlignLeft | Qt::AlignTop,
-                       QString::fromStdString(LeadName(CurrentLeadSet, box.lead)));
+    painter.translate(-m_waveRect.topLeft());  // the boxes are in client coordinates
+    DrawLeadNames(painter, m_leadBoxes, gridStep);
   }
   matrixBuffer = gridBuffer.copy();
   rhythmBuffer = gridBuffer.copy();

@@ -2,6 +2,7 @@
 #include "app/window/AboutDlg.h"
 #include "app/window/TavrinDlg.h"
 
+#include "app/review/LeadNames.h"
 #include "app/review/ScreenStyle.h"
 #include "app/settings/DeviceSettings.h"
 #include "platform/sound/SoundPlayer.h"
@@ -10,8 +11,8 @@
 
 namespace {
 
-// The main window as the measuring tools see it: the wave area of the
-// current layout over the window image of the last full redraw.
+// The main window as the measuring tools see it: the wave area and lead names
+// of the current layout over the window image of the last full redraw.
 class WindowMeasureHost final : public MeasureHost {
  public:
   explicit WindowMeasureHost(CTavrinDlg& window) : window_(window) {}
@@ -23,6 +24,7 @@ class WindowMeasureHost final : public MeasureHost {
   int32_t Speed() const override { return window_.gainSpeed.GetSpeed(); }
   bool Recording() const override { return !window_.sample.IsIdle(); }
   QColor BackgroundColor() const override { return ToQColor(window_.m_backColor); }
+  std::vector<QRect> LabelBoxes() const override { return LeadNameRects(window_.m_leadBoxes, window_.gridStep); }
   void ScreenChanged(const QRect& area) override { window_.update(area); }
 
  private:

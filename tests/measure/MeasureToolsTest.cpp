@@ -1,4 +1,5 @@
 #include "app/measure/MeasureTools.h"
+#include "tests/measure/ReadOutChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ class TestHost : public MeasureHost {
   int32_t Speed() const override { return speed; }
   bool Recording() const override { return recording; }
   QColor BackgroundColor() const override { return QColor(0, 60, 60); }
+  std::vector<QRect> LabelBoxes() const override { return labels; }
   void ScreenChanged(const QRect&) override { ++changes; }
 
   QRgb WindowPixel(int x, int y) const { return window.pixel(x, y - 20); }
@@ -35,6 +37,7 @@ class TestHost : public MeasureHost {
   int32_t gain = 10, speed = 250;
   bool recording = false;
   int changes = 0;
+  std::vector<QRect> labels;
 };
 
 const QRgb kMark = qRgb(255, 195, 195);  // complement of the background
@@ -167,6 +170,49 @@ TEST(IntervalCaliper, RepeatsTheIntervalAcrossTheWaveArea) {
   // Above and below the middle, kept 8 px (at 25 mm/s) off it.
   const auto ms = std::find_if(texts.begin(), texts.end(), [](auto& t) { return t.text == "800 ms"; });
   EXPECT_EQ(ms->box.top() + ms->box.height(), 30 + 200 - 8);
+}
+
+// Labels where a row of a layout starts at the middle line (its name just
+// below it) and where a name stands just above the line: the read-outs over
+// them move away from the line past them, the others stay by the line.
+TEST(IntervalCaliper, ReadOutsMoveOffTheLabelsNearTheMiddleLine) {
+  TestHost host;
+  const QRect below(300, 235, 40, 18), above(500, 207, 60, 18), underBelow(330, 255, 40, 18);
+  host.labels = {below, above, underBelow};
+  measure::MeasureTools tools(host);
+  tools.OnCommand(measure::kCmdIntervalCaliper);
+  Drag(tools, QPoint(300, 200), QPoint(400, 260));
+  const auto& texts = tools.LastTexts();
+  ASSERT_EQ(texts.size(), 12u);
+  EXPECT_EQ(ReadOutsOverLabels(texts, host.labels), std::vector<std::string>{});
+  for (const auto& text : texts) {
+    const int gapLeft = text.box.left();
+    if (text.text == "75 bpm" && gapLeft == 300) {
+      EXPECT_GE(text.letters.top(), underBelow.top() + underBelow.height()) << "below both names it met";
+    } else if (text.text == "800 ms" && gapLeft == 500) {
+      EXPECT_LE(text.letters.top() + text.letters.height(), above.top());
+    } else if (text.text == "800 ms") {
+      EXPECT_EQ(text.box.top() + text.box.height(), 30 + 200 - 8) << "gap at " << gapLeft;
+    } else {
+      EXPECT_EQ(text.box.top(), 30 + 200 + 8) << "gap at " << gapLeft;
+    }
+  }
+  const auto lineColumn = [](int x) { return x % 100 == 0; };
+  EXPECT_EQ(ChangedLabelPixels(host.screen, host.window, QPoint(0, 20), host.labels, lineColumn), 0);
+}
+
+// With labels down to the wave area's foot there is no clear place: the text
+// keeps its place by the middle line rather than leave the wave area.
+TEST(IntervalCaliper, ReadOutWithNoClearPlaceKeepsItsPlace) {
+  TestHost host;
+  for (int top = 235; top < 430; top += 20) host.labels.push_back(QRect(300, top, 100, 20));
+  measure::MeasureTools tools(host);
+  tools.OnCommand(measure::kCmdIntervalCaliper);
+  Drag(tools, QPoint(300, 200), QPoint(400, 260));
+  for (const auto& text : tools.LastTexts())
+    if (text.text == "75 bpm") {
+      EXPECT_EQ(text.box.top(), 30 + 200 + 8);
+    }
 }
 
 TEST(IntervalCaliper, DragOfLessThanTwoPixelsDrawsNothing) {

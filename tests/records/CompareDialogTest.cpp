@@ -1,7 +1,10 @@
 // The comparison dialog: both views under the same speed, gain and layout
 // commands, the pop-ups' checked items, and the measuring tools in the views.
 #include "app/records/CompareDlg.h"
+#include "app/review/LeadNames.h"
 #include "app/settings/DisplaySettings.h"
+#include "app/settings/PrintSettings.h"
+#include "tests/measure/ReadOutChecks.h"
 #include "tests/records/WaveViewSupport.h"
 
 #include <QAction>
@@ -223,6 +226,48 @@ TEST_F(CompareDialog, CaliperRepeatsTheIntervalAndIgnoresATinyDrag) {
   EXPECT_GE(texts.count("75 bpm"), 2);
   EXPECT_TRUE(ScreenShowsPicture(dialog->leftView));
 }
+
+// In every layout of the comparison, wherever the caliper's gaps fall, its
+// read-outs leave the lead names readable.
+class CompareCaliperInLayout : public CompareDialog, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CompareCaliperInLayout, ReadOutsKeepOffTheLeadNames) {
+  SetPrintLeadSetting(1);
+  SetPrint3LeadsSettings(1, 6, 10);
+  dialog->OnCommand(GetParam());
+  dialog->OnCommand(measure::kCmdIntervalCaliper);
+  for (CWaveView* view : {&dialog->leftView, &dialog->rightView}) {
+    const std::vector<QRect> names = LeadNameRects(view->boxes, view->gridStep);
+    ASSERT_EQ(names.size(), view->boxes.size());
+    constexpr int kInterval = 50;
+    for (int start = 150; start < 150 + kInterval; start += 5) {
+      SCOPED_TRACE(testing::Message() << "view " << view->viewId << ", caliper from " << start);
+      Mouse(*view, QEvent::MouseButtonPress, InGrid(*view, start, 100));
+      Mouse(*view, QEvent::MouseMove, InGrid(*view, start + kInterval, 120));
+      Mouse(*view, QEvent::MouseButtonRelease, InGrid(*view, start + kInterval, 120));
+      const auto& texts = dialog->Tools(*view).LastTexts();
+      ASSERT_FALSE(texts.empty());
+      EXPECT_EQ(ReadOutsOverLabels(texts, names), std::vector<std::string>{});
+      const int lineX = view->gridRect.left() + start;
+      const auto lineColumn = [lineX](int x) { return (x - lineX) % kInterval == 0; };
+      EXPECT_EQ(ChangedLabelPixels(view->Screen(), view->windowImage, QPoint(0, 0), names, lineColumn), 0);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLayout, CompareCaliperInLayout,
+                         ::testing::Values(CCompareDlg::kCmdLayout12x1, CCompareDlg::kCmdLayout6x2,
+                                           CCompareDlg::kCmdLayout6x2Plus1, CCompareDlg::kCmdLayout3x4Plus1,
+                                           CCompareDlg::kCmdLayout3x4Plus3),
+                         [](const testing::TestParamInfo<int>& info) {
+                           switch (info.param) {
+                             case CCompareDlg::kCmdLayout12x1: return std::string("TwelveByOne");
+                             case CCompareDlg::kCmdLayout6x2: return std::string("SixByTwo");
+                             case CCompareDlg::kCmdLayout6x2Plus1: return std::string("SixByTwoPlusOne");
+                             case CCompareDlg::kCmdLayout3x4Plus1: return std::string("ThreeByFourPlusOne");
+                             default: return std::string("ThreeByFourPlusThree");
+                           }
+                         });
 
 TEST_F(CompareDialog, MagnifierLeavingAViewWipesItsLensOnce) {
   dialog->OnCommand(measure::kCmdMagnifier);

@@ -1,12 +1,16 @@
 // The main window's measuring tools under simulated mouse input, and its
 // sounds through the sound layer's interface: the beat sound per detected
 // beat, the electrode-off warning and the new-server-file beep.
+#include "app/review/LeadNames.h"
 #include "app/settings/DeviceSettings.h"
+#include "app/settings/DisplaySettings.h"
+#include "app/settings/PrintSettings.h"
 #include "app/window/AboutDlg.h"
 #include "app/storage/recordfile/LeadSet.h"
 #include "app/window/CommandIds.h"
 #include "platform/paths/Paths.h"
 #include "platform/sound/FakeSoundPlayer.h"
+#include "tests/measure/ReadOutChecks.h"
 #include "tests/window/SimulatorRecording.h"
 #include "tests/window/RecordFileFixtures.h"
 
@@ -46,6 +50,7 @@ class WindowTools : public StartedApplicationTest {
     SetUsbComNumSetting(8);
     SetRecordModeSetting(1);
     SetLeadSet(0, true);
+    SetDisplayModeSetting(1);
     StartApplication();
     ASSERT_TRUE(window.OnInitDialog());
     app.SetMainWindow(&window);
@@ -105,6 +110,37 @@ TEST_F(WindowTools, CaliperLinesRepeatTheIntervalAndPointsStayInTheWaveArea) {
   const QRgb mark = window.Screen().pixel(InWave(400, 30));
   for (int dx : {300, 350, 450, 500}) EXPECT_EQ(window.Screen().pixel(InWave(dx, 30)), mark) << dx;
 }
+
+// In every layout, wherever the caliper's gaps fall, its read-outs leave the
+// lead names readable.
+class WindowCaliperInLayout : public WindowTools, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WindowCaliperInLayout, ReadOutsKeepOffTheLeadNames) {
+  SetDisplayModeSetting(GetParam());
+  SetPrintLeadSetting(1);
+  SetPrint3LeadsSettings(1, 6, 10);
+  Review();
+  window.OnCommand(32844);
+  const std::vector<QRect> names = LeadNameRects(window.m_leadBoxes, window.gridStep);
+  ASSERT_EQ(names.size(), window.m_leadBoxes.size());
+  constexpr int kInterval = 50;
+  for (int start = 200; start < 200 + kInterval; start += 5) {
+    SCOPED_TRACE(testing::Message() << "caliper from " << start);
+    DragWithMouse(window, InWave(start, 100), InWave(start + kInterval, 120));
+    ASSERT_FALSE(window.Tools().LastTexts().empty());
+    EXPECT_EQ(ReadOutsOverLabels(window.Tools().LastTexts(), names), std::vector<std::string>{});
+    const int lineX = window.m_waveRect.left() + start;
+    const auto lineColumn = [lineX](int x) { return (x - lineX) % kInterval == 0; };
+    EXPECT_EQ(ChangedLabelPixels(window.Screen(), window.windowImage, window.m_clientRect.topLeft(), names, lineColumn),
+              0);
+  }
+}
+
+const char* const kLayoutNames[] = {"TwelveByOne", "SixByTwo", "SixByTwoPlusOne", "ThreeByFourPlusOne",
+                                    "ThreeByFourPlusThree"};
+
+INSTANTIATE_TEST_SUITE_P(EveryLayout, WindowCaliperInLayout, ::testing::Range(0, 5),
+                         [](const testing::TestParamInfo<int>& info) { return std::string(kLayoutNames[info.param]); });
 
 TEST_F(WindowTools, MagnifierFollowsTheMouseWithoutAButton) {
   Review();

@@ -1,8 +1,9 @@
 // A guided run of the workstation for the demo and the documentation's
 // pictures: opens the window with the profile it is given, records from the
 // configured amplifier port (F1), waits for the automatic stop, the analysis
-// and the review, opens the print preview of the 3x4+1 portrait page, saves a
-// picture of each stage, and exits (F12).
+// and the review, opens the print preview of the 3x4+1 portrait page, shows
+// the review with a long patient name, saves a picture of each stage, and
+// exits (F12).
 //
 //   window_tour <picture folder>
 #include "app/print/PrintView.h"
@@ -72,6 +73,17 @@ void SavePrintPreview(CTavrinDlg& window, const QString& file) {
   SetPrintPreviewSetting(preview);
 }
 
+// The review again with a 30-character patient name: the header ends it in
+// an ellipsis before the next column's labels.
+void SaveWithLongName(CTavrinDlg& window, const QString& file) {
+  const QString name = window.record.m_patientName;
+  window.record.m_patientName = QStringLiteral("寿限無寿限無五劫の擦り切れ海砂利水魚の水行末雲来末風来末食う");
+  window.Redraw();
+  Save(window, file);
+  window.record.m_patientName = name;
+  window.Redraw();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,6 +122,7 @@ int main(int argc, char** argv) {
                       qPrintable(record.m_statements), qPrintable(record.m_minnesotaCodes));
         Save(window, folder + QStringLiteral("/window-review.png"));
         SavePrintPreview(window, folder + QStringLiteral("/print-preview.png"));
+        SaveWithLongName(window, folder + QStringLiteral("/window-long-name.png"));
       }
     }
     Press(window, Qt::Key_F12);
