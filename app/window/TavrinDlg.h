@@ -112,9 +112,9 @@ class CTavrinDlg : public QDialog {
   void done(int result) override;
 
   // ---- The recording's analysis and review ----
-  // seconds: the record's length; the sample object's count of the last
-  // recording when not given.
-  bool AnalyseTempRecord(int seconds = -1);
+  // seconds, rate: the record's length and samples per second, as its file
+  // says; those of the last recording when not given.
+  bool AnalyseTempRecord(int seconds = -1, int rate = -1);
   void LoadTempRecord();
   // Fills out with 12 lead windows of the temporary record file (or the
   // template beats for -1, -1); false when there is nothing to read.

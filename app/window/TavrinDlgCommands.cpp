@@ -207,11 +207,11 @@ void CTavrinDlg::OnStopRecording() {
   Reports(*this, TempRecordFile()).ReportAfterStop();
 }
 
-bool CTavrinDlg::AnalyseTempRecord(int seconds) {
+bool CTavrinDlg::AnalyseTempRecord(int seconds, int rate) {
   AnalysisInput input;
   input.file = TempRecordFile();
   input.secondsRecorded = seconds >= 0 ? seconds : sample.SecondsRecorded();
-  input.sampleRate = sample.SamplesPerSecond();
+  input.sampleRate = rate > 0 ? rate : sample.SamplesPerSecond();
   input.leadSet = CurrentLeadSet;
   int32_t heartRate = 0;
   if (!AnalyseRecordFile(input, record, heartRate)) return false;
