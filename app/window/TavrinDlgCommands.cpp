@@ -264,7 +264,9 @@ void CTavrinDlg::OnSettings() {
   GetHpFilterNumSetting(highPass);
   GetLpFilterNumSetting(lowPass);
   GetNotchFilterNumSetting(notch);
-  sample.SetFilters(lowPass, highPass, notch);
+  // A reviewed record keeps its own filters on screen and on paper; the next
+  // start reads the new ones from the settings.
+  if (!sample.IsIdle() || recordPresent == 0) sample.SetFilters(lowPass, highPass, notch);
   ChangeFilters(lowPass, highPass, notch);
   Redraw();
 }

@@ -123,10 +123,18 @@ void CTavrinDlg::LoadTempRecord() {
   if (loaded.loaded) {
     const RecordFileContents& contents = loaded.contents;
     reviewRate = contents.header.sampleRate;
+    // Only version 0x70 numbers its filters as a recording does; an older
+    // record's labels are read with the legacy numbering, also where its
+    // file holds no codes, so it never shows the previous record's filters.
     const bool current = contents.header.version == kRecordVersion70;
-    if (contents.hasFilterCodes)
-      sample.SetStoredFilterCodes(static_cast<int>(contents.filterCodes[0]), static_cast<int>(contents.filterCodes[1]),
-                                  static_cast<int>(contents.filterCodes[2]), current);
+    int lowPass = 0, highPass = 0, mains = 0;
+    sample.GetFilterIndices(lowPass, highPass, mains);
+    if (contents.hasFilterCodes) {
+      highPass = static_cast<int>(contents.filterCodes[0]);
+      lowPass = static_cast<int>(contents.filterCodes[1]);
+      mains = static_cast<int>(contents.filterCodes[2]);
+    }
+    sample.SetStoredFilterCodes(highPass, lowPass, mains, current);
   }
   scrollBar->setRange(0, reviewSeconds);
   scrollBar->setPageStep(std::max(1, (m_waveRect.width() * 10) / (gridStep * gainSpeed.GetSpeed())));
