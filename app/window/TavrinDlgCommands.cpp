@@ -67,6 +67,8 @@ bool AskPatient(QWidget* parent, CECGInfo& record, bool freshRecord) {
   dialog.m_caption1 = record.m_item1Caption;
   dialog.m_caption2 = record.m_item2Caption;
   dialog.m_birthday = record.m_birthday.date();
+  // A new examination's patient starts with the gender chosen last.
+  if (freshRecord) GetDefaultGenderSettings(dialog.m_gender, dialog.m_genderIndex);
   if (dialog.exec() != QDialog::Accepted) return false;
   if (freshRecord) record.Reset();
   record.m_patientId = dialog.m_patientId;
@@ -203,8 +205,9 @@ void CTavrinDlg::OnStopRecording() {
   GetAutoPrintSetting(autoPrint);
   GetAutoExportSetting(autoExport);
   if (autoSave == 0) OnSaveRecord();
-  // "Auto Print" and "Auto Export" are read by the report commands themselves.
-  Reports(*this, TempRecordFile()).ReportAfterStop();
+  // "Auto Print" and "Auto Export" are read by the report commands themselves;
+  // an automatic print in "Print Format" 10 opens the handheld print-file manager as F6 does.
+  if (!Reports(*this, TempRecordFile()).ReportAfterStop()) OnPdaPrintFiles();
 }
 
 bool CTavrinDlg::AnalyseTempRecord(int seconds, int rate) {
