@@ -116,6 +116,8 @@ class CTavrinDlg : public QDialog {
   // says; those of the last recording when not given.
   bool AnalyseTempRecord(int seconds = -1, int rate = -1);
   void LoadTempRecord();
+  // Whole seconds the widest lead box shows at the current speed.
+  int SecondsOnScreen() const;
   // Fills out with 12 lead windows of the temporary record file (or the
   // template beats for -1, -1); false when there is nothing to read.
   bool ReadSampleWindow(SampleWindow& out, int startMs, int lengthMs);
@@ -189,7 +191,9 @@ class CTavrinDlg : public QDialog {
   // A save that stored the record's file but not its row: the next save completes it.
   std::filesystem::path recordStoredWithoutRow;
   int32_t searchDots = 0;
-  // The reviewed record's length and rate, as the review load read them.
+  // The reviewed record's length and rate, as the review load read them
+  // (0 seconds: no record under review). The scroll range ends earlier,
+  // where the record's last screen begins.
   int32_t reviewSeconds = 0;
   int32_t reviewRate = 500;
 
@@ -213,6 +217,8 @@ class CTavrinDlg : public QDialog {
   void SweepStep(QPainter& screen, QPainter& matrix, QPainter& rhythm, bool buffered);
   void EraseColumn(QPainter& target, const QImage& source, int x);
   void DrawReviewTraces(QPainter& image);
+  // The scroll range for the record under review, the layout and the speed.
+  void UpdateReviewRange();
   std::filesystem::path TempRecordFile() const;
 
   // The seconds the record-time box shows: live while recording, else the review's.

@@ -40,7 +40,8 @@ ReportCommands Reports(CTavrinDlg& window, const std::filesystem::path& recordFi
   context.filterCaption = QString::fromStdString(filterText);
   context.currentFormat = IsCurrentFormatRecord(recordFile);
   context.idle = window.sample.IsIdle();
-  context.scroll = ReviewScroll{window.scrollBar->minimum(), window.scrollBar->maximum(), window.scrollBar->value()};
+  // The pages end where the record ends, not where the scroll range does.
+  context.scroll = ReviewScroll{window.scrollBar->minimum(), window.reviewSeconds, window.scrollBar->value()};
   context.recordFile = recordFile;
   context.leadSet = &CurrentLeadSet;
   context.parent = &window;
@@ -140,6 +141,7 @@ void CTavrinDlg::BeginAcquisition(bool idle) {
   record.m_examTime = QDateTime::currentDateTime();
   std::error_code error;
   std::filesystem::remove(TempRecordFile(), error);
+  reviewSeconds = 0;
   scrollBar->setRange(0, 0);
   sample.SetOwner(owner_.get());
   panelHidden = 1;

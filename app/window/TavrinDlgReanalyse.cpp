@@ -33,7 +33,7 @@ QString RewriteStoredRow(const CECGInfo& record, bool& tableOpened) {
 }  // namespace
 
 void CTavrinDlg::OnReanalyse() {
-  if (!initialised_ || !sample.IsIdle() || scrollBar->maximum() == 0) return;
+  if (!initialised_ || !sample.IsIdle() || reviewSeconds == 0) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   RecordFileContents contents;
   if (ReadRecordFile(TempRecordFile(), contents) == RecordFileError::None &&

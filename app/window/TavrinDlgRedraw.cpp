@@ -20,6 +20,7 @@ int BottomOf(const QRect& rect) { return rect.top() + rect.height(); }
 void CTavrinDlg::Redraw() {
   if (!initialised_) return;
   LayoutWaveArea();
+  UpdateReviewRange();
   if (buffersReady) PrepareSweepBuffers();
   if (windowImage.size() != m_clientRect.size()) windowImage = QImage(m_clientRect.size(), QImage::Format_RGB32);
 
@@ -42,7 +43,7 @@ void CTavrinDlg::Redraw() {
 
   const QFont leadFont = ScreenFont(QStringLiteral("Times New Roman"), 16);
   image.setFont(leadFont);
-  if (!m_leadBoxes.empty() && scrollBar->maximum() != 0) DrawReviewTraces(image);
+  if (!m_leadBoxes.empty() && reviewSeconds != 0) DrawReviewTraces(image);
 
   image.setPen(ToQColor(m_textColor));
   image.setFont(leadFont);
@@ -136,11 +137,25 @@ void CTavrinDlg::LoadTempRecord() {
     }
     sample.SetStoredFilterCodes(highPass, lowPass, mains, current);
   }
-  scrollBar->setRange(0, reviewSeconds);
-  scrollBar->setPageStep(std::max(1, (m_waveRect.width() * 10) / (gridStep * gainSpeed.GetSpeed())));
-  scrollBar->setValue(std::max(reviewSeconds - 10, 0));
   panelHidden = 0;
+  LayoutWaveArea();
+  UpdateReviewRange();
+  scrollBar->setPageStep(std::max(1, (m_waveRect.width() * 10) / (gridStep * gainSpeed.GetSpeed())));
+  scrollBar->setValue(std::min(std::max(reviewSeconds - 10, 0), scrollBar->maximum()));
   Redraw();
+}
+
+int CTavrinDlg::SecondsOnScreen() const {
+  int widest = 0;
+  for (const LeadBox& box : m_leadBoxes) widest = std::max(widest, box.right - box.left);
+  if (widest == 0) widest = m_waveRect.width();
+  return (widest * 10) / (gridStep * gainSpeed.GetSpeed());
+}
+
+void CTavrinDlg::UpdateReviewRange() {
+  // Only a review scrolls: a recording and an empty screen keep 0..0.
+  const int maximum = sample.IsIdle() ? ReviewScrollMaximum(reviewSeconds, SecondsOnScreen()) : 0;
+  if (scrollBar->maximum() != maximum || scrollBar->minimum() != 0) scrollBar->setRange(0, maximum);
 }
 
 void CTavrinDlg::OnHScroll(int code, int position) {

@@ -116,7 +116,7 @@ TEST_F(DefaultSettingsRoad, PatientFirstThenRecordingReviewAndAutomaticSaveWitho
   EXPECT_EQ(window.record.m_gender, QStringLiteral("女性"));
   EXPECT_EQ(window.reviewSeconds, 10);
   EXPECT_EQ(window.record.m_analysed, 1);
-  EXPECT_EQ(window.scrollBar->maximum(), 10);
+  EXPECT_EQ(window.scrollBar->maximum(), std::max(0, 10 - window.SecondsOnScreen()));
   EXPECT_EQ(window.panelHidden, 0);
   for (const LeadBox& box : window.m_leadBoxes)
     EXPECT_GT(TracePixels(window.Screen(), BoxRect(box)), (box.right - box.left) / 2) << "lead " << box.lead;
