@@ -76,6 +76,11 @@ class CTavrinDlg : public QDialog {
   void OnLeadsDialog();    // F10: the lead-set dialog
   void OnRecordManager();  // F11: the record manager, then its record reviewed or a new examination started
   void OnExit();
+  // Before the program ends (F12, the close box): true when it may end. An
+  // analysed record that was not saved is offered for saving first: "はい"
+  // saves it as F7 does (and ends only when it was saved), "いいえ" lets it
+  // go, "キャンセル" keeps the review.
+  bool ConfirmQuit();
   void OnLeadMenu(int id);
   // Display and filter commands: gain and speed live in gainSpeed, the
   // filter codes in the sample object; none of them writes a setting.
@@ -199,6 +204,8 @@ class CTavrinDlg : public QDialog {
 
  protected:
   bool event(QEvent* event) override;
+  // The close box: a recording is stopped first (as F2 does), then ConfirmQuit.
+  void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

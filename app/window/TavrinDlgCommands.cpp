@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 
 #include <cstring>
@@ -329,6 +330,7 @@ void CTavrinDlg::EscReset() {
 
 void CTavrinDlg::OnExit() {
   if (!initialised_ || !sample.IsIdle()) return;
+  if (!ConfirmQuit()) return;
   std::error_code error;
   std::filesystem::remove(TempRecordFile(), error);
   timer1_.stop();
@@ -336,6 +338,24 @@ void CTavrinDlg::OnExit() {
   delete noticeWindow;
   noticeWindow = nullptr;
   done(QDialog::Accepted);
+}
+
+bool CTavrinDlg::ConfirmQuit() {
+  // Only an analysed recording is worth the question; Esc is the way to
+  // discard one without being asked.
+  if (recordPresent == 0 || recordSaved != 0 || record.m_analysed == 0) return true;
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Tavrin"), QStringLiteral("保存しますか?"), QMessageBox::NoButton,
+                  this);
+  QAbstractButton* yes = box.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
+  QAbstractButton* no = box.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
+  QAbstractButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+  box.setDefaultButton(qobject_cast<QPushButton*>(yes));
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == no) return true;
+  if (box.clickedButton() != yes) return false;
+  OnSaveRecord();
+  return recordSaved != 0;
 }
 
 void CTavrinDlg::OnTimer(int timer) {
