@@ -41,8 +41,10 @@ class QuitRoad : public StartedApplicationTest {
  protected:
   void SetUp() override {
     UseReviewOnlyRoad();
-    records = TempProfile::Current().Root() /
-              (std::string("quit-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A folder of its own for each run of each test.
+    records = TempProfile::Current().Root() / (std::string("quit-") +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                               "-" + std::to_string(++serial));
     fs::create_directories(records);
     SetDataPathSetting(QString::fromStdString(records.string()));
     ASSERT_TRUE(EmptyRecordTable());
@@ -64,6 +66,7 @@ class QuitRoad : public StartedApplicationTest {
   }
   int Rows() const { return QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(); }
 
+  static inline int serial = 0;
   fs::path records;
   Simulator simulator{{"--type", "82", "--rate", "70", "--speed", "4"}};
   CTavrinDlg window;
