@@ -50,6 +50,8 @@ bool CECGSample::Init() {
 }
 
 void CECGSample::ApplyFilterCodes(int lowPass, int highPass, int mains) {
+  // Codes from the settings or the filter menu are in the current numbering.
+  currentCodes_ = 1;
   lowPassCode_ = ValidLowPass(lowPass);
   highPassCode_ = ValidHighPass(highPass);
   mainsCode_ = ValidMains(mains);

@@ -197,14 +197,15 @@ ExportResult ReportCommands::ExportPdf(int format, bool silent) {
   return result;
 }
 
-void ReportCommands::ReportAfterStop() {
+bool ReportCommands::ReportAfterStop() {
   int32_t autoPrint = 1, autoExport = 2;
   GetAutoPrintSetting(autoPrint);
   GetAutoExportSetting(autoExport);
-  if (autoPrint == 0) Print();
+  const bool printed = autoPrint != 0 || Print();
   int32_t format = 9;
   GetPrintFormatSetting(format);
-  if (!IsDrawnFormat(format)) return;
+  if (!IsDrawnFormat(format)) return printed;
   if (autoExport == 0) ExportPdf(format, true);
   else if (autoExport == 1) ExportJpeg(format, true);
+  return printed;
 }

@@ -69,8 +69,10 @@ class ReportCommands {
   // Path" / "Pdf Path" (also the template formats 11 and 12).
   ExportResult ExportJpeg(int format, bool silent);
   ExportResult ExportPdf(int format, bool silent);
-  // After a stop: print when "Auto Print" is 0, then export when "Auto Export" is 0 (PDF) or 1 (JPEG).
-  void ReportAfterStop();
+  // After a stop: print when "Auto Print" is 0, then export when "Auto Export"
+  // is 0 (PDF) or 1 (JPEG). False when the print asked for the handheld
+  // print-file manager (as Print does), for the caller to open it.
+  bool ReportAfterStop();
 
   // The job of a format as the commands build it (used by the preview).
   ReportJob MakeJob(int format, int paperCode);

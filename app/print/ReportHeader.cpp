@@ -145,11 +145,14 @@ void CECGPrint::DrawMeasurements(Orientation orientation) {
   if (portrait) Text(m_fontNormal, false, p.left + 20, p.bottom - 620, TextAnchor::LeftTop, title);
   else Text(m_fontNormal, true, p.right - 80, p.top + 450, TextAnchor::LeftBottom, title);
 
-  const auto number = [](int value) { return QString::number(value); };
-  const bool pShown = r.m_pPresent != 0;
+  // Values the analysis did not produce print blank, as the screen panel shows them.
+  const bool analysed = r.m_analysed != 0;
+  const auto number = [analysed](int value) { return analysed ? QString::number(value) : QString(); };
+  const bool pShown = analysed && r.m_pPresent != 0;
+  const bool rv5Shown = analysed && r.m_rv5sv1Valid != 0;
   const int qtcMethod = GetQtcMethodSetting();
-  const QString qtText = QStringLiteral("%1/%2").arg(r.m_qt).arg(ShownQtc(r, qtcMethod));
-  const QString rrText = number(r.m_hr != 0 ? 60000 / r.m_hr : 0);
+  const QString qtText = analysed ? QStringLiteral("%1/%2").arg(r.m_qt).arg(ShownQtc(r, qtcMethod)) : QString();
+  const QString rrText = r.m_hr != 0 ? number(60000 / r.m_hr) : QString();
 
   struct SubLine {
     QString label, sub, unit, value;
@@ -173,7 +176,7 @@ void CECGPrint::DrawMeasurements(Orientation orientation) {
       DrawMeasureLineSub(p.left + 400, p.left + 540, p.left + 720, y0 + 40 * k, column2[k].label, column2[k].sub,
                          column2[k].unit, column2[k].value);
     DrawMeasureLine(p.left + 830, p.left + 1180, y0, qtLabel, kMs, qtText);
-    if (r.m_rv5sv1Valid != 0) {
+    if (rv5Shown) {
       DrawMeasureLine(p.left + 830, p.left + 1180, y0 + 40, kRv5Sv1, kMv, QString::asprintf("%.3f", r.m_rv5sv1));
       DrawMeasureLine(p.left + 830, p.left + 1180, y0 + 80, kCornell, kMmMs, CornellValue(r));
     }
@@ -188,7 +191,7 @@ void CECGPrint::DrawMeasurements(Orientation orientation) {
     DrawMeasureLineSubLandscape(p.top + 800, p.top + 940, p.top + 1100, rows[k], column2[k].label, column2[k].sub,
                                 column2[k].unit, column2[k].value);
   DrawMeasureLineLandscape(p.top + 1150, p.top + 1500, rows[0], qtLabel, kMs, qtText);
-  if (r.m_rv5sv1Valid != 0) {
+  if (rv5Shown) {
     DrawMeasureLineLandscape(p.top + 1150, p.top + 1500, rows[1], kRv5Sv1, kMv, QString::asprintf("%.3f", r.m_rv5sv1));
     DrawMeasureLineLandscape(p.top + 1150, p.top + 1500, rows[2], kCornell, kMmMs, CornellValue(r));
   }

@@ -266,13 +266,15 @@ void CReAnlyDlg::FillTree() {
 }
 
 void CReAnlyDlg::LoadValues() {
-  int index = 0;
+  // A record whose classification is none of the items (an unanalysed one)
+  // shows none selected, so OK stores none unless the user picks one.
+  int index = -1;
   for (int i = 0; i < std::min(4, classification_->count()); ++i)
     if (classification_->itemText(i) == m_copy.m_classification) {
       index = i;
       break;
     }
-  classification_->setCurrentIndex(classification_->count() > 0 ? index : -1);
+  classification_->setCurrentIndex(index);
 
   if (m_copy.m_analysed) {
     m_pPresentFlag = m_copy.m_pPresent;

@@ -17,6 +17,10 @@ ReviewedRecord LoadReviewRecord(const std::filesystem::path& file, CECGInfo& rec
   return result;
 }
 
+int ReviewScrollMaximum(int recordSeconds, int secondsOnScreen) {
+  return std::max(0, recordSeconds - std::max(0, secondsOnScreen));
+}
+
 int ScrollTarget(ScrollCode code, int requested, int current, int minimum, int maximum, int page) {
   int position = current;
   switch (code) {

@@ -24,5 +24,11 @@ ReviewedRecord LoadReviewRecord(const std::filesystem::path& file, CECGInfo& rec
 // Scroll-bar codes as the window passes them.
 enum class ScrollCode { LineLeft, LineRight, PageLeft, PageRight, ThumbPosition, ThumbTrack, Left, Right, Other };
 
+// The last review position (whole seconds) of a record: where its last screen
+// of secondsOnScreen is as full as whole seconds allow, so the end of the
+// record is always reachable and never more than a second of the screen is
+// left empty; 0 for a record no longer than a screen.
+int ReviewScrollMaximum(int recordSeconds, int secondsOnScreen);
+
 // The position after a scroll request, clamped to [minimum, maximum].
 int ScrollTarget(ScrollCode code, int requested, int current, int minimum, int maximum, int page);

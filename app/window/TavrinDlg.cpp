@@ -16,6 +16,7 @@
 #include "platform/sound/SoundPlayer.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -274,6 +275,16 @@ void CTavrinDlg::mousePressEvent(QMouseEvent* event) {
   menu->addAction(LoadString(101))->setData(static_cast<int>(kSysCmdAbout));
   if (QAction* chosen = menu->exec(event->globalPosition().toPoint())) OnCommand(chosen->data().toInt());
   delete menu;
+}
+
+void CTavrinDlg::closeEvent(QCloseEvent* event) {
+  // What was recorded is analysed and reviewed before the question, so it can be kept.
+  if (initialised_ && !sample.IsIdle()) OnStopRecording();
+  if (initialised_ && !ConfirmQuit()) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
 }
 
 void CTavrinDlg::done(int result) {

@@ -76,6 +76,11 @@ class CTavrinDlg : public QDialog {
   void OnLeadsDialog();    // F10: the lead-set dialog
   void OnRecordManager();  // F11: the record manager, then its record reviewed or a new examination started
   void OnExit();
+  // Before the program ends (F12, the close box): true when it may end. An
+  // analysed record that was not saved is offered for saving first: "はい"
+  // saves it as F7 does (and ends only when it was saved), "いいえ" lets it
+  // go, "キャンセル" keeps the review.
+  bool ConfirmQuit();
   void OnLeadMenu(int id);
   // Display and filter commands: gain and speed live in gainSpeed, the
   // filter codes in the sample object; none of them writes a setting.
@@ -112,10 +117,12 @@ class CTavrinDlg : public QDialog {
   void done(int result) override;
 
   // ---- The recording's analysis and review ----
-  // seconds: the record's length; the sample object's count of the last
-  // recording when not given.
-  bool AnalyseTempRecord(int seconds = -1);
+  // seconds, rate: the record's length and samples per second, as its file
+  // says; those of the last recording when not given.
+  bool AnalyseTempRecord(int seconds = -1, int rate = -1);
   void LoadTempRecord();
+  // Whole seconds the widest lead box shows at the current speed.
+  int SecondsOnScreen() const;
   // Fills out with 12 lead windows of the temporary record file (or the
   // template beats for -1, -1); false when there is nothing to read.
   bool ReadSampleWindow(SampleWindow& out, int startMs, int lengthMs);
@@ -189,12 +196,16 @@ class CTavrinDlg : public QDialog {
   // A save that stored the record's file but not its row: the next save completes it.
   std::filesystem::path recordStoredWithoutRow;
   int32_t searchDots = 0;
-  // The reviewed record's length and rate, as the review load read them.
+  // The reviewed record's length and rate, as the review load read them
+  // (0 seconds: no record under review). The scroll range ends earlier,
+  // where the record's last screen begins.
   int32_t reviewSeconds = 0;
   int32_t reviewRate = 500;
 
  protected:
   bool event(QEvent* event) override;
+  // The close box: a recording is stopped first (as F2 does), then ConfirmQuit.
+  void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -213,6 +224,8 @@ class CTavrinDlg : public QDialog {
   void SweepStep(QPainter& screen, QPainter& matrix, QPainter& rhythm, bool buffered);
   void EraseColumn(QPainter& target, const QImage& source, int x);
   void DrawReviewTraces(QPainter& image);
+  // The scroll range for the record under review, the layout and the speed.
+  void UpdateReviewRange();
   std::filesystem::path TempRecordFile() const;
 
   // The seconds the record-time box shows: live while recording, else the review's.

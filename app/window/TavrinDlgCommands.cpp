@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 
 #include <cstring>
@@ -40,7 +41,8 @@ ReportCommands Reports(CTavrinDlg& window, const std::filesystem::path& recordFi
   context.filterCaption = QString::fromStdString(filterText);
   context.currentFormat = IsCurrentFormatRecord(recordFile);
   context.idle = window.sample.IsIdle();
-  context.scroll = ReviewScroll{window.scrollBar->minimum(), window.scrollBar->maximum(), window.scrollBar->value()};
+  // The pages end where the record ends, not where the scroll range does.
+  context.scroll = ReviewScroll{window.scrollBar->minimum(), window.reviewSeconds, window.scrollBar->value()};
   context.recordFile = recordFile;
   context.leadSet = &CurrentLeadSet;
   context.parent = &window;
@@ -67,6 +69,8 @@ bool AskPatient(QWidget* parent, CECGInfo& record, bool freshRecord) {
   dialog.m_caption1 = record.m_item1Caption;
   dialog.m_caption2 = record.m_item2Caption;
   dialog.m_birthday = record.m_birthday.date();
+  // A new examination's patient starts with the gender chosen last.
+  if (freshRecord) GetDefaultGenderSettings(dialog.m_gender, dialog.m_genderIndex);
   if (dialog.exec() != QDialog::Accepted) return false;
   if (freshRecord) record.Reset();
   record.m_patientId = dialog.m_patientId;
@@ -138,6 +142,7 @@ void CTavrinDlg::BeginAcquisition(bool idle) {
   record.m_examTime = QDateTime::currentDateTime();
   std::error_code error;
   std::filesystem::remove(TempRecordFile(), error);
+  reviewSeconds = 0;
   scrollBar->setRange(0, 0);
   sample.SetOwner(owner_.get());
   panelHidden = 1;
@@ -203,15 +208,16 @@ void CTavrinDlg::OnStopRecording() {
   GetAutoPrintSetting(autoPrint);
   GetAutoExportSetting(autoExport);
   if (autoSave == 0) OnSaveRecord();
-  // "Auto Print" and "Auto Export" are read by the report commands themselves.
-  Reports(*this, TempRecordFile()).ReportAfterStop();
+  // "Auto Print" and "Auto Export" are read by the report commands themselves;
+  // an automatic print in "Print Format" 10 opens the handheld print-file manager as F6 does.
+  if (!Reports(*this, TempRecordFile()).ReportAfterStop()) OnPdaPrintFiles();
 }
 
-bool CTavrinDlg::AnalyseTempRecord(int seconds) {
+bool CTavrinDlg::AnalyseTempRecord(int seconds, int rate) {
   AnalysisInput input;
   input.file = TempRecordFile();
   input.secondsRecorded = seconds >= 0 ? seconds : sample.SecondsRecorded();
-  input.sampleRate = sample.SamplesPerSecond();
+  input.sampleRate = rate > 0 ? rate : sample.SamplesPerSecond();
   input.leadSet = CurrentLeadSet;
   int32_t heartRate = 0;
   if (!AnalyseRecordFile(input, record, heartRate)) return false;
@@ -264,7 +270,9 @@ void CTavrinDlg::OnSettings() {
   GetHpFilterNumSetting(highPass);
   GetLpFilterNumSetting(lowPass);
   GetNotchFilterNumSetting(notch);
-  sample.SetFilters(lowPass, highPass, notch);
+  // A reviewed record keeps its own filters on screen and on paper; the next
+  // start reads the new ones from the settings.
+  if (!sample.IsIdle() || recordPresent == 0) sample.SetFilters(lowPass, highPass, notch);
   ChangeFilters(lowPass, highPass, notch);
   Redraw();
 }
@@ -322,6 +330,7 @@ void CTavrinDlg::EscReset() {
 
 void CTavrinDlg::OnExit() {
   if (!initialised_ || !sample.IsIdle()) return;
+  if (!ConfirmQuit()) return;
   std::error_code error;
   std::filesystem::remove(TempRecordFile(), error);
   timer1_.stop();
@@ -329,6 +338,24 @@ void CTavrinDlg::OnExit() {
   delete noticeWindow;
   noticeWindow = nullptr;
   done(QDialog::Accepted);
+}
+
+bool CTavrinDlg::ConfirmQuit() {
+  // Only an analysed recording is worth the question; Esc is the way to
+  // discard one without being asked.
+  if (recordPresent == 0 || recordSaved != 0 || record.m_analysed == 0) return true;
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Tavrin"), QStringLiteral("保存しますか?"), QMessageBox::NoButton,
+                  this);
+  QAbstractButton* yes = box.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
+  QAbstractButton* no = box.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
+  QAbstractButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+  box.setDefaultButton(qobject_cast<QPushButton*>(yes));
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == no) return true;
+  if (box.clickedButton() != yes) return false;
+  OnSaveRecord();
+  return recordSaved != 0;
 }
 
 void CTavrinDlg::OnTimer(int timer) {

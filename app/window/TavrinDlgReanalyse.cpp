@@ -33,14 +33,14 @@ QString RewriteStoredRow(const CECGInfo& record, bool& tableOpened) {
 }  // namespace
 
 void CTavrinDlg::OnReanalyse() {
-  if (!initialised_ || !sample.IsIdle() || scrollBar->maximum() == 0) return;
+  if (!initialised_ || !sample.IsIdle() || reviewSeconds == 0) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   RecordFileContents contents;
   if (ReadRecordFile(TempRecordFile(), contents) == RecordFileError::None &&
       (contents.header.version == kRecordVersion30 || contents.header.version == kRecordVersion40))
     // A record opened from the record manager is as long as its file says,
-    // not as the last recording was.
-    AnalyseTempRecord(contents.header.seconds);
+    // and of its file's rate (imports keep theirs), not as the last recording was.
+    AnalyseTempRecord(contents.header.seconds, contents.header.sampleRate);
   QApplication::restoreOverrideCursor();
 
   CReAnlyDlg dialog(&record, this);

@@ -20,6 +20,7 @@ int BottomOf(const QRect& rect) { return rect.top() + rect.height(); }
 void CTavrinDlg::Redraw() {
   if (!initialised_) return;
   LayoutWaveArea();
+  UpdateReviewRange();
   if (buffersReady) PrepareSweepBuffers();
   if (windowImage.size() != m_clientRect.size()) windowImage = QImage(m_clientRect.size(), QImage::Format_RGB32);
 
@@ -41,7 +42,7 @@ void CTavrinDlg::Redraw() {
   DrawHeartRateBox(image, m_statusRect.left(), m_statusRect.top());
 
   image.setFont(LeadNameFont());
-  if (!m_leadBoxes.empty() && scrollBar->maximum() != 0) DrawReviewTraces(image);
+  if (!m_leadBoxes.empty() && reviewSeconds != 0) DrawReviewTraces(image);
 
   image.setPen(ToQColor(m_textColor));
   DrawLeadNames(image, m_leadBoxes, gridStep);
@@ -119,16 +120,38 @@ void CTavrinDlg::LoadTempRecord() {
   if (loaded.loaded) {
     const RecordFileContents& contents = loaded.contents;
     reviewRate = contents.header.sampleRate;
+    // Only version 0x70 numbers its filters as a recording does; an older
+    // record's labels are read with the legacy numbering, also where its
+    // file holds no codes, so it never shows the previous record's filters.
     const bool current = contents.header.version == kRecordVersion70;
-    if (contents.hasFilterCodes)
-      sample.SetStoredFilterCodes(static_cast<int>(contents.filterCodes[0]), static_cast<int>(contents.filterCodes[1]),
-                                  static_cast<int>(contents.filterCodes[2]), current);
+    int lowPass = 0, highPass = 0, mains = 0;
+    sample.GetFilterIndices(lowPass, highPass, mains);
+    if (contents.hasFilterCodes) {
+      highPass = static_cast<int>(contents.filterCodes[0]);
+      lowPass = static_cast<int>(contents.filterCodes[1]);
+      mains = static_cast<int>(contents.filterCodes[2]);
+    }
+    sample.SetStoredFilterCodes(highPass, lowPass, mains, current);
   }
-  scrollBar->setRange(0, reviewSeconds);
-  scrollBar->setPageStep(std::max(1, (m_waveRect.width() * 10) / (gridStep * gainSpeed.GetSpeed())));
-  scrollBar->setValue(std::max(reviewSeconds - 10, 0));
   panelHidden = 0;
+  LayoutWaveArea();
+  UpdateReviewRange();
+  scrollBar->setPageStep(std::max(1, (m_waveRect.width() * 10) / (gridStep * gainSpeed.GetSpeed())));
+  scrollBar->setValue(std::min(std::max(reviewSeconds - 10, 0), scrollBar->maximum()));
   Redraw();
+}
+
+int CTavrinDlg::SecondsOnScreen() const {
+  int widest = 0;
+  for (const LeadBox& box : m_leadBoxes) widest = std::max(widest, box.right - box.left);
+  if (widest == 0) widest = m_waveRect.width();
+  return (widest * 10) / (gridStep * gainSpeed.GetSpeed());
+}
+
+void CTavrinDlg::UpdateReviewRange() {
+  // Only a review scrolls: a recording and an empty screen keep 0..0.
+  const int maximum = sample.IsIdle() ? ReviewScrollMaximum(reviewSeconds, SecondsOnScreen()) : 0;
+  if (scrollBar->maximum() != maximum || scrollBar->minimum() != 0) scrollBar->setRange(0, maximum);
 }
 
 void CTavrinDlg::OnHScroll(int code, int position) {

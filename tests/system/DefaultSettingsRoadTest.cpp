@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -115,7 +116,7 @@ TEST_F(DefaultSettingsRoad, PatientFirstThenRecordingReviewAndAutomaticSaveWitho
   EXPECT_EQ(window.record.m_gender, QStringLiteral("女性"));
   EXPECT_EQ(window.reviewSeconds, 10);
   EXPECT_EQ(window.record.m_analysed, 1);
-  EXPECT_EQ(window.scrollBar->maximum(), 10);
+  EXPECT_EQ(window.scrollBar->maximum(), std::max(0, 10 - window.SecondsOnScreen()));
   EXPECT_EQ(window.panelHidden, 0);
   for (const LeadBox& box : window.m_leadBoxes)
     EXPECT_GT(TracePixels(window.Screen(), BoxRect(box)), (box.right - box.left) / 2) << "lead " << box.lead;
@@ -166,6 +167,28 @@ TEST_F(DefaultSettingsRoad, PatientAnswersAtStartBeginAFreshRecord) {
   EXPECT_EQ(window.record.m_hr, 0);
   EXPECT_EQ(window.record.m_patientName, name);
   EXPECT_EQ(window.record.m_patientId, patientId);
+}
+
+TEST_F(DefaultSettingsRoad, PatientDialogAtStartOffersTheGenderChosenLastAndToday) {
+  SetDefaultGenderSettings(QStringLiteral("女性"), 1);
+  CTavrinDlg window;
+  OpenWindow(window);
+  QString gender;
+  int genderIndex = -1;
+  QDate birthDate;
+  AnswerModal<CSaveDocDlg> cancel([&](CSaveDocDlg& dialog) {
+    gender = dialog.GenderBox()->currentText();
+    genderIndex = dialog.GenderBox()->currentIndex();
+    birthDate = dialog.BirthDateEdit()->date();
+    dialog.reject();
+  });
+  PressKey(window, Qt::Key_F1);
+  ASSERT_TRUE(cancel.Answered());
+  EXPECT_EQ(gender, QStringLiteral("女性"));
+  EXPECT_EQ(genderIndex, 1);
+  EXPECT_EQ(birthDate, QDate::currentDate());
+  EXPECT_TRUE(window.sample.IsIdle()) << "cancelled: nothing starts";
+  SetDefaultGenderSettings(QString(), 0);
 }
 
 TEST_F(DefaultSettingsRoad, AutomaticPrintWithoutPrinterSaysSoAndTheAutomaticPdfStaysInItsFolder) {

@@ -47,4 +47,25 @@ TEST_F(HandheldPrintRoad, F6WithPrintFormatTenOpensTheManagerAndTheCommandDoesTo
   SetPrintFormatSetting(9);
 }
 
+TEST_F(HandheldPrintRoad, AutomaticPrintWithPrintFormatTenOpensTheManagerAfterTheStop) {
+  UseReviewOnlyRoad();
+  SetAutoPrintSetting(0);
+  SetPrintFormatSetting(10);
+  Simulator simulator({"--type", "82", "--speed", "4"});
+  CTavrinDlg window;
+  ASSERT_TRUE(window.OnInitDialog());
+  app.SetMainWindow(&window);
+  bool reviewedFirst = false;
+  AnswerModal<CPdaPrintDlg> close([&](CPdaPrintDlg& dialog) {
+    reviewedFirst = window.sample.IsIdle() && window.panelHidden == 0;
+    dialog.accept();
+  });
+  ASSERT_TRUE(RecordUntilReview(window));
+  ProcessEventsUntil([&close] { return close.Answered(); }, std::chrono::milliseconds(10000));
+  EXPECT_TRUE(close.Answered());
+  EXPECT_TRUE(reviewedFirst) << "the manager opens over the reviewed record";
+  SetAutoPrintSetting(1);
+  SetPrintFormatSetting(9);
+}
+
 }  // namespace

@@ -36,15 +36,7 @@ T At(const std::vector<uint8_t>& bytes, size_t offset) {
 class RecordingRoad : public StartedApplicationTest {
  protected:
   void SetUp() override {
-    SetFillPatientInformationFirstSetting(0);
-    SetAutoSaveSetting(1);
-    // Neither printed nor exported at the stop, whatever ran before.
-    SetAutoPrintSetting(1);
-    SetAutoExportSetting(2);
-    SetDeviceTypeSetting(0);
-    SetUsbComNumSetting(8);
-    SetRecordModeSetting(0);
-    SetAutoRecordLengthSetting(10);
+    UseReviewOnlyRoad();
     SetDisplayModeSetting(1);
     StartApplication();
   }
@@ -108,7 +100,8 @@ TEST_F(RecordingRoad, TenSecondsRecordedAnalysedAndReviewed) {
   }
 
   // The review: the last 10 s, every lead's trace, the panel beside them.
-  EXPECT_EQ(window.scrollBar->maximum(), 10);
+  EXPECT_EQ(window.reviewSeconds, 10);
+  EXPECT_EQ(window.scrollBar->maximum(), 10 - window.SecondsOnScreen()) << "the range ends at the last full screen";
   EXPECT_EQ(window.scrollBar->value(), 0);
   const QImage& review = window.Screen();
   for (const LeadBox& box : window.m_leadBoxes)
@@ -168,7 +161,8 @@ TEST_F(RecordingRoad, LinkLossStopsTheRecordingAndKeepsWhatWasRecorded) {
   const int seconds = window.reviewSeconds;
   EXPECT_GE(seconds, 10);
   EXPECT_LT(seconds, 16);
-  EXPECT_EQ(window.scrollBar->maximum(), seconds);
+  const int last = seconds - window.SecondsOnScreen();
+  EXPECT_EQ(window.scrollBar->maximum(), last);
   EXPECT_EQ(window.scrollBar->value(), seconds - 10);
   EXPECT_EQ(window.record.m_analysed, 1);
   RecordFileContents contents;
@@ -181,10 +175,10 @@ TEST_F(RecordingRoad, LinkLossStopsTheRecordingAndKeepsWhatWasRecorded) {
   EXPECT_EQ(window.scrollBar->value(), 0);
   const QImage start = window.Screen().copy();
   window.scrollBar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-  EXPECT_EQ(window.scrollBar->value(), std::min(page, seconds));
+  EXPECT_EQ(window.scrollBar->value(), std::min(page, last));
   EXPECT_NE(window.Screen(), start) << "the review shows the later window";
   window.scrollBar->triggerAction(QAbstractSlider::SliderToMaximum);
-  EXPECT_EQ(window.scrollBar->value(), seconds);
+  EXPECT_EQ(window.scrollBar->value(), last);
 }
 
 TEST_F(RecordingRoad, RecordingShorterThanTenSecondsIsReviewedWithoutAnalysis) {
@@ -194,7 +188,7 @@ TEST_F(RecordingRoad, RecordingShorterThanTenSecondsIsReviewedWithoutAnalysis) {
   ASSERT_TRUE(window.OnInitDialog());
   ASSERT_TRUE(RecordUntilReview(window));
   EXPECT_EQ(window.reviewSeconds, 6);
-  EXPECT_EQ(window.scrollBar->maximum(), 6);
+  EXPECT_EQ(window.scrollBar->maximum(), std::max(0, 6 - window.SecondsOnScreen()));
   EXPECT_EQ(window.scrollBar->value(), 0);
   EXPECT_EQ(window.record.m_analysed, 0);
   EXPECT_TRUE(window.record.m_classification.isEmpty());

@@ -1,6 +1,7 @@
 #pragma once
 // Driving the main window as a user does (keys) and reading what it shows.
 
+#include "app/settings/DeviceSettings.h"
 #include "app/window/TavrinApp.h"
 #include "app/window/TavrinDlg.h"
 #include "tests/system/HeadlessProgram.h"
@@ -31,6 +32,20 @@ class StartedApplicationTest : public ::testing::Test {
   CTavrinApp app;
   QStringList messages;
 };
+
+// A road whose stop only analyses and reviews: no patient dialog at the
+// start, neither saved nor printed nor exported at the stop, the simulator at
+// the USB bridge's port, ten seconds recorded.
+inline void UseReviewOnlyRoad() {
+  SetFillPatientInformationFirstSetting(0);
+  SetAutoSaveSetting(1);
+  SetAutoPrintSetting(1);
+  SetAutoExportSetting(2);
+  SetDeviceTypeSetting(0);
+  SetUsbComNumSetting(8);
+  SetRecordModeSetting(0);
+  SetAutoRecordLengthSetting(10);
+}
 
 inline void PressKey(CTavrinDlg& window, int key) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);

@@ -24,14 +24,10 @@ using namespace transfertest;
 class TransferRoad : public StartedApplicationTest {
  protected:
   void SetUp() override {
+    UseReviewOnlyRoad();
+    // The patient asked at the start, the record saved at the stop.
     SetFillPatientInformationFirstSetting(1);
     SetAutoSaveSetting(0);
-    SetAutoPrintSetting(1);
-    SetAutoExportSetting(2);
-    SetDeviceTypeSetting(0);
-    SetUsbComNumSetting(8);
-    SetRecordModeSetting(0);
-    SetAutoRecordLengthSetting(10);
     records_ = TempProfile::Current().Root() / "transfer-road-records";
     fs::create_directories(records_);
     SetDataPathSetting(QString::fromStdString(records_.string()));

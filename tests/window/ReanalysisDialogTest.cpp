@@ -331,6 +331,26 @@ TEST_F(ReanalysisDatabase, CancelLeavesTheRecordAsItWas) {
   EXPECT_EQ(record.m_classification, before.m_classification);
 }
 
+TEST_F(ReanalysisDatabase, UnclassifiedRecordShowsNoClassificationAndOkStoresNone) {
+  for (const char* classification : {"", "something else"}) {
+    record.ClearResults();
+    record.m_classification = QString::fromUtf8(classification);
+    auto dialog = Open();
+    ASSERT_EQ(dialog->Classification()->count(), 4);
+    EXPECT_EQ(dialog->Classification()->currentIndex(), -1) << classification;
+    EXPECT_TRUE(dialog->Classification()->currentText().isEmpty()) << classification;
+    dialog->OnReanalyseAgain();
+    EXPECT_EQ(dialog->Classification()->currentIndex(), -1) << classification;
+    dialog->accept();
+    EXPECT_TRUE(record.m_classification.isEmpty()) << classification;
+  }
+  // The user may still pick one.
+  auto dialog = Open();
+  dialog->Classification()->setCurrentIndex(2);
+  dialog->accept();
+  EXPECT_EQ(record.m_classification, dialog->Classification()->itemText(2));
+}
+
 TEST_F(ReanalysisDatabase, SettingsOffStoreNoClassificationAndNoMinnesotaCodes) {
   SetEnableClassifySetting(0);
   SetEnableMinnesotaSetting(0);

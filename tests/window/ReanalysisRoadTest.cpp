@@ -11,11 +11,17 @@
 #include "app/storage/recordfile/LeadSet.h"
 #include "app/storage/recordfile/RecordFile.h"
 #include "platform/paths/Paths.h"
+#include "app/print/PrintView.h"
+#include "app/print/ReportRenderer.h"
+#include "app/settings/PrintSettings.h"
+#include "tests/print/DrawnTexts.h"
 #include "tests/window/SimulatorRecording.h"
 #include "tests/window/RecordFileFixtures.h"
 
 #include <QComboBox>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +35,7 @@ struct StoredRow {
   bool found = false;
   QString path, result, classify;
   int hr = 0;
+  int analysed = -1;
 };
 
 StoredRow ReadRow(int32_t id) {
@@ -41,6 +48,7 @@ StoredRow ReadRow(int32_t id) {
   row.result = rs.m_ecg_result.Value();
   row.classify = rs.m_ecg_classify.Value();
   row.hr = rs.m_ecg_hr;
+  row.analysed = rs.m_ecg_para_valid;
   return row;
 }
 
@@ -58,16 +66,11 @@ std::array<int32_t, 5> MarksAt194(const std::string& bytes) {
 class ReanalysisRoad : public StartedApplicationTest {
  protected:
   void SetUp() override {
-    SetFillPatientInformationFirstSetting(0);
-    SetAutoSaveSetting(1);
-    SetAutoPrintSetting(1);
-    SetAutoExportSetting(2);
-    SetDeviceTypeSetting(0);
-    SetUsbComNumSetting(8);
-    SetRecordModeSetting(0);
-    SetAutoRecordLengthSetting(10);
+    UseReviewOnlyRoad();
     SetEnableClassifySetting(1);
     SetEnableMinnesotaSetting(1);
+    SetPrintPreviewSetting(0);
+    SetPrintFormatSetting(9);
     // The database lives as long as the test program: each test counts from
     // what it found, and keeps its files in a folder of its own.
     records = TempProfile::Current().Root() /
@@ -190,6 +193,51 @@ TEST_F(ReanalysisRoad, OldVersionRecordIsAnalysedBeforeTheDialog) {
   PressKey(window, Qt::Key_F8);
   EXPECT_EQ(window.record.m_analysed, 1);
   EXPECT_NEAR(shownHr, 60, 3);
+}
+
+TEST_F(ReanalysisRoad, UnanalysedRecordIsStoredWithoutClassificationAndPrintsBlankValues) {
+  SetRecordModeSetting(1);
+  SetPrintPreviewSetting(1);
+  SetPrintFormatSetting(0);
+  ASSERT_TRUE(StartFromSimulator(window));
+  ProcessEventsUntil([this] { return window.sample.SecondsRecorded() >= 4; });
+  PressKey(window, Qt::Key_F2);
+  ASSERT_TRUE(window.sample.IsIdle());
+  ASSERT_EQ(window.record.m_analysed, 0) << "stopped before ten seconds";
+
+  int shownIndex = 0;
+  window.runReanalysisDialog = [&](CReAnlyDlg& dialog) {
+    shownIndex = dialog.Classification()->currentIndex();
+    dialog.accept();
+    return dialog.result();
+  };
+  PressKey(window, Qt::Key_F8);
+  EXPECT_EQ(shownIndex, -1) << "no classification is selected for an unanalysed record";
+  EXPECT_TRUE(window.record.m_classification.isEmpty());
+
+  window.patientEntered = 1;
+  PressKey(window, Qt::Key_F7);
+  ASSERT_NE(window.record.m_fileId, -1);
+  const StoredRow row = ReadRow(window.record.m_fileId);
+  ASSERT_TRUE(row.found);
+  EXPECT_EQ(row.analysed, 0);
+  EXPECT_EQ(row.hr, 0);
+  EXPECT_TRUE(row.classify.isEmpty()) << row.classify.toStdString();
+
+  // F6 with the preview: the page the preview shows is drawn by the window's renderer.
+  {
+    AnswerModal<CPrintView> close([](CPrintView& view) { view.reject(); });
+    PressKey(window, Qt::Key_F6);
+    EXPECT_TRUE(close.Answered());
+  }
+  DrawnTexts page;
+  {
+    QPainter painter(&page);
+    window.RenderReportPage(painter, ReportPageInfo{true, ImagePageGeometry(kPaperA4).drawingRect}, 0, false);
+  }
+  EXPECT_TRUE(page.Contains(QStringLiteral(" bpm "))) << page.All().toStdString();
+  const QRegularExpression valueWithUnit(QStringLiteral("^-?\\d+(/-?\\d+)? (bpm|deg\\.|ms)"));
+  for (const QString& text : page.Texts()) EXPECT_FALSE(valueWithUnit.match(text).hasMatch()) << text.toStdString();
 }
 
 TEST_F(ReanalysisRoad, NothingDuringARecordingOrWithoutARecord) {
