@@ -378,7 +378,7 @@ void CDocManageDlg::OnOpenFile() {
   const QString listed = SelectedPath();
   const RelocationQuestion relocate = [this](const fs::path& missing) -> std::optional<fs::path> {
     if (!Ask(LoadString(61509))) return std::nullopt;
-    const QString filter = QStringLiteral("OMBRIX ecg data file (*.tavrin)");
+    const QString filter = QStringLiteral("Tavrin 心電図データファイル (*.tavrin)");
     if (chooseOpenFile) return chooseOpenFile(recordsFolder_, QString::fromStdString(missing.filename().string()), filter);
     const QString picked = QFileDialog::getOpenFileName(
         this, QString(), QDir(DialogFolder(recordsFolder_)).filePath(QString::fromStdString(missing.filename().string())),
@@ -494,7 +494,7 @@ bool CDocManageDlg::RunPatientDialog(PatientFields& fields) {
 // ---- Folders ----
 
 void CDocManageDlg::OnChooseDatabase() {
-  const QString filter = QStringLiteral("Microsoft Access Database Files (*.mdb)");
+  const QString filter = QStringLiteral("Tavrin 記録データベース (*.mdb)");
   const QString folder = QString::fromStdString(fs::path(databasePath_.toStdString()).parent_path().string());
   std::optional<fs::path> chosen;
   if (chooseOpenFile) {

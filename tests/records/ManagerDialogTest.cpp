@@ -229,7 +229,7 @@ TEST_F(ManagerDialog, MovedFileIsFoundAfterYesAndItsRowTakesTheNewPath) {
   QString offeredName;
   dialog->chooseOpenFile = [&](const QString&, const QString& name, const QString& filter) {
     offeredName = name;
-    EXPECT_TRUE(filter.contains("*.tavrin"));
+    EXPECT_EQ(filter, QStringLiteral("Tavrin 心電図データファイル (*.tavrin)"));
     return std::optional<fs::path>(elsewhere / "any.tavrin");
   };
   dialog->OnOpenFile();
@@ -505,7 +505,7 @@ TEST_F(ManagerDialog, ChoosingADatabaseUpgradesAGoodOneAndRefusesAnythingElse) {
     messages.clear();
     dialog->chooseOpenFile = [&](const QString&, const QString& name, const QString& filter) {
       EXPECT_EQ(name, QStringLiteral("Tavrin.mdb"));
-      EXPECT_TRUE(filter.contains("*.mdb"));
+      EXPECT_EQ(filter, QStringLiteral("Tavrin 記録データベース (*.mdb)"));
       return std::optional<fs::path>(bad);
     };
     dialog->OnChooseDatabase();

@@ -251,6 +251,11 @@ TEST_F(SettingsDialog, PasswordThatCannotBeProtectedIsNotStoredAndOkStops) {
   EXPECT_EQ(dialog->frame->currentWidget(), &dialog->ftp);
 }
 
+TEST_F(SettingsDialog, ImageColourOrderSwitchIsLabelledInJapanese) {
+  auto dialog = Open();
+  EXPECT_EQ(dialog->others.bgrCheck->text(), QStringLiteral("画像の色順補正（BGR→RGB）"));
+}
+
 TEST_F(SettingsDialog, CertificateChooserFillsThePathAndKeepsTypedValues) {
   auto dialog = Open();
   dialog->ftp.enabledGroup->Button(0)->click();
