@@ -1,5 +1,6 @@
 #include "app/records/DocManageDlg.h"
 
+#include "app/database/DatabaseCheck.h"
 #include "app/records/CompareDlg.h"
 #include "app/review/StringTable.h"
 #include "app/save/SaveDocDlg.h"
@@ -313,7 +314,7 @@ void CDocManageDlg::OnSearch() {
     list_->addTopLevelItems(items);
   }
   ShowResultCount();
-  if (!read) Tell(error);
+  if (!read) Tell(tavrin::database::RecordDatabaseFailureText(error, databasePath_));
 }
 
 void CDocManageDlg::ShowResultCount() {
