@@ -13,7 +13,10 @@ namespace tavrin::database {
 namespace {
 
 // Text columns read as text whatever the driver made of them.
-QString Text(const QJsonValue& value) { return value.isNull() ? QString() : value.toVariant().toString(); }
+QString Text(const QJsonValue& value) {
+  if (value.isString()) return value.toString();
+  return value.isNull() ? QString() : value.toVariant().toString();
+}
 
 }  // namespace
 
