@@ -1,6 +1,7 @@
 #include "app/database/DataSource.h"
 
 #include "app/database/Database.h"
+#include "app/database/DatabaseCheck.h"
 #include "app/database/DatabaseMessages.h"
 #include "app/database/SeedDatabase.h"
 #include "app/settings/FolderSettings.h"
@@ -24,6 +25,9 @@ namespace {
 enum class Registration { Registered, NoMemory, Failed };
 
 Registration Register(const fs::path& databaseFile) {
+  // The data-source file is private like the settings: the installer keeps
+  // the mode of a file that exists.
+  paths::MakePrivateFile(odbcsetup::UserDataSourceFile());
   std::string list;
   try {
     // Access-style attributes (DBQ, DEFAULTDIR ...), the one form the setup
@@ -58,10 +62,35 @@ bool AddTavrinDataSource(const fs::path& databaseFile) {
   return Register(databaseFile) == Registration::Registered;
 }
 
+bool RegisterRecordDatabase(const fs::path& databaseFile, QString& reason) {
+  if (!CheckRecordDatabaseFile(databaseFile, reason)) return false;
+  if (AddTavrinDataSource(databaseFile)) return true;
+  reason = QStringLiteral("The ODBC installer refused the data source: %1")
+               .arg(QString::fromStdString(odbcsetup::LastInstallerError()));
+  return false;
+}
+
+namespace {
+
+// A lost or overwritten entry in the user's data-source file would leave the
+// registered database unreachable.
+void RestoreDataSource(const fs::path& databaseFile) {
+  const std::string named = odbcsetup::UserDataSourceDatabase(kDataSourceName);
+  if (!named.empty() && fs::path(named).lexically_normal() == databaseFile.lexically_normal()) return;
+  QString reason;
+  if (!RegisterRecordDatabase(databaseFile, reason))
+    qWarning("The data source \"%s\" was not registered again: %s", kDataSourceName, qPrintable(reason));
+}
+
+}  // namespace
+
 bool RegisterDataSource() {
   QString registeredPath;
   GetNetDsnPathSetting(registeredPath);
-  if (!registeredPath.isEmpty()) return true;
+  if (!registeredPath.isEmpty()) {
+    RestoreDataSource(registeredPath.toStdString());
+    return true;
+  }
 
   const fs::path file = DefaultDatabaseFile();
   QString error;

@@ -24,14 +24,24 @@ inline constexpr int kBusyTimeoutMs = 2000;
 // When "Net DSN path" is empty (the first start): creates the database file
 // from the seed SQL unless it exists already (an existing file is kept as it
 // is), registers the data source for it and stores its path in "Net DSN path".
-// When "Net DSN path" is set it returns true at once. On failure it shows
-// "Failed to register DSN" and returns false; "Net DSN path" then stays empty.
+// On failure it shows "Failed to register DSN" and returns false; "Net DSN
+// path" then stays empty.
+// When "Net DSN path" is set it returns true. If the data source is missing
+// from the user's data-source file or names another database, and the file
+// of "Net DSN path" is a record database, the data source is registered for
+// it again; otherwise the data source is left alone (a database that cannot
+// be reached is reported by the start-up's check).
 bool RegisterDataSource();
 
 // Registers (or re-registers) the user data source for an existing database
-// file, through the ODBC installer. The record manager's database choice uses
-// it. False when the driver is missing or the data source cannot be written.
+// file, through the ODBC installer. False when the driver is missing or the
+// data source cannot be written.
 bool AddTavrinDataSource(const std::filesystem::path& databaseFile);
+
+// The record manager's database choice and the start-up's repair: the file
+// must pass the record-database check before the data source is pointed at
+// it. False with the reason when it fails or cannot be registered.
+bool RegisterRecordDatabase(const std::filesystem::path& databaseFile, QString& reason);
 
 // The per-user database file the first start creates.
 std::filesystem::path DefaultDatabaseFile();

@@ -36,18 +36,23 @@ QString MissingRecordTables(const QSqlDatabase& connection) {
 }
 
 QString RecordDatabaseFailureText(const QString& reason, const QString& path) {
+  QString text = QStringLiteral("記録データベースを読み書きできません。");
   // The driver says little more than "connect failed" for a file that is
-  // missing or cannot be read: what the file itself shows follows.
-  QString text = reason;
-  if (path.isEmpty()) return text;
-  const std::filesystem::path file = path.toStdString();
-  std::error_code error;
-  if (!std::filesystem::exists(file, error))
-    text += QStringLiteral("\n\nThe record database file was not found: %1").arg(path);
-  else if (!std::filesystem::is_regular_file(file, error) || access(file.c_str(), R_OK | W_OK) != 0)
-    text += QStringLiteral("\n\nThe record database file cannot be read and written: %1").arg(path);
-  else
-    text += QStringLiteral("\n\nRecord database: %1").arg(path);
+  // missing or cannot be read: what the file itself shows comes first.
+  if (!path.isEmpty()) {
+    const std::filesystem::path file = path.toStdString();
+    std::error_code error;
+    if (!std::filesystem::exists(file, error))
+      text += QStringLiteral("\nデータベースファイルが見つかりません：%1").arg(path);
+    else if (!std::filesystem::is_regular_file(file, error) || access(file.c_str(), R_OK | W_OK) != 0)
+      text += QStringLiteral("\nデータベースファイルを読み書きする権限がありません：%1").arg(path);
+    else
+      text += QStringLiteral("\nデータベースファイル：%1").arg(path);
+  }
+  text += QStringLiteral(
+      "\n\n対処：ファイルを移した場合は元の場所に戻してください。または患者情報管理の"
+      "「データベースファイルのパス」の「選択」で記録データベースのファイルを選んでください。");
+  if (!reason.isEmpty()) text += QStringLiteral("\n\n詳細：") + reason;
   return text;
 }
 

@@ -31,7 +31,8 @@ bool CheckRecordDatabase(QString& message);
 // the file. A missing file fails; nothing is created.
 bool CheckRecordDatabaseFile(const std::filesystem::path& file, QString& message);
 
-// The user's message for a failed check: the reason, then what the file shows.
+// The user's message for a failed check, in Japanese: that the database
+// cannot be used, what the file shows, what to do, then the driver's reason.
 QString RecordDatabaseFailureText(const QString& reason, const QString& file);
 
 }  // namespace tavrin::database

@@ -1,6 +1,7 @@
 #include "app/database/Recordset.h"
 
 #include "app/database/Database.h"
+#include "app/database/QueryChecks.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -10,11 +11,6 @@ namespace tavrin::database {
 namespace {
 
 QString Quoted(const QString& column) { return QLatin1Char('[') + column + QLatin1Char(']'); }
-
-QString QueryError(const QSqlQuery& query) {
-  const QString text = query.lastError().text().trimmed();
-  return text.isEmpty() ? QStringLiteral("Unknown database error") : text;
-}
 
 }  // namespace
 
@@ -118,14 +114,7 @@ bool CRecordset::ReadRows() {
   rows_.clear();
   position_ = -1;
 
-  // The condition is the program's own text; values come only as parameters.
-  if (filter_.contains(QLatin1Char(';')) || filter_.contains(QLatin1String("--")) ||
-      filter_.contains(QLatin1String("/*")))
-    return Fail(QStringLiteral("The condition holds statement or comment marks"));
-  if (filter_.count(QLatin1Char('?')) != filterValues_.size())
-    return Fail(QStringLiteral("The condition has %1 parameter marks for %2 values")
-                    .arg(filter_.count(QLatin1Char('?')))
-                    .arg(filterValues_.size()));
+  if (const QString error = ConditionError(filter_, filterValues_.size()); !error.isEmpty()) return Fail(error);
   QString sortError;
   const QString order = SortClause(sortError);
   if (!sortError.isEmpty()) return Fail(sortError);
@@ -193,10 +182,17 @@ void CRecordset::LoadFields() {
 }
 
 bool CRecordset::IsEOF() const {
-  return rows_.empty() || position_ >= static_cast<int>(rows_.size()) || GetRecordCount() == 0;
+  return rows_.empty() || position_ >= static_cast<int>(rows_.size()) || NoLiveRows();
 }
 
-bool CRecordset::IsBOF() const { return rows_.empty() || position_ < 0 || GetRecordCount() == 0; }
+bool CRecordset::IsBOF() const { return rows_.empty() || position_ < 0 || NoLiveRows(); }
+
+bool CRecordset::NoLiveRows() const {
+  // A live current row answers at once: the position tests run on every
+  // step through a long snapshot.
+  if (position_ >= 0 && position_ < static_cast<int>(rows_.size()) && !rows_[position_].deleted) return false;
+  return GetRecordCount() == 0;
+}
 
 void CRecordset::MoveFirst() { Settle(0, 1); }
 

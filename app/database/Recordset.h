@@ -94,6 +94,7 @@ class CRecordset {
   QString SortClause(QString& error) const;
   QString Columns() const;
   bool Current() const;
+  bool NoLiveRows() const;
 
   CDatabase* database_;
   std::unique_ptr<CDatabase> ownDatabase_;

@@ -41,7 +41,8 @@ CPdaPrintDlg::CPdaPrintDlg(QWidget* parent) : QDialog(parent) {
   list_->setRootIsDecorated(false);
   list_->setColumnCount(kColumnCount);
   list_->setHeaderLabels({LoadString(61456), LoadString(104), LoadString(105), LoadString(106), LoadString(61459),
-                          LoadString(61449), LoadString(61450), caption1, caption2, LoadString(61460)});
+                          LoadString(61449), LoadString(61450), ShownOptionCaption(1, caption1),
+                          ShownOptionCaption(2, caption2), LoadString(61460)});
   const int widths[kColumnCount] = {200, 70, 70, 70, 70, 70, 70, 70, 70, 200};
   for (int c = 0; c < kColumnCount; ++c) list_->setColumnWidth(c, widths[c]);
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -1,5 +1,6 @@
 #include "app/records/DocManageDlg.h"
 
+#include "app/database/DatabaseCheck.h"
 #include "app/records/CompareDlg.h"
 #include "app/review/StringTable.h"
 #include "app/save/SaveDocDlg.h"
@@ -34,7 +35,7 @@ namespace {
 
 // The row icons: a plain page for a record without analysis, a marked page
 // for an analysed one.
-QIcon RowIcon(bool analysed) {
+QIcon DrawRowIcon(bool analysed) {
   QPixmap pixmap(16, 16);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
@@ -44,6 +45,21 @@ QIcon RowIcon(bool analysed) {
   painter.setPen(analysed ? QColor(0, 150, 0) : QColor(160, 160, 160));
   painter.drawPolyline(QPolygon({QPoint(4, 8), QPoint(6, 8), QPoint(7, 4), QPoint(8, 11), QPoint(9, 8), QPoint(11, 8)}));
   return QIcon(pixmap);
+}
+
+// Drawn once: a long list shares the two icons.
+const QIcon& RowIcon(bool analysed) {
+  static const QIcon plain = DrawRowIcon(false);
+  static const QIcon marked = DrawRowIcon(true);
+  return analysed ? marked : plain;
+}
+
+QTreeWidgetItem* NewListItem(const ListRow& row) {
+  auto* item = new QTreeWidgetItem({row.date, row.id, row.name, row.age, row.gender, row.path});
+  item->setIcon(CDocManageDlg::kDateColumn, RowIcon(row.analysed));
+  item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+  item->setCheckState(CDocManageDlg::kDateColumn, Qt::Unchecked);
+  return item;
 }
 
 QString DialogFolder(const QString& folder) { return folder.isEmpty() ? QString() : folder; }
@@ -89,6 +105,10 @@ void CDocManageDlg::BuildControls() {
   resultLabel_ = new QLabel(searchGroup);
   resultLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   resultLabel_->setAlignment(Qt::AlignCenter);
+  // Wide enough for any count from the start, so that a result never moves the search fields.
+  resultLabel_->setFixedWidth(resultLabel_->fontMetrics().horizontalAdvance(
+                                  LoadString(61494).replace(QStringLiteral("%d"), QStringLiteral("0000000"))) +
+                              2 * resultLabel_->frameWidth() + resultLabel_->fontMetrics().averageCharWidth() * 2);
   grid->addWidget(new QLabel(QStringLiteral("ID"), searchGroup), 0, 0);
   grid->addWidget(idEdit_, 0, 1);
   grid->addWidget(new QLabel(QStringLiteral("氏名"), searchGroup), 0, 2);
@@ -199,7 +219,10 @@ void CDocManageDlg::SetUpList() {
 
 void CDocManageDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!columnsSized_) SizeColumns();
+  if (columnsSized_) return;
+  SizeColumns();
+  // The dialog opens on the newest records, as a search without conditions lists them.
+  OnSearch();
 }
 
 void CDocManageDlg::SizeColumns() {
@@ -272,13 +295,7 @@ SearchConditions CDocManageDlg::ReadConditions() const {
   return conditions;
 }
 
-void CDocManageDlg::AddListRow(const ListRow& row) {
-  auto* item = new QTreeWidgetItem({row.date, row.id, row.name, row.age, row.gender, row.path});
-  item->setIcon(kDateColumn, RowIcon(row.analysed));
-  item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-  item->setCheckState(kDateColumn, Qt::Unchecked);
-  list_->addTopLevelItem(item);
-}
+void CDocManageDlg::AddListRow(const ListRow& row) { list_->addTopLevelItem(NewListItem(row)); }
 
 void CDocManageDlg::OnSearch() {
   const SearchConditions conditions = ReadConditions();
@@ -286,10 +303,22 @@ void CDocManageDlg::OnSearch() {
   OnListItemChanged();
   std::vector<ListRow> rows;
   QString error;
-  const QSignalBlocker blocker(list_);
-  if (!SearchRecords(conditions, recordsFolder_, rows, error, [this](const ListRow& row) { AddListRow(row); }))
-    Tell(error);
-  resultLabel_->setText(LoadString(61494).replace(QStringLiteral("%d"), QString::number(rows.size())));
+  const bool read = SearchRecords(conditions, recordsFolder_, rows, error);
+  // The rows go into the list in one insertion: one by one, each row costs a
+  // model update of its own.
+  QList<QTreeWidgetItem*> items;
+  items.reserve(static_cast<qsizetype>(rows.size()));
+  for (const ListRow& row : rows) items.append(NewListItem(row));
+  {
+    const QSignalBlocker blocker(list_);
+    list_->addTopLevelItems(items);
+  }
+  ShowResultCount();
+  if (!read) Tell(tavrin::database::RecordDatabaseFailureText(error, databasePath_));
+}
+
+void CDocManageDlg::ShowResultCount() {
+  resultLabel_->setText(LoadString(61494).replace(QStringLiteral("%d"), QString::number(list_->topLevelItemCount())));
 }
 
 void CDocManageDlg::OnClearConditions() {
@@ -350,7 +379,7 @@ void CDocManageDlg::OnOpenFile() {
   const QString listed = SelectedPath();
   const RelocationQuestion relocate = [this](const fs::path& missing) -> std::optional<fs::path> {
     if (!Ask(LoadString(61509))) return std::nullopt;
-    const QString filter = QStringLiteral("OMBRIX ecg data file (*.tavrin)");
+    const QString filter = QStringLiteral("Tavrin 心電図データファイル (*.tavrin)");
     if (chooseOpenFile) return chooseOpenFile(recordsFolder_, QString::fromStdString(missing.filename().string()), filter);
     const QString picked = QFileDialog::getOpenFileName(
         this, QString(), QDir(DialogFolder(recordsFolder_)).filePath(QString::fromStdString(missing.filename().string())),
@@ -414,6 +443,7 @@ void CDocManageDlg::OnDeleteFiles() {
   const QSignalBlocker blocker(list_);
   for (auto it = removed.rbegin(); it != removed.rend(); ++it) delete list_->takeTopLevelItem(*it);
   OnListItemChanged();
+  ShowResultCount();
   if (!kept.isEmpty()) Tell(QStringLiteral("次のファイルを削除できませんでした：\n") + kept.join(QLatin1Char('\n')));
 }
 
@@ -465,7 +495,7 @@ bool CDocManageDlg::RunPatientDialog(PatientFields& fields) {
 // ---- Folders ----
 
 void CDocManageDlg::OnChooseDatabase() {
-  const QString filter = QStringLiteral("Microsoft Access Database Files (*.mdb)");
+  const QString filter = QStringLiteral("Tavrin 記録データベース (*.mdb)");
   const QString folder = QString::fromStdString(fs::path(databasePath_.toStdString()).parent_path().string());
   std::optional<fs::path> chosen;
   if (chooseOpenFile) {

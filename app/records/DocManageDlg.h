@@ -138,6 +138,8 @@ class CDocManageDlg : public QDialog {
   void BuildControls();
   void SetUpList();
   void SizeColumns();
+  // The result label tells how many rows the list holds.
+  void ShowResultCount();
   SearchConditions ReadConditions() const;
   QString SelectedPath() const;
   QTreeWidgetItem* SelectedItem() const;

@@ -150,11 +150,10 @@ DeleteResult DeleteStoredRecord(const QString& listedPath, const QString& record
 
 bool ChooseRecordDatabase(const fs::path& file) {
   QString error;
-  if (!tavrin::database::CheckRecordDatabaseFile(file, error)) {
+  if (!tavrin::database::RegisterRecordDatabase(file, error)) {
     qWarning("The chosen database is not used: %s", qPrintable(error));
     return false;
   }
-  if (!tavrin::database::AddTavrinDataSource(file)) return false;
   SetNetDsnPathSetting(ToQString(file));
   tavrin::database::UpgradeDatabase();
   return true;

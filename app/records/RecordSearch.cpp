@@ -1,10 +1,10 @@
 #include "app/records/RecordSearch.h"
 
+#include "app/database/Database.h"
+#include "app/database/EcgFileList.h"
 #include "app/settings/FolderSettings.h"
 
 #include <QStringList>
-
-using tavrin::database::CECGFileRS;
 
 SearchFilter BuildSearchFilter(const SearchConditions& conditions) {
   QStringList parts;
@@ -39,7 +39,7 @@ QString FormatListDate(const QDateTime& date, bool valid) {
                            date.time().hour(), date.time().minute(), date.time().second());
 }
 
-ListRow ListRowFromRecordset(const CECGFileRS& rs) {
+ListRow ListRowFromRecordset(const tavrin::database::CECGFileRS& rs) {
   ListRow row;
   const bool dateValid = !rs.m_check_date.IsNull() && rs.m_check_date.Value().isValid();
   row.date = FormatListDate(rs.m_check_date.Value(), dateValid);
@@ -58,39 +58,36 @@ QString FullStoredPath(const QString& storedPath, const QString& recordsFolder) 
 }
 
 bool SearchRecords(const SearchConditions& conditions, const QString& recordsFolder, std::vector<ListRow>& rows,
-                   QString& error, const std::function<void(const ListRow&)>& rowAdded) {
+                   QString& error) {
   const SearchFilter filter = BuildSearchFilter(conditions);
-  CECGFileRS rs;
-  rs.SetFilter(filter.condition, filter.values);
-  rs.SetSort(QStringLiteral("check_date DESC"));
-  const bool capped = filter.condition.isEmpty();
-  // Only the rows that can be listed are read.
-  if (capped) rs.SetRowLimit(kUnfilteredRowLimit);
-  if (!rs.Open()) {
-    error = rs.LastError();
+  tavrin::database::CDatabase database;
+  if (!database.Open()) {
+    error = database.LastError();
     return false;
   }
-  bool ok = true;
-  while (!rs.IsEOF()) {
-    const QString stored = rs.m_ecg_file_path.Value();
-    if (IsBareFileName(stored) && NamesRecordFile(stored)) {
-      if (!rs.Edit()) {
-        error = rs.LastError();
-        ok = false;
-        break;
+  // Without a condition only the rows that can be listed are read.
+  const int limit = filter.condition.isEmpty() ? kUnfilteredRowLimit : 0;
+  std::vector<tavrin::database::EcgFileListRow> read;
+  if (!tavrin::database::ReadEcgFileList(database, filter.condition, filter.values, limit, read, error)) return false;
+  for (tavrin::database::EcgFileListRow& stored : read) {
+    if (IsBareFileName(stored.path) && NamesRecordFile(stored.path)) {
+      const QString full = FullStoredPath(stored.path, recordsFolder);
+      if (!database.ExecuteSQL(QStringLiteral("UPDATE ecg_file SET ecg_file_path = ? WHERE ecg_file_id = ?"),
+                               {full, stored.id})) {
+        error = database.LastError();
+        return false;
       }
-      rs.m_ecg_file_path = FullStoredPath(stored, recordsFolder);
-      if (!rs.Update()) {
-        error = rs.LastError();
-        ok = false;
-        break;
-      }
+      stored.path = full;
     }
-    rows.push_back(ListRowFromRecordset(rs));
-    if (rowAdded) rowAdded(rows.back());
-    rs.MoveNext();
-    if (capped && static_cast<int>(rows.size()) >= kUnfilteredRowLimit) break;
+    ListRow row;
+    row.date = stored.date.isEmpty() ? FormatListDate(QDateTime(), false) : stored.date;
+    row.id = std::move(stored.patientId);
+    row.name = std::move(stored.name);
+    row.age = std::move(stored.age);
+    row.gender = std::move(stored.gender);
+    row.path = std::move(stored.path);
+    row.analysed = stored.analysed;
+    rows.push_back(std::move(row));
   }
-  rs.Close();
-  return ok;
+  return true;
 }

@@ -14,7 +14,6 @@
 #include <QVariantList>
 
 #include <filesystem>
-#include <functional>
 #include <vector>
 
 struct SearchConditions {
@@ -53,7 +52,7 @@ ListRow ListRowFromRecordset(const tavrin::database::CECGFileRS& rs);
 QString FullStoredPath(const QString& storedPath, const QString& recordsFolder);
 
 // Runs the search newest first. Each listed row whose stored path is a bare
-// name is rewritten to its full path. rowAdded sees each row as it is listed.
-// False when the database cannot be read (error set); the rows listed so far stay.
+// name is rewritten to its full path. False when the database cannot be read
+// or written (error set); the rows listed so far stay.
 bool SearchRecords(const SearchConditions& conditions, const QString& recordsFolder, std::vector<ListRow>& rows,
-                   QString& error, const std::function<void(const ListRow&)>& rowAdded = {});
+                   QString& error);

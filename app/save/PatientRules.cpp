@@ -46,6 +46,15 @@ bool IdBelongsToAnotherPatient(const QString& rowName, const QString& rowGender,
   return rowGender != gender;
 }
 
+QString IdTakenText(const QString& rowName, const QString& rowGender, const QString& name, const QString& gender) {
+  auto shown = [](const QString& text) { return text.isEmpty() ? QStringLiteral("（空欄）") : QStringLiteral("「%1」").arg(text); };
+  QString text = kIdTakenMessage;
+  if (rowName != name && !rowName.isEmpty())
+    text += QStringLiteral("\n氏名が違います：登録済み%1、入力%2").arg(shown(rowName), shown(name));
+  if (rowGender != gender) text += QStringLiteral("\n性別が違います：登録済み%1、入力%2").arg(shown(rowGender), shown(gender));
+  return text + QStringLiteral("\n同じ患者であれば「ID 検索」で登録済みの患者情報を読み込んでください。");
+}
+
 std::optional<StoredPatient> FindStoredPatient(const QString& patientId) {
   tavrin::database::CECGFileRS rs;
   rs.SetFilter(QStringLiteral("patient_id = ?"), {patientId});

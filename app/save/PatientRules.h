@@ -27,6 +27,13 @@ void RememberOptionItem(int option, const QString& value);
 bool IdBelongsToAnotherPatient(const QString& rowName, const QString& rowGender, const QString& name,
                                const QString& gender);
 
+inline const QString kIdTakenMessage = QStringLiteral("このIDはすでに登録されています！");
+
+// The refusal of such an ID: kIdTakenMessage, then one line for each field
+// that differs (name, gender) with the stored and the entered text, then how
+// to take the stored patient's data instead.
+QString IdTakenText(const QString& rowName, const QString& rowGender, const QString& name, const QString& gender);
+
 // The first ecg_file row of a patient ID (bound parameter, lowest row id).
 struct StoredPatient {
   QString name, age, gender, id, clinicNo, hospitalNo, item1, item2;

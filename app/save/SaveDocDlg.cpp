@@ -226,7 +226,7 @@ void CSaveDocDlg::OnOK() {
   }
   const auto stored = FindStoredPatient(m_patientId);
   if (stored && IdBelongsToAnotherPatient(stored->name, stored->gender, m_name, m_gender)) {
-    if (showMessage) showMessage(kIdTakenMessage);
+    if (showMessage) showMessage(IdTakenText(stored->name, stored->gender, m_name, m_gender));
     return;
   }
   accept();

@@ -5,6 +5,8 @@
 // fills the form from a patient file or the record database by ID, and
 // refuses an ID the database holds for another patient.
 
+#include "app/save/PatientRules.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QString>
@@ -73,4 +75,3 @@ class CSaveDocDlg : public QDialog {
   bool m_updating = false;
 };
 
-inline const QString kIdTakenMessage = QStringLiteral("このIDはすでに登録されています！");

@@ -25,6 +25,12 @@ void SetOptionSettings(QString caption1, QString caption2) {
   WriteText("Option2", caption2);
 }
 
+QString ShownOptionCaption(int32_t field, const QString& caption) {
+  const QString key = QStringLiteral("Option%1").arg(field);
+  if (!caption.trimmed().isEmpty() && caption != key) return caption;
+  return QStringLiteral("ユーザー定義項%1").arg(field);
+}
+
 void GetOptionItemValueSetting(int32_t field, int32_t entry, QString& text) {
   QByteArray name;
   if (OptionItemName(field, entry, name)) text = ReadText(name.constData(), QString(), false);

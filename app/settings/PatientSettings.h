@@ -10,6 +10,10 @@ void SetHospitalSetting(QString value);
 // "Option1", "Option2": captions of the two free patient fields (their own names, stored).
 void GetOptionSettings(QString& caption1, QString& caption2);
 void SetOptionSettings(QString caption1, QString caption2);
+// The heading a list shows for free patient field 1 or 2: the caption the
+// facility gave it, or, while the caption is empty or still the setting's
+// own key text, the field's Japanese name ("ユーザー定義項1", "ユーザー定義項2").
+QString ShownOptionCaption(int32_t field, const QString& caption);
 // "OPTION%d_ITEM%d_VALUE": remembered entry 0-19 of free field 0 or 1, most
 // recent first (empty, not stored). Other numbers read and write nothing and
 // leave the text untouched.

@@ -13,26 +13,14 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace tavrin::settings {
 namespace {
 
-// The profile holds passwords: it is created 0600 before Qt first writes it
-// (Qt keeps an existing file's mode when it saves), and an older file that
-// others can read is narrowed to 0600.
+// The profile holds passwords: it is private from its first write on.
 void MakePrivate(const QString& fileName) {
   const std::filesystem::path file = fileName.toStdString();
   tavrin::paths::EnsurePrivateFolder(file.parent_path());
-  struct stat info {};
-  if (lstat(file.c_str(), &info) != 0) {
-    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) close(fd);
-  } else if (S_ISREG(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) != 0) {
-    chmod(file.c_str(), 0600);
-  }
+  tavrin::paths::MakePrivateFile(file);
 }
 
 // One open profile, positioned in the "Settings" group.

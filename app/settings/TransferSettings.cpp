@@ -1,6 +1,7 @@
 #include "app/settings/TransferSettings.h"
 
 #include "app/settings/SettingsStore.h"
+#include "platform/protect/Protect.h"
 
 #include <QByteArray>
 
@@ -86,6 +87,11 @@ void GetLinkmanSettings(int32_t record, QString& ip, int32_t& port, QString& use
   transferMode = storedMode == 0 ? 1 : 0;
   enableSsl = ReadSwitchOne(LinkmanName(record, "Enable SSL").constData());
   certificatePath = ReadText(LinkmanName(record, "SSL Certificate Path").constData(), QString(), false);
+}
+
+bool CanStorePasswords() {
+  std::vector<uint8_t> probe;
+  return tavrin::protect::ProtectText(std::string_view(), probe) == tavrin::protect::ProtectStatus::Ok;
 }
 
 bool SetLinkmanSettings(int32_t record, QString ip, int32_t port, QString user, QString password,

@@ -37,6 +37,10 @@ int32_t GetEnabledUploadTargets(bool automaticOnly);
 void GetLinkmanSettings(int32_t record, QString& ip, int32_t& port, QString& user, QString& password,
                         int32_t& transferMode, bool& enableSsl, QString& certificatePath,
                         QString* name);
+// Whether a password written now would be stored protected (the key can be
+// used); a writer of several values asks first, so that it writes all or none.
+bool CanStorePasswords();
+
 // A number above 50 writes nothing (and returns true).
 bool SetLinkmanSettings(int32_t record, QString ip, int32_t port, QString user, QString password,
                         int32_t transferMode, bool enableSsl, QString certificatePath, QString name);

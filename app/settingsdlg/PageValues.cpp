@@ -296,6 +296,8 @@ void FtpValues::Load() {
 bool FtpValues::Complete() const { return enabled == 1 || (!host.isEmpty() && !user.isEmpty() && port > 0); }
 
 bool FtpValues::Write() const {
+  // A page refused for its password writes none of its values.
+  if (!CanStorePasswords()) return false;
   const bool stored = SetLinkmanSettings(kRecord, host, port, user, password, transferMode == 0 ? 1 : 0, ftps,
                                          certificatePath, name);
   SetValidModeSettings(enabled == 0, uploadMode == 0, kUploadTargetFtp);
@@ -313,6 +315,7 @@ void CloudValues::Load() {
 bool CloudValues::Complete() const { return enabled == 1 || (!user.isEmpty() && !password.isEmpty()); }
 
 bool CloudValues::Write() const {
+  if (!CanStorePasswords()) return false;
   const bool stored = SetAwsCognitoSettings(user, password, region, clientId, userPoolId, identityPoolId, bucket);
   SetValidModeSettings(enabled == 0, uploadMode == 0, kUploadTargetCloud);
   return stored;

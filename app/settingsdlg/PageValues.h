@@ -162,7 +162,7 @@ struct FtpValues {
   void Load();
   // Disabled, or host and user given and the port above 0.
   bool Complete() const;
-  // False when the password could not be protected (nothing of it is stored then).
+  // False, with nothing written, when the password could not be protected.
   bool Write() const;
 };
 
@@ -173,5 +173,6 @@ struct CloudValues {
   void Load();
   // Disabled, or user and password given.
   bool Complete() const;
+  // False, with nothing written, when the password could not be protected.
   bool Write() const;
 };

@@ -128,7 +128,7 @@ COthersSetDlg::COthersSetDlg(PlatformChoosers& choosers, QWidget* parent) : Sett
   hisCheck = new QCheckBox(LoadString(kStrEnableHis), this);
   queryDbCheck = new QCheckBox(LoadString(kStrQueryDb), this);
   dorvexCheck = new QCheckBox(LoadString(kStrDorvex), this);
-  bgrCheck = new QCheckBox(QStringLiteral("Color Correct(BGR to RGB)"), this);
+  bgrCheck = new QCheckBox(QStringLiteral("画像の色順補正（BGR→RGB）"), this);
   for (QCheckBox* check : {fillFirstCheck, leadsOffWarnCheck, leadsOffTipCheck, hrBeepCheck, hisCheck, queryDbCheck,
                            dorvexCheck, bgrCheck})
     layout->addWidget(check);

@@ -72,7 +72,7 @@ bool FillDropDownMenu(QMenu* menu, int buttonId, const DropDownState& state) {
       AddItems(menu->addMenu(QStringLiteral("基線動揺フィルタ")), kBaseline, state.highPass);
       AddItems(menu->addMenu(QStringLiteral("筋電フィルタ")), kMuscle, state.lowPass);
       AddItems(menu->addMenu(QStringLiteral("電源フィルタ")), kMains, state.notch);
-      AddItem(menu, kFiltersOff, QStringLiteral("off"),
+      AddItem(menu, kFiltersOff, QStringLiteral("全フィルタオフ"),
               state.highPass == 19 && state.lowPass == 12 && state.notch == 2);
       break;
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -107,6 +108,20 @@ DataSourceEntries TranslateAttributes(const std::vector<Attribute>& attributes) 
   result.entries.push_back({"Database", database});
   result.entries.push_back({"NoCreat", "1"});
   return result;
+}
+
+std::filesystem::path UserDataSourceFile() {
+  if (const char* named = std::getenv("ODBCINI"); named != nullptr && *named != '\0') return named;
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home != nullptr ? home : "") / ".odbc.ini";
+}
+
+std::string UserDataSourceDatabase(const char* dataSource) {
+  char database[FILENAME_MAX + 1] = {};
+  SQLSetConfigMode(ODBC_USER_DSN);
+  const int length = SQLGetPrivateProfileString(dataSource, "Database", "", database, sizeof(database), "odbc.ini");
+  SQLSetConfigMode(ODBC_BOTH_DSN);
+  return length > 0 ? std::string(database) : std::string();
 }
 
 bool IsDriverInstalled(const char* driver) {

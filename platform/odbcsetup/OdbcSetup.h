@@ -10,6 +10,7 @@
 // so that a missing database file is an error and never a new empty database.
 // A password (PWD) is never written into the data-source file.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,13 @@ bool ConfigureDataSource(unsigned short request, const char* driver, const char*
 // Adds (or replaces) a user data source, whatever the configuration mode was;
 // the mode is left as ODBC_BOTH_DSN, the installer's default.
 bool AddUserDataSource(const char* driver, const std::vector<Attribute>& attributes);
+
+// The user's data-source file the installer writes: $ODBCINI, or ~/.odbc.ini.
+std::filesystem::path UserDataSourceFile();
+
+// The Database entry of a user data source; empty when the data source or
+// the entry is missing. The configuration mode is left as ODBC_BOTH_DSN.
+std::string UserDataSourceDatabase(const char* dataSource);
 
 // True when the driver has an entry with a Driver= line in odbcinst.ini.
 bool IsDriverInstalled(const char* driver);

@@ -85,6 +85,19 @@ bool EnsurePrivateFolder(const fs::path& folder) {
   return fs::is_directory(folder, error);
 }
 
+void MakePrivateFile(const fs::path& file) {
+  struct stat info {};
+  if (::lstat(file.c_str(), &info) != 0) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::fchmod(fd, 0600);  // whatever the umask left
+      ::close(fd);
+    }
+  } else if (S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) != 0) {
+    ::chmod(file.c_str(), 0600);
+  }
+}
+
 mode_t NewFileMode(const fs::path& folder) {
   struct stat info {};
   if (::stat(folder.c_str(), &info) != 0) return 0600;

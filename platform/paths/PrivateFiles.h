@@ -29,6 +29,12 @@ bool EnsurePrivateFolder(const std::filesystem::path& folder);
 // and write bits.
 mode_t NewFileMode(const std::filesystem::path& folder);
 
+// A file another library writes in place (the settings file, the user's
+// data-source file): created empty with mode 0600 before that library first
+// writes it, since it keeps an existing file's mode; an existing file of ours
+// that group or others can reach is narrowed to 0600. A link is left alone.
+void MakePrivateFile(const std::filesystem::path& file);
+
 enum class Placement {
   KeepExisting,     // fails with EEXIST when the final name is taken
   ReplaceExisting,  // the file under the final name is replaced whole

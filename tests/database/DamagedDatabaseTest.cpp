@@ -100,10 +100,10 @@ TEST_P(DamagedDatabase, IsReportedAtStartAndNothingIsReplacedOrLost) {
   EXPECT_FALSE(capture.messages[0].trimmed().isEmpty());
   EXPECT_TRUE(capture.messages[0].contains(path)) << capture.messages[0].toStdString();
   if (GetParam() == Damage::Missing) {
-    EXPECT_TRUE(capture.messages[0].contains("not found"));
+    EXPECT_TRUE(capture.messages[0].contains(QStringLiteral("見つかりません")));
   }
   if (GetParam() == Damage::Unreadable) {
-    EXPECT_TRUE(capture.messages[0].contains("cannot be read"));
+    EXPECT_TRUE(capture.messages[0].contains(QStringLiteral("読み書きする権限がありません")));
   }
   // The record manager's choice of a database file runs the same check.
   QString choiceMessage;
@@ -163,6 +163,6 @@ TEST(RecordDatabaseCheck, AWholeDatabaseFilePassesAndNothingIsCreatedForAMissing
   EXPECT_TRUE(CheckRecordDatabaseFile(path.toStdString(), message)) << message.toStdString();
   const fs::path missing = TempProfile::Current().Root() / "no-such.mdb";
   EXPECT_FALSE(CheckRecordDatabaseFile(missing, message));
-  EXPECT_TRUE(message.contains("not found")) << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral("見つかりません"))) << message.toStdString();
   EXPECT_FALSE(fs::exists(missing));
 }

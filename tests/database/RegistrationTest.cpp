@@ -161,3 +161,87 @@ TEST(Registration, TheRecordManagersChoicePointsTheDataSourceAtAnotherFile) {
   const std::string ini = ReadFileText(UserOdbcIni());
   EXPECT_NE(ini.find("Database=" + other.string()), std::string::npos) << ini;
 }
+
+namespace {
+
+// A start after an earlier one: the database holds a row and "Net DSN path" names it.
+fs::path StartedDatabaseWithOneRecord() {
+  std::error_code error;
+  fs::remove_all(tavrin::paths::UserDataFolder() / "Tavrin.mdb", error);
+  SetNetDsnPathSetting(QString());
+  EXPECT_TRUE(RegisterDataSource());
+  CDatabase db;
+  EXPECT_TRUE(db.Open());
+  EXPECT_TRUE(db.ExecuteSQL("INSERT INTO ecg_file (patient_name) VALUES (?)", {QString("残る 記録")}));
+  return NetDsnPath().toStdString();
+}
+
+void WriteUserOdbcIni(const std::string& text) {
+  std::ofstream ini(UserOdbcIni(), std::ios::trunc);
+  ini << text;
+}
+
+}  // namespace
+
+TEST(Registration, ALostOrRedirectedDataSourceIsRegisteredAgainForTheRecordedDatabase) {
+  struct Case {
+    const char* what;
+    std::string ini;
+  };
+  const Case cases[] = {
+      {"file emptied", ""},
+      {"file removed", "-"},
+      {"section of another data source only", "[Other]\nDriver=SQLite3\nDatabase=/tmp/other.db\n"},
+      {"pointing elsewhere", "[Tavrin]\nDriver=SQLite3\nDatabase=/nowhere/Tavrin.mdb\nNoCreat=1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = StartedDatabaseWithOneRecord();
+    if (c.ini == "-")
+      fs::remove(UserOdbcIni());
+    else
+      WriteUserOdbcIni(c.ini);
+    MessageCapture capture;
+
+    EXPECT_TRUE(RegisterDataSource());
+
+    EXPECT_TRUE(capture.messages.isEmpty()) << capture.messages.join('\n').toStdString();
+    const std::string ini = ReadFileText(UserOdbcIni());
+    EXPECT_NE(ini.find("Database=" + file.string()), std::string::npos) << ini;
+    EXPECT_NE(ini.find("NoCreat=1"), std::string::npos) << ini;
+    EXPECT_EQ(QueryValue("SELECT patient_name FROM ecg_file").toString(), QString("残る 記録"));
+    EXPECT_EQ(NetDsnPath().toStdString(), file.string());
+  }
+}
+
+TEST(Registration, ADataSourceIsNotPointedAtAFileThatIsNoRecordDatabase) {
+  const fs::path file = StartedDatabaseWithOneRecord();
+  WriteUserOdbcIni("");
+  fs::remove(file);
+  MessageCapture capture;
+
+  EXPECT_TRUE(RegisterDataSource());
+
+  EXPECT_EQ(ReadFileText(UserOdbcIni()).find("[Tavrin]"), std::string::npos) << "left alone";
+  EXPECT_FALSE(fs::exists(file)) << "no new database in its place";
+  EXPECT_EQ(NetDsnPath().toStdString(), file.string());
+}
+
+TEST(Registration, TheDataSourceFileIsPrivate) {
+  struct Case {
+    const char* what;
+    int modeBefore;  // -1: no file yet
+  };
+  for (const Case c : {Case{"a new file", -1}, Case{"a file others could read", 0644}}) {
+    SCOPED_TRACE(c.what);
+    std::error_code error;
+    fs::remove(UserOdbcIni(), error);
+    if (c.modeBefore >= 0) {
+      WriteUserOdbcIni("");
+      chmod(UserOdbcIni().c_str(), static_cast<mode_t>(c.modeBefore));
+    }
+    StartedDatabaseWithOneRecord();
+    EXPECT_NE(ReadFileText(UserOdbcIni()).find("[Tavrin]"), std::string::npos);
+    EXPECT_EQ(FileMode(UserOdbcIni()), 0600);
+  }
+}

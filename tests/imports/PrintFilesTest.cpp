@@ -3,6 +3,7 @@
 #include "app/imports/PdaPrintDlg.h"
 #include "app/review/StringTable.h"
 #include "app/settings/FolderSettings.h"
+#include "app/settings/PatientSettings.h"
 #include "tests/imports/ImportFilesSupport.h"
 
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,27 @@ TEST_F(PrintFiles, WithoutAHandheldTheConnectMessageIsShownAndNothingChanges) {
   dialog->OnDeleteOnHandheld();
   EXPECT_EQ(messages, (QStringList{LoadString(61476), LoadString(61476)}));
   EXPECT_EQ(dialog->RowCount(), 0);
+}
+
+TEST_F(PrintFiles, ConnectMessageSaysHowToAttachTheHandheldHere) {
+  unsetenv("TAVRIN_HANDHELD_DIR");
+  dialog->OnImportFromHandheld();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("TAVRIN_HANDHELD_DIR"))) << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("マウント"))) << messages[0].toStdString();
+  EXPECT_FALSE(messages[0].contains(QStringLiteral("ActiveSync"))) << messages[0].toStdString();
+}
+
+TEST_F(PrintFiles, FreeFieldColumnsAreHeadedInJapaneseUntilTheFacilityNamesThem) {
+  SetOptionSettings(QString(), QString());
+  CPdaPrintDlg unnamed;
+  EXPECT_EQ(unnamed.List()->headerItem()->text(7), QStringLiteral("ユーザー定義項1"));
+  EXPECT_EQ(unnamed.List()->headerItem()->text(8), QStringLiteral("ユーザー定義項2"));
+  SetOptionSettings(QStringLiteral("身長"), QStringLiteral("体重"));
+  CPdaPrintDlg named;
+  EXPECT_EQ(named.List()->headerItem()->text(7), QStringLiteral("身長"));
+  EXPECT_EQ(named.List()->headerItem()->text(8), QStringLiteral("体重"));
+  SetOptionSettings(QString(), QString());
 }
 
 TEST_F(PrintFiles, ListingShowsEveryPrintFileOfTheFolderMarkedOrNot) {

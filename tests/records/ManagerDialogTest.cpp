@@ -9,6 +9,7 @@
 #include "tests/database/DatabaseTestSupport.h"
 #include "tests/records/StoredLibrary.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -130,6 +131,41 @@ TEST_F(ManagerDialog, SearchFillsTheListAndChecksDriveTheCompareButton) {
   EXPECT_EQ(dialog->ResultLabel()->text(), QStringLiteral("検索結果：2個のファイル"));
 }
 
+TEST_F(ManagerDialog, OpeningTheDialogListsTheNewestRecordsWithoutASearch) {
+  LibraryChanged();
+  dialog->show();
+  ASSERT_EQ(dialog->List()->topLevelItemCount(), kLibrarySize) << "fewer records than a search without conditions lists";
+  EXPECT_EQ(dialog->ResultLabel()->text(), QStringLiteral("検索結果：36個のファイル"));
+  for (int i = 1; i < kLibrarySize; ++i) EXPECT_GE(Row(i - 1)->text(0), Row(i)->text(0)) << "newest first, row " << i;
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(ManagerDialog, ResultCountFollowsTheListAfterADelete) {
+  LibraryChanged();
+  dialog->OnSearch();
+  ASSERT_EQ(dialog->ResultLabel()->text(), QStringLiteral("検索結果：36個のファイル"));
+  Check(entries[4]);
+  dialog->OnDeleteFiles();
+  ASSERT_EQ(dialog->List()->topLevelItemCount(), kLibrarySize - 1);
+  EXPECT_EQ(dialog->ResultLabel()->text(), QStringLiteral("検索結果：35個のファイル"));
+}
+
+TEST_F(ManagerDialog, ResultCountAppearingLeavesTheSearchFieldsWhereTheyAre) {
+  dialog->resize(954, 576);
+  dialog->show();
+  dialog->ResultLabel()->clear();
+  QApplication::processEvents();
+  const std::vector<QWidget*> fields = {dialog->IdEdit(), dialog->NameEdit(), dialog->AgeEdit(), dialog->GenderBox(),
+                                        dialog->DateFrom(), dialog->DateTo()};
+  std::vector<QRect> before;
+  for (QWidget* field : fields) before.push_back(field->geometry());
+  dialog->OnSearch();
+  ASSERT_FALSE(dialog->ResultLabel()->text().isEmpty());
+  QApplication::processEvents();
+  for (size_t i = 0; i < fields.size(); ++i)
+    EXPECT_EQ(fields[i]->geometry(), before[i]) << "field " << i << " moved";
+}
+
 TEST_F(ManagerDialog, OpenCopiesTheFileAndTheRowIntoTheRecord) {
   dialog->OnSearch();
   dialog->OnOpenFile();
@@ -193,7 +229,7 @@ TEST_F(ManagerDialog, MovedFileIsFoundAfterYesAndItsRowTakesTheNewPath) {
   QString offeredName;
   dialog->chooseOpenFile = [&](const QString&, const QString& name, const QString& filter) {
     offeredName = name;
-    EXPECT_TRUE(filter.contains("*.tavrin"));
+    EXPECT_EQ(filter, QStringLiteral("Tavrin 心電図データファイル (*.tavrin)"));
     return std::optional<fs::path>(elsewhere / "any.tavrin");
   };
   dialog->OnOpenFile();
@@ -504,7 +540,7 @@ TEST_F(ManagerDialog, ChoosingADatabaseUpgradesAGoodOneAndRefusesAnythingElse) {
     messages.clear();
     dialog->chooseOpenFile = [&](const QString&, const QString& name, const QString& filter) {
       EXPECT_EQ(name, QStringLiteral("Tavrin.mdb"));
-      EXPECT_TRUE(filter.contains("*.mdb"));
+      EXPECT_EQ(filter, QStringLiteral("Tavrin 記録データベース (*.mdb)"));
       return std::optional<fs::path>(bad);
     };
     dialog->OnChooseDatabase();

@@ -153,6 +153,26 @@ TEST_F(RecordSearch, RowsCarryEveryColumnNewestFirst) {
   EXPECT_EQ(FormatListDate(QDateTime(QDate(2024, 5, 1), QTime(0, 0, 0)), true), "2024/05/01 00:00:00");
 }
 
+TEST_F(RecordSearch, RowWithoutADateOrTextsAndWithAwkwardCharactersListsItsTextsAsStored) {
+  LibraryChanged();
+  const QString awkward = QStringLiteral("\"引用\" \\ back\tslash\n改行 \u00e9 \U0001F600 [1,2] {x}");
+  tavrin::database::CDatabase db;
+  ASSERT_TRUE(db.Open());
+  ASSERT_TRUE(db.ExecuteSQL("INSERT INTO ecg_file (ecg_file_path, patient_name, patient_age, patient_id) VALUES (?, ?, ?, ?)",
+                            {QStringLiteral("/odd/record.tavrin"), awkward, QStringLiteral(" 007"), QStringLiteral("ODD")}));
+  db.Close();
+  SearchConditions conditions;
+  conditions.patientId = QStringLiteral("ODD");
+  const std::vector<ListRow> rows = Search(conditions);
+  ASSERT_EQ(rows.size(), 1U);
+  EXPECT_EQ(rows[0].name, awkward);
+  EXPECT_EQ(rows[0].age, QStringLiteral(" 007"));
+  EXPECT_EQ(rows[0].date, "-0001/-01/-01 -01:-01:-01") << "no stored date";
+  EXPECT_TRUE(rows[0].gender.isEmpty());
+  EXPECT_FALSE(rows[0].analysed);
+  EXPECT_EQ(rows[0].path, QStringLiteral("/odd/record.tavrin"));
+}
+
 TEST_F(RecordSearch, WithoutConditionOnlyTheNewestHundredWithAConditionEveryMatch) {
   std::set<std::string> libraryPaths;
   for (const StoredEntry& entry : Library()) libraryPaths.insert(entry.file.string());

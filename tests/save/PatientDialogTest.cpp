@@ -127,7 +127,8 @@ TEST_F(PatientDialog, IdOfAnotherPatientIsRefused) {
   dialog.m_genderIndex = 1;
   dialog.InitDialog();
   dialog.OnOK();
-  EXPECT_EQ(messages, QStringList{kIdTakenMessage});
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith(kIdTakenMessage));
   EXPECT_NE(dialog.result(), QDialog::Accepted);
   dialog.GenderBox()->setCurrentIndex(0);
   dialog.OnOK();
@@ -138,6 +139,39 @@ TEST_F(PatientDialog, IdOfAnotherPatientIsRefused) {
   GetDefaultGenderSettings(gender, index);
   EXPECT_EQ(gender, "男性");
   EXPECT_EQ(index, 0);
+}
+
+TEST_F(PatientDialog, RefusedIdNamesTheFieldThatDiffersWithBothTexts) {
+  struct Case {
+    const char* what;
+    QString rowName, rowGender, name, gender;
+    QStringList lines;  // after the first line, before the advice
+  };
+  const Case cases[] = {
+      {"gender only", "山田", "男性", "山田", "女性", {"性別が違います：登録済み「男性」、入力「女性」"}},
+      {"name only", "山田", "男性", "田中", "男性", {"氏名が違います：登録済み「山田」、入力「田中」"}},
+      {"both", "山田", "男性", "田中", "女性",
+       {"氏名が違います：登録済み「山田」、入力「田中」", "性別が違います：登録済み「男性」、入力「女性」"}},
+      {"gender left empty", "", "男性", "田中", "", {"性別が違います：登録済み「男性」、入力（空欄）"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QStringList lines = IdTakenText(c.rowName, c.rowGender, c.name, c.gender).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), c.lines.size() + 2);
+    EXPECT_EQ(lines.front(), kIdTakenMessage);
+    EXPECT_EQ(lines.mid(1, c.lines.size()), c.lines);
+    EXPECT_TRUE(lines.back().contains(QStringLiteral("ID 検索"))) << "says how to take the stored patient's data";
+  }
+  AddRow("88", "佐藤", "女性");
+  dialog.m_patientId = "88";
+  dialog.m_name = "佐藤";
+  dialog.m_genderIndex = 0;
+  dialog.InitDialog();
+  dialog.GenderBox()->setCurrentIndex(0);
+  dialog.OnOK();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("性別が違います：登録済み「女性」、入力「男性」"))) << messages[0].toStdString();
+  EXPECT_FALSE(messages[0].contains(QStringLiteral("氏名が違います")));
 }
 
 TEST_F(PatientDialog, FreeItemsRememberTwentyMostRecentFirst) {

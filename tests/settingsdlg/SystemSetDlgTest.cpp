@@ -251,6 +251,69 @@ TEST_F(SettingsDialog, PasswordThatCannotBeProtectedIsNotStoredAndOkStops) {
   EXPECT_EQ(dialog->frame->currentWidget(), &dialog->ftp);
 }
 
+TEST_F(SettingsDialog, ImageColourOrderSwitchIsLabelledInJapanese) {
+  auto dialog = Open();
+  EXPECT_EQ(dialog->others.bgrCheck->text(), QStringLiteral("画像の色順補正（BGR→RGB）"));
+}
+
+TEST_F(SettingsDialog, UploadPageRefusedForItsPasswordWritesNoneOfItsValuesAndCancelKeepsTheOldOnes) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    bool cloud;
+  };
+  for (const Case c : {Case{"ftp page", false}, Case{"cloud page", true}}) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    ASSERT_TRUE(SetLinkmanSettings(1, QStringLiteral("old.example"), 21, QStringLiteral("old-user"),
+                                   QStringLiteral("old-pw"), 1, false, QString(), QStringLiteral("FTP Upload")));
+    ASSERT_TRUE(SetAwsCognitoSettings(QStringLiteral("old-cloud-user"), QStringLiteral("old-cloud-pw"), QString(),
+                                      QString(), QString(), QString(), QString()));
+    SetValidModeSettings(false, false, kUploadTargetFtp);
+    SetValidModeSettings(false, false, kUploadTargetCloud);
+    auto dialog = Open();
+    if (c.cloud) {
+      dialog->cloud.enabledGroup->Button(0)->click();
+      dialog->cloud.uploadGroup->Button(0)->click();
+      dialog->cloud.edits[0]->setText(QStringLiteral("new-cloud-user"));
+      dialog->cloud.edits[1]->setText(QStringLiteral("new-cloud-pw"));
+    } else {
+      dialog->ftp.enabledGroup->Button(0)->click();
+      dialog->ftp.uploadGroup->Button(0)->click();
+      dialog->ftp.hostEdit->setText(QStringLiteral("new.example"));
+      dialog->ftp.userEdit->setText(QStringLiteral("new-user"));
+      dialog->ftp.portEdit->setText(QStringLiteral("2121"));
+      dialog->ftp.passwordEdit->setText(QStringLiteral("new-pw"));
+    }
+    fs::permissions(tavrin::protect::KeyFilePath(), fs::perms::others_read, fs::perm_options::add);
+    const bool closed = PressOk(*dialog);
+    fs::permissions(tavrin::protect::KeyFilePath(), fs::perms::others_read, fs::perm_options::remove);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(messages, QStringList{LoadString(kStrPasswordNotProtected)});
+    dialog->reject();
+
+    QString ip, user, password, certificate;
+    int32_t port = 0, mode = 0;
+    bool ssl = true;
+    GetLinkmanSettings(1, ip, port, user, password, mode, ssl, certificate, nullptr);
+    EXPECT_EQ(ip, QStringLiteral("old.example"));
+    EXPECT_EQ(user, QStringLiteral("old-user"));
+    EXPECT_EQ(port, 21);
+    EXPECT_EQ(password, QStringLiteral("old-pw"));
+    QString cloudValues[7];
+    GetAwsCognitoSettings(cloudValues[0], cloudValues[1], cloudValues[2], cloudValues[3], cloudValues[4],
+                          cloudValues[5], cloudValues[6]);
+    EXPECT_EQ(cloudValues[0], QStringLiteral("old-cloud-user"));
+    EXPECT_EQ(cloudValues[1], QStringLiteral("old-cloud-pw"));
+    for (int32_t target : {kUploadTargetFtp, kUploadTargetCloud}) {
+      bool enabled = true, automatic = true;
+      GetValidModeSettings(enabled, automatic, target);
+      EXPECT_FALSE(enabled) << "target " << target;
+      EXPECT_FALSE(automatic) << "target " << target;
+    }
+  }
+}
+
 TEST_F(SettingsDialog, CertificateChooserFillsThePathAndKeepsTypedValues) {
   auto dialog = Open();
   dialog->ftp.enabledGroup->Button(0)->click();

@@ -94,6 +94,7 @@ TEST(DropDownMenus, FilterMenuHasItsThreeGroupsAndOff) {
   EXPECT_EQ(actions[1]->text(), QStringLiteral("筋電フィルタ"));
   EXPECT_EQ(actions[2]->text(), QStringLiteral("電源フィルタ"));
   EXPECT_EQ(actions[3]->data().toInt(), 32884);
+  EXPECT_EQ(actions[3]->text(), QStringLiteral("全フィルタオフ")) << "the item that turns every filter off says so";
   EXPECT_EQ(actions[0]->menu()->actions()[1]->text(), QStringLiteral("0.32Hz(中) "));
 }
 

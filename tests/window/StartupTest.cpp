@@ -2,16 +2,23 @@
 // leaves the later steps undone.
 #include "app/window/TavrinApp.h"
 
+#include "app/database/Database.h"
 #include "app/review/StringTable.h"
 #include "app/settings/FolderSettings.h"
 #include "tests/system/HeadlessProgram.h"
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QLocalServer>
 #include <QWidget>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include <stdlib.h>
 
@@ -129,6 +136,84 @@ TEST(Startup, StandardDialogsSpeakJapaneseWhileTheProgramRuns) {
   EXPECT_TRUE(yes().startsWith(QStringLiteral("はい"))) << yes().toStdString();
   app.Shutdown();
   EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+}
+
+// The user's data-source file the driver manager reads.
+std::filesystem::path UserDataSourceFile() { return getenv("ODBCINI"); }
+
+std::string ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+bool AddStoredRecord(const QString& name) {
+  tavrin::database::CDatabase db;
+  return db.Open() && db.ExecuteSQL("INSERT INTO ecg_file (ecg_file_path, patient_name, check_date) VALUES (?, ?, ?)",
+                                    {QStringLiteral("/records/%1.tavrin").arg(name), name,
+                                     QDateTime(QDate(2024, 6, 1), QTime(9, 30))});
+}
+
+// A later start of the program in a process of its own (this process's
+// driver manager still remembers the data source), with this profile.
+QStringList StartInANewProcess() {
+  QProcess probe;
+  probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  probe.start(QStringLiteral(STARTUP_PROBE_PATH), {});
+  if (!probe.waitForFinished(120000)) {
+    probe.kill();
+    probe.waitForFinished();
+    return {QStringLiteral("timeout")};
+  }
+  QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  lines << QStringLiteral("exit: %1").arg(probe.exitCode());
+  return lines;
+}
+
+TEST(Startup, AStartWithTheDataSourceEntryRemovedReachesTheRecordsAgain) {
+  {
+    StartupRun first;
+    CTavrinApp app;
+    ASSERT_TRUE(app.Start(first.Options())) << first.messages.join(QLatin1Char('\n')).toStdString();
+    app.Shutdown();
+  }
+  ASSERT_TRUE(AddStoredRecord(QStringLiteral("消えない記録")));
+  std::filesystem::remove(UserDataSourceFile());
+
+  const QStringList lines = StartInANewProcess();
+
+  EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral("^(message|manager): "))).isEmpty())
+      << "no message at start or in the record manager:\n" << lines.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("listed: 消えない記録"))) << lines.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("exit: 0"))) << lines.join(QLatin1Char('\n')).toStdString();
+  EXPECT_NE(ReadFileBytes(UserDataSourceFile()).find("Database=" + NetDsnPath().toStdString()), std::string::npos)
+      << "registered again for the recorded database";
+}
+
+TEST(Startup, ADatabaseThatCannotBeReachedIsReportedInJapaneseWithWhatToDo) {
+  {
+    StartupRun first;
+    CTavrinApp app;
+    ASSERT_TRUE(app.Start(first.Options())) << first.messages.join(QLatin1Char('\n')).toStdString();
+    app.Shutdown();
+  }
+  const std::filesystem::path database = NetDsnPath().toStdString();
+  const std::filesystem::path aside = database.string() + ".aside";
+  std::filesystem::rename(database, aside);
+  StartupRun run;
+  {
+    CTavrinApp app;
+    app.Start(run.Options());
+    app.Shutdown();
+  }
+  std::filesystem::rename(aside, database);
+  ASSERT_EQ(run.messages.size(), 1) << run.messages.join(QLatin1Char('\n')).toStdString();
+  const QString& message = run.messages[0];
+  EXPECT_TRUE(message.startsWith(QStringLiteral("記録データベースを読み書きできません。"))) << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral("データベースファイルが見つかりません：") + NetDsnPath()))
+      << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral("「データベースファイルのパス」の「選択」"))) << message.toStdString();
 }
 
 TEST(Startup, StartAndShutdownPrintNothing) {
