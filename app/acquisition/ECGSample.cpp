@@ -62,6 +62,18 @@ void CECGSample::SetFilters(int lowPass, int highPass, int mains) {
   ApplyFilterCodes(lowPass, highPass, mains);
 }
 
+void CECGSample::ApplyFilterCodesWithWarmUp(int lowPass, int highPass, int mains) {
+  ApplyFilterCodes(lowPass, highPass, mains);
+  warmUp_ = 1;
+  warmUpCounter_ = 0;
+  streamStarted_ = 0;
+}
+
+void CECGSample::SetFiltersWithWarmUp(int lowPass, int highPass, int mains) {
+  std::lock_guard lock(sampleMutex_);
+  ApplyFilterCodesWithWarmUp(lowPass, highPass, mains);
+}
+
 void CECGSample::GetFilterIndices(int& lowPass, int& highPass, int& mains) const {
   lowPass = lowPassCode_;
   highPass = highPassCode_;
@@ -107,10 +119,7 @@ int CECGSample::OpenDevice(int reuseLink) {
   if (reuseLink == 0) {
     int32_t highPass = 0, lowPass = 0, mains = 0;
     environment_.ReadFilterCodes(highPass, lowPass, mains);
-    ApplyFilterCodes(lowPass, highPass, mains);
-    warmUp_ = 1;
-    warmUpCounter_ = 0;
-    streamStarted_ = 0;
+    ApplyFilterCodesWithWarmUp(lowPass, highPass, mains);
   }
   ResetRecordingState();
   if (!tavrin::paths::EnsureWorkingFolder()) {

@@ -82,6 +82,11 @@ class CECGSample {
   // Filter codes (low-pass 3, 5, 7, 12; high-pass 14, 16, 18, 19; mains 0-2;
   // others replaced by 3, 14 and 2). Takes the sample lock itself.
   void SetFilters(int lowPass, int highPass, int mains);
+  // A filter change during a recording: sets the codes and makes the filter
+  // warm-up pending again, its counter at 0 and the stream not yet started
+  // (the state OpenDevice leaves), all under one hold of the sample lock, so
+  // the restart that follows stores none of the new filters' settling.
+  void SetFiltersWithWarmUp(int lowPass, int highPass, int mains);
   void GetFilterIndices(int& lowPass, int& highPass, int& mains) const;
   void GetFilterLabels(std::string& highPass, std::string& lowPass, std::string& mains, bool withoutPrefix) const;
   void GetFilterText(std::string& text) const;
@@ -142,6 +147,8 @@ class CECGSample {
   void AddSample(const std::array<int16_t, 8>& channels, bool spike);
   void StoreInstant(const std::array<int16_t, 12>& leads);
   void ApplyFilterCodes(int lowPass, int highPass, int mains);
+  // Lock held by the caller (or no thread running).
+  void ApplyFilterCodesWithWarmUp(int lowPass, int highPass, int mains);
   void ResetRecordingState();
   void EndAcquisitionThread();
   void EndSearchThread();

@@ -264,8 +264,8 @@ void CTavrinDlg::OnSettings() {
   GetHpFilterNumSetting(highPass);
   GetLpFilterNumSetting(lowPass);
   GetNotchFilterNumSetting(notch);
-  sample.SetFilters(lowPass, highPass, notch);
-  ChangeFilters(lowPass, highPass, notch);
+  sample.SetFiltersWithWarmUp(lowPass, highPass, notch);
+  ApplyFiltersWhileRecording(lowPass, highPass, notch);
   Redraw();
 }
 
@@ -386,9 +386,11 @@ void CTavrinDlg::OnNoticeUpdate(intptr_t kind, intptr_t mask) {
     noticeWindow->ShowLeadOff(static_cast<int32_t>(mask));
 }
 
-void CTavrinDlg::ChangeFilters(int32_t lowPass, int32_t highPass, int32_t notch) {
+void CTavrinDlg::ApplyFiltersWhileRecording(int32_t lowPass, int32_t highPass, int32_t notch) {
   if (sample.IsIdle()) return;
-  sample.SetFilters(lowPass, highPass, notch);
+  // The new filters settle before anything is stored again (the connecting
+  // notice shows meanwhile); the restart then records from zero.
+  sample.SetFiltersWithWarmUp(lowPass, highPass, notch);
   Redraw();
   OnStartRecording();
 }

@@ -36,15 +36,7 @@ T At(const std::vector<uint8_t>& bytes, size_t offset) {
 class RecordingRoad : public StartedApplicationTest {
  protected:
   void SetUp() override {
-    SetFillPatientInformationFirstSetting(0);
-    SetAutoSaveSetting(1);
-    // Neither printed nor exported at the stop, whatever ran before.
-    SetAutoPrintSetting(1);
-    SetAutoExportSetting(2);
-    SetDeviceTypeSetting(0);
-    SetUsbComNumSetting(8);
-    SetRecordModeSetting(0);
-    SetAutoRecordLengthSetting(10);
+    SetUnattendedRecordingSettings();
     SetDisplayModeSetting(1);
     StartApplication();
   }

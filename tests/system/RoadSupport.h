@@ -1,6 +1,7 @@
 #pragma once
 // Driving the main window as a user does (keys) and reading what it shows.
 
+#include "app/settings/Settings.h"
 #include "app/window/TavrinApp.h"
 #include "app/window/TavrinDlg.h"
 #include "tests/system/HeadlessProgram.h"
@@ -31,6 +32,20 @@ class StartedApplicationTest : public ::testing::Test {
   CTavrinApp app;
   QStringList messages;
 };
+
+// An unattended recording from the simulator on the USB bridge's serial
+// port 8: no patient dialog first, an automatic stop after seconds, and
+// nothing saved, printed or exported at the stop.
+inline void SetUnattendedRecordingSettings(int seconds = 10) {
+  SetFillPatientInformationFirstSetting(0);
+  SetAutoSaveSetting(1);
+  SetAutoPrintSetting(1);
+  SetAutoExportSetting(2);
+  SetDeviceTypeSetting(0);
+  SetUsbComNumSetting(8);
+  SetRecordModeSetting(0);
+  SetAutoRecordLengthSetting(seconds);
+}
 
 inline void PressKey(CTavrinDlg& window, int key) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);

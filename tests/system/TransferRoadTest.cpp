@@ -24,14 +24,10 @@ using namespace transfertest;
 class TransferRoad : public StartedApplicationTest {
  protected:
   void SetUp() override {
+    SetUnattendedRecordingSettings();
+    // Here the patient dialog comes first and the stop saves the record.
     SetFillPatientInformationFirstSetting(1);
     SetAutoSaveSetting(0);
-    SetAutoPrintSetting(1);
-    SetAutoExportSetting(2);
-    SetDeviceTypeSetting(0);
-    SetUsbComNumSetting(8);
-    SetRecordModeSetting(0);
-    SetAutoRecordLengthSetting(10);
     records_ = TempProfile::Current().Root() / "transfer-road-records";
     fs::create_directories(records_);
     SetDataPathSetting(QString::fromStdString(records_.string()));

@@ -58,14 +58,7 @@ std::array<int32_t, 5> MarksAt194(const std::string& bytes) {
 class ReanalysisRoad : public StartedApplicationTest {
  protected:
   void SetUp() override {
-    SetFillPatientInformationFirstSetting(0);
-    SetAutoSaveSetting(1);
-    SetAutoPrintSetting(1);
-    SetAutoExportSetting(2);
-    SetDeviceTypeSetting(0);
-    SetUsbComNumSetting(8);
-    SetRecordModeSetting(0);
-    SetAutoRecordLengthSetting(10);
+    SetUnattendedRecordingSettings();
     SetEnableClassifySetting(1);
     SetEnableMinnesotaSetting(1);
     // The database lives as long as the test program: each test counts from
