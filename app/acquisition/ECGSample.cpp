@@ -94,6 +94,7 @@ void CECGSample::ResetRecordingState() {
   displayIndex_.store(0);
   secondsRecorded_.store(0);
   recordWriteError_.store(0);
+  linkLost_.store(false);
   writeIndex_.store(0, std::memory_order_release);
   if (ring_)
     for (int i = 0; i < ringCapacity_; ++i) ring_[i].store(0, std::memory_order_relaxed);

@@ -126,6 +126,9 @@ class CECGSample {
   // A failed frame write ends the recording (a stop command is posted) and
   // the file is left without a header, so it is never taken for a record.
   int RecordWriteError() const { return recordWriteError_.load(); }
+  // Whether the last recording ended because the amplifier fell silent (or
+  // its link failed): the thread posted the stop itself. Cleared by OpenDevice.
+  bool LinkLost() const { return linkLost_.load(); }
   int LinkKind() const { return linkKind_; }
 
   // The sample-path steps, public for tests of decoding and derivation.
@@ -168,6 +171,7 @@ class CECGSample {
   std::atomic<bool> idle_{true};
   std::atomic<bool> stopRequested_{false};
   std::atomic<int> recordWriteError_{0};
+  std::atomic<bool> linkLost_{false};
   AmplifierCalibration calibration_{2725, 2.948241768194504, 3.0463179590017826};
   std::atomic<int> typeCode_{0};
   std::atomic<acquisition::AcquisitionOwner*> owner_{nullptr};

@@ -100,6 +100,7 @@ class CTavrinDlg : public QDialog {
   void EscReset();
   void ShowConnectFailed();
   void ShowRecordWriteFailed();
+  void ShowLinkLost();
   // A message box over the window, or showMessage when it is set.
   void ShowMessage(const QString& text);
   void OnDeviceSearchStatus(intptr_t status, intptr_t port);

@@ -170,6 +170,10 @@ void CTavrinDlg::ShowRecordWriteFailed() {
                   .arg(QString::fromLocal8Bit(std::strerror(error)), QString::fromStdString(TempRecordFile().string())));
 }
 
+void CTavrinDlg::ShowLinkLost() {
+  ShowMessage(QStringLiteral("アンプからの応答がありません。記録を停止しました。"));
+}
+
 void CTavrinDlg::ShowMessage(const QString& text) {
   if (showMessage)
     showMessage(text);
@@ -197,6 +201,9 @@ void CTavrinDlg::OnStopRecording() {
 
   panelHidden = 0;
   LoadTempRecord();
+  // The amplifier fell silent: the user learns why the recording ended
+  // early before anything else happens with the record.
+  if (sample.LinkLost()) ShowLinkLost();
 
   int32_t autoSave = 0, autoPrint = 1, autoExport = 2;
   GetAutoSaveSetting(autoSave);
