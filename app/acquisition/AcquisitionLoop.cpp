@@ -147,6 +147,7 @@ void CECGSample::AcquisitionLoop(bool usb) {
     sampleMutex_.LetWaitersIn();
   }
   if (!linkLost) return;  // ended by the idle flag: nothing to post
+  linkLost_.store(true);
   if (!usb) serial_.Close();
   sampleMutex_.unlock();
   PostToWindow(kWmCommand, kStopRecordingCommand, 0);

@@ -64,6 +64,18 @@ void CECGSample::SetFilters(int lowPass, int highPass, int mains) {
   ApplyFilterCodes(lowPass, highPass, mains);
 }
 
+void CECGSample::ApplyFilterCodesWithWarmUp(int lowPass, int highPass, int mains) {
+  ApplyFilterCodes(lowPass, highPass, mains);
+  warmUp_ = 1;
+  warmUpCounter_ = 0;
+  streamStarted_ = 0;
+}
+
+void CECGSample::SetFiltersWithWarmUp(int lowPass, int highPass, int mains) {
+  std::lock_guard lock(sampleMutex_);
+  ApplyFilterCodesWithWarmUp(lowPass, highPass, mains);
+}
+
 void CECGSample::GetFilterIndices(int& lowPass, int& highPass, int& mains) const {
   lowPass = lowPassCode_;
   highPass = highPassCode_;
@@ -84,6 +96,7 @@ void CECGSample::ResetRecordingState() {
   displayIndex_.store(0);
   secondsRecorded_.store(0);
   recordWriteError_.store(0);
+  linkLost_.store(false);
   writeIndex_.store(0, std::memory_order_release);
   if (ring_)
     for (int i = 0; i < ringCapacity_; ++i) ring_[i].store(0, std::memory_order_relaxed);
@@ -109,10 +122,7 @@ int CECGSample::OpenDevice(int reuseLink) {
   if (reuseLink == 0) {
     int32_t highPass = 0, lowPass = 0, mains = 0;
     environment_.ReadFilterCodes(highPass, lowPass, mains);
-    ApplyFilterCodes(lowPass, highPass, mains);
-    warmUp_ = 1;
-    warmUpCounter_ = 0;
-    streamStarted_ = 0;
+    ApplyFilterCodesWithWarmUp(lowPass, highPass, mains);
   }
   ResetRecordingState();
   if (!tavrin::paths::EnsureWorkingFolder()) {

@@ -82,6 +82,11 @@ class CECGSample {
   // Filter codes (low-pass 3, 5, 7, 12; high-pass 14, 16, 18, 19; mains 0-2;
   // others replaced by 3, 14 and 2). Takes the sample lock itself.
   void SetFilters(int lowPass, int highPass, int mains);
+  // A filter change during a recording: sets the codes and makes the filter
+  // warm-up pending again, its counter at 0 and the stream not yet started
+  // (the state OpenDevice leaves), all under one hold of the sample lock, so
+  // the restart that follows stores none of the new filters' settling.
+  void SetFiltersWithWarmUp(int lowPass, int highPass, int mains);
   void GetFilterIndices(int& lowPass, int& highPass, int& mains) const;
   void GetFilterLabels(std::string& highPass, std::string& lowPass, std::string& mains, bool withoutPrefix) const;
   void GetFilterText(std::string& text) const;
@@ -121,6 +126,9 @@ class CECGSample {
   // A failed frame write ends the recording (a stop command is posted) and
   // the file is left without a header, so it is never taken for a record.
   int RecordWriteError() const { return recordWriteError_.load(); }
+  // Whether the last recording ended because the amplifier fell silent (or
+  // its link failed): the thread posted the stop itself. Cleared by OpenDevice.
+  bool LinkLost() const { return linkLost_.load(); }
   int LinkKind() const { return linkKind_; }
 
   // The sample-path steps, public for tests of decoding and derivation.
@@ -142,6 +150,8 @@ class CECGSample {
   void AddSample(const std::array<int16_t, 8>& channels, bool spike);
   void StoreInstant(const std::array<int16_t, 12>& leads);
   void ApplyFilterCodes(int lowPass, int highPass, int mains);
+  // Lock held by the caller (or no thread running).
+  void ApplyFilterCodesWithWarmUp(int lowPass, int highPass, int mains);
   void ResetRecordingState();
   void EndAcquisitionThread();
   void EndSearchThread();
@@ -161,6 +171,7 @@ class CECGSample {
   std::atomic<bool> idle_{true};
   std::atomic<bool> stopRequested_{false};
   std::atomic<int> recordWriteError_{0};
+  std::atomic<bool> linkLost_{false};
   AmplifierCalibration calibration_{2725, 2.948241768194504, 3.0463179590017826};
   std::atomic<int> typeCode_{0};
   std::atomic<acquisition::AcquisitionOwner*> owner_{nullptr};

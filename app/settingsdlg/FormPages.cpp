@@ -3,11 +3,14 @@
 #include "app/review/StringTable.h"
 #include "app/settingsdlg/DialogStrings.h"
 #include "app/settingsdlg/SettingsPages.h"
+#include "platform/serialports/SerialPortList.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -58,9 +61,14 @@ CDevSetDlg::CDevSetDlg(PlatformChoosers& choosers, QWidget* parent) : SettingsPa
   // The instrument number is plain characters: the hint keeps the input method out.
   instrumentEdit->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
   comEdit = new QLineEdit(this);
+  comDeviceLabel = new QLabel(this);
+  auto* comRow = new QHBoxLayout();
+  comRow->addWidget(comEdit);
+  comRow->addWidget(comDeviceLabel);
   form->addRow(LoadString(kStrDeviceLabel), deviceList);
   form->addRow(LoadString(kStrInstrumentNo), instrumentEdit);
-  form->addRow(LoadString(kStrBluetoothCom), comEdit);
+  form->addRow(LoadString(kStrBluetoothCom), comRow);
+  connect(comEdit, &QLineEdit::textChanged, this, [this] { ShowComDevice(); });
   layout->addLayout(form);
   recordMode = new ChoiceGroup(LoadString(kStrRecordMode), LoadStrings({kStrAutomatic, kStrManual}), this);
   autoSave = new ChoiceGroup(LoadString(kStrAutoSave), LoadStrings({kStrDo, kStrDoNot}), this);
@@ -82,6 +90,15 @@ void CDevSetDlg::FillControls() {
   autoSave->SetChosen(values.autoSave);
   autoPrint->SetChosen(values.autoPrint);
   autoExport->SetChosen(values.autoExport);
+}
+
+void CDevSetDlg::ShowComDevice() {
+  QString message;
+  int32_t port = 0;
+  std::optional<std::string> device;
+  if (ParseWholeNumber(comEdit->text(), RecordingValues::kComMinimum, RecordingValues::kComMaximum, port, message))
+    device = tavrin::serial::SerialPortDeviceName(port);
+  comDeviceLabel->setText(device ? QString::fromStdString(*device) : QString());
 }
 
 bool CDevSetDlg::TakeControls() {

@@ -38,7 +38,12 @@ class CDevSetDlg : public SettingsPage {
   RecordingValues values;
   QComboBox* deviceList;
   QLineEdit *instrumentEdit, *comEdit;
+  // Beside the port number: the serial device it stands for ("/dev/rfcomm0").
+  QLabel* comDeviceLabel;
   ChoiceGroup *recordMode, *autoSave, *autoPrint, *autoExport;
+
+ private:
+  void ShowComDevice();
 };
 
 // The printed rhythm leads.

@@ -105,6 +105,7 @@ class CTavrinDlg : public QDialog {
   void EscReset();
   void ShowConnectFailed();
   void ShowRecordWriteFailed();
+  void ShowLinkLost();
   // A message box over the window, or showMessage when it is set.
   void ShowMessage(const QString& text);
   void OnDeviceSearchStatus(intptr_t status, intptr_t port);
@@ -140,7 +141,7 @@ class CTavrinDlg : public QDialog {
   void DrawHeartRateBox(QPainter& target, int x, int y);
   void DrawTraceSegment(QPainter& target, QPoint from, QPoint to);
   void DrawMarkerBar(QPainter& target, QPoint from, QPoint to);
-  void ChangeFilters(int32_t lowPass, int32_t highPass, int32_t notch);
+  void ApplyFiltersWhileRecording(int32_t lowPass, int32_t highPass, int32_t notch);
   // The page renderer of printing, the preview and the exports: one page of
   // the record shown, format onto target (0.1 mm units) inside info's page.
   void RenderReportPage(QPainter& target, const ReportPageInfo& info, int format, bool toImage);

@@ -175,6 +175,10 @@ void CTavrinDlg::ShowRecordWriteFailed() {
                   .arg(QString::fromLocal8Bit(std::strerror(error)), QString::fromStdString(TempRecordFile().string())));
 }
 
+void CTavrinDlg::ShowLinkLost() {
+  ShowMessage(QStringLiteral("アンプからの応答がありません。記録を停止しました。"));
+}
+
 void CTavrinDlg::ShowMessage(const QString& text) {
   if (showMessage)
     showMessage(text);
@@ -202,6 +206,9 @@ void CTavrinDlg::OnStopRecording() {
 
   panelHidden = 0;
   LoadTempRecord();
+  // The amplifier fell silent: the user learns why the recording ended
+  // early before anything else happens with the record.
+  if (sample.LinkLost()) ShowLinkLost();
 
   int32_t autoSave = 0, autoPrint = 1, autoExport = 2;
   GetAutoSaveSetting(autoSave);
@@ -272,8 +279,10 @@ void CTavrinDlg::OnSettings() {
   GetNotchFilterNumSetting(notch);
   // A reviewed record keeps its own filters on screen and on paper; the next
   // start reads the new ones from the settings.
-  if (!sample.IsIdle() || recordPresent == 0) sample.SetFilters(lowPass, highPass, notch);
-  ChangeFilters(lowPass, highPass, notch);
+  if (!sample.IsIdle())
+    ApplyFiltersWhileRecording(lowPass, highPass, notch);
+  else if (recordPresent == 0)
+    sample.SetFilters(lowPass, highPass, notch);
   Redraw();
 }
 
@@ -413,9 +422,11 @@ void CTavrinDlg::OnNoticeUpdate(intptr_t kind, intptr_t mask) {
     noticeWindow->ShowLeadOff(static_cast<int32_t>(mask));
 }
 
-void CTavrinDlg::ChangeFilters(int32_t lowPass, int32_t highPass, int32_t notch) {
+void CTavrinDlg::ApplyFiltersWhileRecording(int32_t lowPass, int32_t highPass, int32_t notch) {
   if (sample.IsIdle()) return;
-  sample.SetFilters(lowPass, highPass, notch);
+  // The new filters settle before anything is stored again (the connecting
+  // notice shows meanwhile); the restart then records from zero.
+  sample.SetFiltersWithWarmUp(lowPass, highPass, notch);
   Redraw();
   OnStartRecording();
 }

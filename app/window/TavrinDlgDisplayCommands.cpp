@@ -67,7 +67,7 @@ void CTavrinDlg::OnSetSpeed(int speed) {
 void CTavrinDlg::OnFilterItem(int id) {
   int lowPass = 0, highPass = 0, notch = 0;
   sample.GetFilterIndices(lowPass, highPass, notch);
-  if (ApplyFilterItem(id, lowPass, highPass, notch)) ChangeFilters(lowPass, highPass, notch);
+  if (ApplyFilterItem(id, lowPass, highPass, notch)) ApplyFiltersWhileRecording(lowPass, highPass, notch);
 }
 
 void CTavrinDlg::OnFilterButton() { OnToolbarDropDown(kCmdFilter); }

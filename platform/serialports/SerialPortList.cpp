@@ -13,14 +13,15 @@ namespace {
 struct DeviceFamily {
   std::string_view prefix;
   int firstNumber;
+  int count;  // devices 0 to count - 1 have numbers
   SerialPortKind kind;
 };
 
 constexpr DeviceFamily kFamilies[] = {
-    {"ttyS", 1, SerialPortKind::Builtin},
-    {"ttyUSB", 101, SerialPortKind::Bridge},
-    {"ttyACM", 201, SerialPortKind::Other},
-    {"rfcomm", 301, SerialPortKind::Other},
+    {"ttyS", 1, 50, SerialPortKind::Builtin},
+    {"rfcomm", 51, 49, SerialPortKind::Other},
+    {"ttyUSB", 101, 99, SerialPortKind::Bridge},
+    {"ttyACM", 201, 55, SerialPortKind::Other},
 };
 
 std::optional<int> ParseNumber(std::string_view text) {
@@ -42,7 +43,7 @@ std::optional<SerialPortEntry> EntryForDeviceName(const std::string& name) {
     const std::string_view digits = std::string_view(name).substr(family.prefix.size());
     if (digits.size() > 1 && digits[0] == '0') return std::nullopt;
     const auto n = ParseNumber(digits);
-    if (!n || *n >= 99) return std::nullopt;
+    if (!n || *n >= family.count) return std::nullopt;
     return SerialPortEntry{family.firstNumber + *n, "/dev/" + name, family.kind};
   }
   return std::nullopt;
@@ -57,11 +58,19 @@ std::vector<SerialPortEntry> ParseExtraPorts(const std::string& text) {
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     const size_t colon = item.find(':');
     const size_t equals = item.find('=');
-    if (colon == std::string_view::npos || equals == std::string_view::npos || equals < colon) continue;
+    if (equals == std::string_view::npos || equals + 1 == item.size()) continue;
+    const std::string_view path = item.substr(equals + 1);
+    if (colon == std::string_view::npos || equals < colon) {
+      // A path standing for a device of the mapping.
+      if (auto entry = EntryForDeviceName(std::string(item.substr(0, equals)))) {
+        entry->path = std::string(path);
+        entries.push_back(std::move(*entry));
+      }
+      continue;
+    }
     const std::string_view kind = item.substr(0, colon);
     const auto number = ParseNumber(item.substr(colon + 1, equals - colon - 1));
-    const std::string_view path = item.substr(equals + 1);
-    if (!number || *number < 1 || path.empty()) continue;
+    if (!number || *number < 1 || *number > kHighestPortNumber) continue;
     SerialPortEntry entry{*number, std::string(path), SerialPortKind::Other};
     if (kind == "usb")
       entry.kind = SerialPortKind::Bridge;
@@ -93,6 +102,14 @@ std::vector<SerialPortEntry> ListSerialPorts() {
 std::optional<std::string> SerialPortPath(int number) {
   for (const SerialPortEntry& entry : ListSerialPorts())
     if (entry.number == number) return entry.path;
+  return std::nullopt;
+}
+
+std::optional<std::string> SerialPortDeviceName(int number) {
+  if (auto path = SerialPortPath(number)) return path;
+  for (const DeviceFamily& family : kFamilies)
+    if (number >= family.firstNumber && number < family.firstNumber + family.count)
+      return "/dev/" + std::string(family.prefix) + std::to_string(number - family.firstNumber);
   return std::nullopt;
 }
 

@@ -116,9 +116,6 @@ void AmpsimProcess::Signal(int signal) {
   if (pid_ > 0) kill(pid_, signal);
 }
 
-ExtraPorts::ExtraPorts(const std::string& entries) { setenv(tavrin::serial::kExtraPortsVariable, entries.c_str(), 1); }
-ExtraPorts::~ExtraPorts() { unsetenv(tavrin::serial::kExtraPortsVariable); }
-
 SilentTerminal::SilentTerminal(const std::filesystem::path& link) : link_(link) {
   master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;

@@ -6,6 +6,7 @@
 
 #include "app/acquisition/AcquisitionEnvironment.h"
 #include "app/acquisition/AcquisitionMessages.h"
+#include "tests/common/ExtraSerialPorts.h"
 #include "tools/ampsim/AmplifierModel.h"
 
 #include <sys/types.h>
@@ -113,13 +114,6 @@ class AmpsimProcess {
  private:
   pid_t pid_ = -1;
   bool ready_ = false;
-};
-
-// Points TAVRIN_EXTRA_SERIAL_PORTS at these entries for the test's lifetime.
-class ExtraPorts {
- public:
-  explicit ExtraPorts(const std::string& entries);
-  ~ExtraPorts();
 };
 
 // A pseudo-terminal that never answers (a port with no amplifier).

@@ -117,6 +117,32 @@ TEST(DisplayReaders, ReadyOnceTwoStepsAreUnread) {
   EXPECT_EQ(sample.ReadDisplayPoint(1, 0, 32000, false), PickPeakSample(values, 5, 0, 32000));
 }
 
+TEST(FilterChangeWhileRecording, TheRestartStoresOnlyTheNewFiltersSettledOutput) {
+  TestEnvironment env;
+  CECGSample sample(env);
+  ASSERT_TRUE(sample.Init());
+  const auto model = MakeModel(OptionsFor(170, ampsim::Protocol::Usb, false));
+  int64_t frame = 0;
+  auto feed = [&] { sample.ProcessFrame(Payload(model->DataFrameWords(frame++)).data(), 1); };
+  feed();  // starts the stream
+  while (sample.WriteIndex() < 12 * 500) feed();
+
+  // The mains filter to 50 Hz, then the restart from zero on the same link.
+  sample.SetFiltersWithWarmUp(12, 14, 0);
+  ASSERT_EQ(sample.OpenDevice(1), 1);
+  const int64_t restartFrame = frame;
+  const int instants = 1000;
+  while (sample.WriteIndex() < 12 * instants && frame < restartFrame + 10000) feed();
+  std::vector<Instant12> stored(instants);
+  for (int i = 0; i < instants; ++i)
+    for (int lead = 0; lead < 12; ++lead) stored[i][lead] = sample.RingValue(12 * i + lead);
+
+  // The first frame after the change starts the stream again; the warm-up follows.
+  const auto expected = ExpectedStoredLeads(*model, 170, false, 14, 12, 0, static_cast<int>(restartFrame) + 1, instants);
+  ASSERT_EQ(expected.size(), stored.size());
+  for (int i = 0; i < instants; ++i) ASSERT_EQ(stored[i], expected[i]) << "instant " << i;
+}
+
 TEST(LeadingZeroFrames, TheFiveHundredthStartsTheStream) {
   for (int zeroFrames : {499, 500}) {
     TestEnvironment env;

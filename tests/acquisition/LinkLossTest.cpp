@@ -43,8 +43,10 @@ TEST_P(LinkLoss, StopsAfterTheLinksSilenceAndKeepsTheRecordReadable) {
   EXPECT_GE(stop - lastFrame, param.silence);
   const int seconds = rig.sample().SecondsRecorded();
   EXPECT_GE(seconds, 2);
+  EXPECT_TRUE(rig.sample().LinkLost()) << "the window is told why the recording ended";
 
   EXPECT_EQ(rig.sample().StopAndSave(), 1);
+  EXPECT_TRUE(rig.sample().LinkLost()) << "the stop keeps the reason for the window";
   const auto file = tavrin::paths::TemporaryRecordFile();
   RecordFileContents contents;
   ASSERT_EQ(ReadRecordFile(file, contents), RecordFileError::None);

@@ -41,6 +41,7 @@ TEST_P(TenSecondRecording, EndsByItselfWithAFileOfTheSignalDerivedAndFiltered) {
 
   ASSERT_TRUE(rig.owner.WaitForStop()) << "the recording did not end by itself";
   EXPECT_EQ(rig.sample().SecondsRecorded(), 10);
+  EXPECT_FALSE(rig.sample().LinkLost()) << "a recording that reached its length is no link loss";
   const int rate = CurrentHeartRate.load();
   EXPECT_EQ(rig.sample().StopAndSave(), 1);
   EXPECT_TRUE(rig.sample().IsIdle());

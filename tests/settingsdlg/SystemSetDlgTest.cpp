@@ -4,6 +4,7 @@
 #include "app/settingsdlg/DialogStrings.h"
 #include "app/settingsdlg/SystemSetDlg.h"
 #include "platform/protect/Protect.h"
+#include "tests/common/ExtraSerialPorts.h"
 #include "tests/settings/SettingsTestSupport.h"
 
 #include <QAbstractButton>
@@ -24,6 +25,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -145,6 +147,21 @@ TEST_F(SettingsDialog, DeviceTypeOutsideTheListShowsNothingAndDisablesTheComFiel
   int32_t device = 9;
   GetDeviceTypeSetting(device);
   EXPECT_EQ(device, 0);
+}
+
+TEST_F(SettingsDialog, ComPortNumberIsShownWithTheSerialDeviceItStandsFor) {
+  ExtraPorts ports("rfcomm0=/run/stand-in/rfcomm0");
+  SetRaw("COM Num", 51);
+  auto dialog = Open();
+  EXPECT_EQ(dialog->recording.comDeviceLabel->text(), QStringLiteral("/run/stand-in/rfcomm0"));
+  const std::pair<const char*, const char*> cases[] = {
+      {"52", "/dev/rfcomm1"}, {"202", "/dev/ttyACM1"}, {"255", "/dev/ttyACM54"}, {"104", "/dev/ttyUSB3"},
+      {"9", "/dev/ttyS8"},    {"0", ""},             {"100", ""},             {"300", ""},
+      {"x", ""}};
+  for (const auto& [typed, shown] : cases) {
+    dialog->recording.comEdit->setText(QString::fromLatin1(typed));
+    EXPECT_EQ(dialog->recording.comDeviceLabel->text(), QString::fromLatin1(shown)) << typed;
+  }
 }
 
 TEST_F(SettingsDialog, ComPortOutOfRangeStopsOkAfterTheFacilityPage) {

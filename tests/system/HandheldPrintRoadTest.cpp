@@ -48,7 +48,7 @@ TEST_F(HandheldPrintRoad, F6WithPrintFormatTenOpensTheManagerAndTheCommandDoesTo
 }
 
 TEST_F(HandheldPrintRoad, AutomaticPrintWithPrintFormatTenOpensTheManagerAfterTheStop) {
-  UseReviewOnlyRoad();
+  SetUnattendedRecordingSettings();
   SetAutoPrintSetting(0);
   SetPrintFormatSetting(10);
   Simulator simulator({"--type", "82", "--speed", "4"});

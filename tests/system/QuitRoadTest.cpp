@@ -40,7 +40,7 @@ class AnswerQuestion {
 class QuitRoad : public StartedApplicationTest {
  protected:
   void SetUp() override {
-    UseReviewOnlyRoad();
+    SetUnattendedRecordingSettings();
     // A folder of its own for each run of each test.
     records = TempProfile::Current().Root() / (std::string("quit-") +
                                                ::testing::UnitTest::GetInstance()->current_test_info()->name() +

@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int kSignalRate = 72;
+// What the window says when the amplifier falls silent during a recording.
+const QString kAmplifierSilent = QStringLiteral("アンプからの応答がありません。記録を停止しました。");
 
 std::filesystem::path TempRecord() { return tavrin::paths::TemporaryRecordFile(); }
 
@@ -36,7 +38,7 @@ T At(const std::vector<uint8_t>& bytes, size_t offset) {
 class RecordingRoad : public StartedApplicationTest {
  protected:
   void SetUp() override {
-    UseReviewOnlyRoad();
+    SetUnattendedRecordingSettings();
     SetDisplayModeSetting(1);
     StartApplication();
   }
@@ -151,6 +153,8 @@ TEST_F(RecordingRoad, LinkLossStopsTheRecordingAndKeepsWhatWasRecorded) {
   Simulator simulator({"--type", "82", "--speed", "4", "--silent-after", "4000"});
   CTavrinDlg window;
   ASSERT_TRUE(window.OnInitDialog());
+  QStringList shown;
+  window.showMessage = [&shown](const QString& text) { shown << text; };
   ASSERT_TRUE(RecordUntilReview(window, [&] {
     // Exit and Esc do nothing while recording.
     PressKey(window, Qt::Key_F12);
@@ -158,6 +162,8 @@ TEST_F(RecordingRoad, LinkLossStopsTheRecordingAndKeepsWhatWasRecorded) {
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.sample.IsIdle());
   }));
+  // The user is told why the recording ended.
+  EXPECT_EQ(shown, QStringList{kAmplifierSilent});
   const int seconds = window.reviewSeconds;
   EXPECT_GE(seconds, 10);
   EXPECT_LT(seconds, 16);
@@ -179,6 +185,22 @@ TEST_F(RecordingRoad, LinkLossStopsTheRecordingAndKeepsWhatWasRecorded) {
   EXPECT_NE(window.Screen(), start) << "the review shows the later window";
   window.scrollBar->triggerAction(QAbstractSlider::SliderToMaximum);
   EXPECT_EQ(window.scrollBar->value(), last);
+}
+
+TEST_F(RecordingRoad, AmplifierFallingSilentEarlyIsNamedAndItsShortRecordReviewedUnanalysed) {
+  SetRecordModeSetting(1);
+  // 250 frames a second: silent after 8 s of signal, of which the filters'
+  // warm-up takes the first seconds.
+  Simulator simulator({"--type", "82", "--speed", "4", "--silent-after", "2000"});
+  CTavrinDlg window;
+  ASSERT_TRUE(window.OnInitDialog());
+  QStringList shown;
+  window.showMessage = [&shown](const QString& text) { shown << text; };
+  ASSERT_TRUE(RecordUntilReview(window));
+  EXPECT_EQ(shown, QStringList{kAmplifierSilent});
+  EXPECT_GE(window.reviewSeconds, 1);
+  EXPECT_LT(window.reviewSeconds, 8);
+  EXPECT_EQ(window.record.m_analysed, 0);
 }
 
 TEST_F(RecordingRoad, RecordingShorterThanTenSecondsIsReviewedWithoutAnalysis) {

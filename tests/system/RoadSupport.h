@@ -2,6 +2,7 @@
 // Driving the main window as a user does (keys) and reading what it shows.
 
 #include "app/settings/DeviceSettings.h"
+#include "app/settings/Settings.h"
 #include "app/window/TavrinApp.h"
 #include "app/window/TavrinDlg.h"
 #include "tests/system/HeadlessProgram.h"
@@ -33,10 +34,10 @@ class StartedApplicationTest : public ::testing::Test {
   QStringList messages;
 };
 
-// A road whose stop only analyses and reviews: no patient dialog at the
-// start, neither saved nor printed nor exported at the stop, the simulator at
-// the USB bridge's port, ten seconds recorded.
-inline void UseReviewOnlyRoad() {
+// An unattended recording from the simulator on the USB bridge's serial
+// port 8: no patient dialog first, an automatic stop after seconds, and
+// nothing saved, printed or exported at the stop.
+inline void SetUnattendedRecordingSettings(int seconds = 10) {
   SetFillPatientInformationFirstSetting(0);
   SetAutoSaveSetting(1);
   SetAutoPrintSetting(1);
@@ -44,7 +45,7 @@ inline void UseReviewOnlyRoad() {
   SetDeviceTypeSetting(0);
   SetUsbComNumSetting(8);
   SetRecordModeSetting(0);
-  SetAutoRecordLengthSetting(10);
+  SetAutoRecordLengthSetting(seconds);
 }
 
 inline void PressKey(CTavrinDlg& window, int key) {

@@ -24,8 +24,8 @@ using namespace transfertest;
 class TransferRoad : public StartedApplicationTest {
  protected:
   void SetUp() override {
-    UseReviewOnlyRoad();
-    // The patient asked at the start, the record saved at the stop.
+    SetUnattendedRecordingSettings();
+    // Here the patient dialog comes first and the stop saves the record.
     SetFillPatientInformationFirstSetting(1);
     SetAutoSaveSetting(0);
     records_ = TempProfile::Current().Root() / "transfer-road-records";

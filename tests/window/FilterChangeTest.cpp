@@ -17,7 +17,7 @@ TEST_F(WindowFilters, FilterChangeWhileIdleChangesNothing) {
   ASSERT_TRUE(window.sample.Init());
   int lowPass = 0, highPass = 0, mains = 0;
   window.sample.GetFilterIndices(lowPass, highPass, mains);
-  window.ChangeFilters(3, 19, 0);
+  window.ApplyFiltersWhileRecording(3, 19, 0);
   int lowAfter = 0, highAfter = 0, mainsAfter = 0;
   window.sample.GetFilterIndices(lowAfter, highAfter, mainsAfter);
   EXPECT_EQ(lowAfter, lowPass);

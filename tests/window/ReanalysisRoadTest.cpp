@@ -66,7 +66,7 @@ std::array<int32_t, 5> MarksAt194(const std::string& bytes) {
 class ReanalysisRoad : public StartedApplicationTest {
  protected:
   void SetUp() override {
-    UseReviewOnlyRoad();
+    SetUnattendedRecordingSettings();
     SetEnableClassifySetting(1);
     SetEnableMinnesotaSetting(1);
     SetPrintPreviewSetting(0);

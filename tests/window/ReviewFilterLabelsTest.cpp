@@ -21,7 +21,7 @@ namespace {
 class ReviewFilterLabels : public StartedApplicationTest {
  protected:
   void SetUp() override {
-    UseReviewOnlyRoad();
+    SetUnattendedRecordingSettings();
     // The settings' filters: 0.16 Hz, low-pass and mains off.
     SetHpFilterNumSetting(14);
     SetLpFilterNumSetting(12);

@@ -29,7 +29,7 @@ std::string LayoutName(const ::testing::TestParamInfo<Layout>& info) {
 class ReviewScrollRange : public StartedApplicationTest, public ::testing::WithParamInterface<Layout> {
  protected:
   void SetUp() override {
-    UseReviewOnlyRoad();
+    SetUnattendedRecordingSettings();
     SetDisplayModeSetting(GetParam().displayMode);
     SetDisplaySpeedSetting(GetParam().speed);
     SetLeadSet(0, true);

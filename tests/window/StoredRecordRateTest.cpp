@@ -87,7 +87,7 @@ std::string RateName(const ::testing::TestParamInfo<int>& info) { return "Rate" 
 class StoredRecordRate : public StartedApplicationTest, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
-    UseReviewOnlyRoad();
+    SetUnattendedRecordingSettings();
     SetEnableClassifySetting(1);
     SetAutoDiagnosisSetting(1);
     // The last ten seconds are analysed: the device's samples, after the import's lead-in.
