@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <thread>
 
 extern char** environ;
 
@@ -49,6 +51,27 @@ int OpenStandardInput(std::string_view text) {
     return -1;
   }
   return fd;
+}
+
+// Waits for the child's end; false when the wait itself failed or the
+// deadline came first (the child is then killed and reaped).
+bool WaitForChild(pid_t child, std::chrono::steady_clock::time_point deadline, int& status) {
+  using Clock = std::chrono::steady_clock;
+  const bool limited = deadline != Clock::time_point::max();
+  for (;;) {
+    const pid_t got = waitpid(child, &status, limited ? WNOHANG : 0);
+    if (got == child) return true;
+    if (got < 0 && errno != EINTR) return false;
+    if (limited && got == 0) {
+      if (Clock::now() >= deadline) {
+        kill(child, SIGKILL);
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
 }
 
 }  // namespace
@@ -101,13 +124,13 @@ const char* CExecuteCmd::Execute(const std::string& program, const std::vector<s
   close(input);
   close(capture);
 
+  bool ended = false;
   if (spawned == 0) {
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) m_lastExitCode = WEXITSTATUS(status);
+    ended = WaitForChild(child, m_deadline, status);
+    if (ended && WIFEXITED(status)) m_lastExitCode = WEXITSTATUS(status);
   }
-  const char* text = (spawned == 0 && readOutput) ? ReadTextFile(captureName) : nullptr;
+  const char* text = (ended && readOutput) ? ReadTextFile(captureName) : nullptr;
   unlink(captureName.c_str());
   return text;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // CExecuteCmd runs a helper program that lies in the program's folder,
-// waits for it (without a time limit), and hands back what it wrote on its
-// standard output and standard error. Base of the FTP uploader and the
-// tablet transport.
+// waits for it (without a time limit unless a deadline is set), and hands
+// back what it wrote on its standard output and standard error. Base of the
+// FTP uploader and the tablet transport.
 //
 // The program is started directly with an argument vector (never through a
 // shell), with the program folder as its current folder. Its output goes to
@@ -12,6 +12,7 @@
 //
 // One thread at a time per runner.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -48,8 +49,13 @@ class CExecuteCmd {
   // negative or not below the text's length.
   static int FindText(const char* pattern, const char* text, int start);
 
-  // Exit status of the last program run (-1 when it did not run or did not exit normally).
+  // Exit status of the last program run (-1 when it did not run, did not
+  // exit normally, was ended at the deadline, or the wait for it failed).
   int LastExitCode() const { return m_lastExitCode; }
+
+  // From now on a run still going at this instant is killed and gives
+  // nothing, as a failed run does.
+  void SetDeadline(std::chrono::steady_clock::time_point deadline) { m_deadline = deadline; }
 
  protected:
   bool m_ready = false;
@@ -58,4 +64,5 @@ class CExecuteCmd {
  private:
   std::filesystem::path m_programFolder;
   int m_lastExitCode = -1;
+  std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
 };
