@@ -18,14 +18,17 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #ifndef TRANSFER_TEST_SCRIPTS
 #error "TRANSFER_TEST_SCRIPTS names the folder of the test servers' scripts"
@@ -112,6 +115,63 @@ inline int UnusedPort() {
   close(fd);
   return ntohs(address.sin_port);
 }
+
+// A server that accepts every connection and never answers: it reads and
+// drops what comes, and counts the connections open right now.
+class SilentServer {
+ public:
+  SilentServer() {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(listener_, 16) == 0 &&
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+      port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~SilentServer() {
+    stop_ = true;
+    thread_.join();
+    close(listener_);
+  }
+  int Port() const { return port_; }
+  int OpenConnections() const { return open_.load(); }
+  int Accepted() const { return accepted_.load(); }
+
+ private:
+  void Serve() {
+    std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+    while (!stop_) {
+      if (poll(fds.data(), fds.size(), 50) <= 0) continue;
+      for (size_t i = fds.size(); i-- > 1;) {
+        if (fds[i].revents == 0) continue;
+        char buffer[4096];
+        if (read(fds[i].fd, buffer, sizeof buffer) <= 0) {
+          close(fds[i].fd);
+          fds.erase(fds.begin() + static_cast<std::ptrdiff_t>(i));
+          --open_;
+        }
+      }
+      if (fds[0].revents & POLLIN) {
+        const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client >= 0) {
+          fds.push_back({client, POLLIN, 0});
+          ++open_;
+          ++accepted_;
+        }
+      }
+    }
+    for (size_t i = 1; i < fds.size(); ++i) close(fds[i].fd);
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> open_{0}, accepted_{0};
+  std::thread thread_;
+};
 
 inline bool MotoAvailable() { return !QStandardPaths::findExecutable("moto_server").isEmpty(); }
 
