@@ -81,6 +81,18 @@ TEST_F(FtpUpload, FtpsWithTheServersCertificate) {
   EXPECT_EQ(transfertest::FileText(root_ / "tls.xml"), transfertest::FileText(local)) << "every byte arrives";
 }
 
+// A server that takes the connection and never answers costs one reply
+// time-out: the helper does not come back to clean up on a server that has
+// stopped answering.
+TEST_F(FtpUpload, ASilentServerIsAskedOnceAndTheFailureSaysWhy) {
+  transfertest::SilentServer silent;
+  ASSERT_GT(silent.Port(), 0);
+  CFTPUpload upload(HAVLEN_FOLDER);
+  EXPECT_FALSE(upload.UploadFiles({LocalFile("quiet.xml", 100).string()}, Destination(silent.Port())));
+  EXPECT_NE(upload.Output().find("1件中1件目のファイル quiet.xml を送信できませんでした: "), std::string::npos) << upload.Output();
+  EXPECT_EQ(silent.Accepted(), 1) << "no second session for a clean-up";
+}
+
 struct FailureCase {
   const char* name;
   FtpTestServer::Mode mode;

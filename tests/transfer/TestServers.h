@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -173,12 +174,34 @@ class SilentServer {
   std::thread thread_;
 };
 
-inline bool MotoAvailable() { return !QStandardPaths::findExecutable("moto_server").isEmpty(); }
+// moto_server and the Python that runs the cloud set-up: those of the
+// virtual environment scripts/install-deps.sh makes under build/, else the
+// ones on PATH.
+inline QString CloudVenvProgram(const char* name) {
+#ifdef TAVRIN_CLOUD_VENV
+  const QString inVenv = QStringLiteral(TAVRIN_CLOUD_VENV "/bin/") + QLatin1String(name);
+  if (QFileInfo(inVenv).isExecutable()) return inVenv;
+#endif
+  return QStandardPaths::findExecutable(QLatin1String(name));
+}
+inline QString MotoProgram() { return CloudVenvProgram("moto_server"); }
+inline QString CloudPython() {
+  const QString python = CloudVenvProgram("python3");
+  return python.isEmpty() ? QStringLiteral("python3") : python;
+}
+inline bool MotoAvailable() { return !MotoProgram().isEmpty(); }
+// Set by the test command: a missing server is then a failure, not a skip.
+inline bool ServersRequired() { return qEnvironmentVariable("TAVRIN_REQUIRE_SERVERS") == QLatin1String("1"); }
+inline constexpr const char* kMotoMissing =
+    "moto_server is not installed: run `bash scripts/install-deps.sh` (it installs moto[server]==5.2.1 into "
+    "build/cloud-venv when none is on PATH)";
 
-#define SKIP_WITHOUT_MOTO()                                                                  \
-  do {                                                                                       \
-    if (!transfertest::MotoAvailable())                                                      \
-      GTEST_SKIP() << "moto_server is not installed here: the cloud store cannot be shown"; \
+#define SKIP_WITHOUT_MOTO()                                        \
+  do {                                                             \
+    if (!transfertest::MotoAvailable()) {                          \
+      if (transfertest::ServersRequired()) FAIL() << transfertest::kMotoMissing; \
+      GTEST_SKIP() << transfertest::kMotoMissing;                  \
+    }                                                              \
   } while (0)
 
 class MotoServer {
@@ -186,9 +209,9 @@ class MotoServer {
   MotoServer() {
     port_ = UnusedPort();
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start("moto_server", {"-H", "127.0.0.1", "-p", QString::number(port_)});
+    process_.start(MotoProgram(), {"-H", "127.0.0.1", "-p", QString::number(port_)});
     QProcess setup;
-    setup.start("python3", {Script("cloud_setup.py"), Endpoint(), "setup"});
+    setup.start(CloudPython(), {Script("cloud_setup.py"), Endpoint(), "setup"});
     setup.waitForFinished(120000);
     const QByteArray answer = setup.readAllStandardOutput();
     const QJsonObject json = QJsonDocument::fromJson(answer).object();
@@ -215,7 +238,7 @@ class MotoServer {
   // key -> size of every object in the bucket.
   std::map<std::string, int> Objects(const std::string& bucket) const {
     QProcess list;
-    list.start("python3", {Script("cloud_setup.py"), Endpoint(), "list", QString::fromStdString(bucket)});
+    list.start(CloudPython(), {Script("cloud_setup.py"), Endpoint(), "list", QString::fromStdString(bucket)});
     list.waitForFinished(60000);
     std::map<std::string, int> objects;
     for (const QByteArray& line : list.readAllStandardOutput().split('\n')) {
@@ -226,7 +249,7 @@ class MotoServer {
   }
   QByteArray Object(const std::string& bucket, const std::string& key) const {
     QProcess get;
-    get.start("python3", {Script("cloud_setup.py"), Endpoint(), "get", QString::fromStdString(bucket), QString::fromStdString(key)});
+    get.start(CloudPython(), {Script("cloud_setup.py"), Endpoint(), "get", QString::fromStdString(bucket), QString::fromStdString(key)});
     get.waitForFinished(60000);
     return get.readAllStandardOutput();
   }
