@@ -83,7 +83,9 @@ struct Job {
     std::lock_guard lock(mutex);
     messages << text;
   }
-  bool TimeIsUp() const { return Clock::now() >= deadline; }
+  // The network library rounds its time-outs: a failure this close to the
+  // deadline is the deadline's, not the server's.
+  bool TimeIsUp() const { return Clock::now() + std::chrono::milliseconds(500) >= deadline; }
 };
 
 bool ExportRecord(Job& job) {

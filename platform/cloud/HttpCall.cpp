@@ -20,7 +20,7 @@ thread_local Clock::time_point threadDeadline = Clock::time_point::max();
 // Milliseconds left before the thread's deadline, at most limitMs.
 long MillisecondsWithin(long limitMs) {
   if (threadDeadline == Clock::time_point::max()) return limitMs;
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(threadDeadline - Clock::now()).count();
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(threadDeadline - Clock::now()).count();
   return static_cast<long>(std::min<long long>(limitMs, std::max<long long>(left, 0)));
 }
 
