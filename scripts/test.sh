@@ -11,6 +11,9 @@ root=$PWD
 jobs=$(nproc)
 
 bash scripts/install-deps.sh
+# Under this command a test server that is missing fails its tests instead
+# of skipping them.
+export TAVRIN_REQUIRE_SERVERS=1
 
 echo "== release build and tests"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

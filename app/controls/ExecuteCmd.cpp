@@ -52,34 +52,37 @@ int OpenStandardInput(std::string_view text) {
   return fd;
 }
 
-// Waits for the child's end; with a limit, polls and ends its process group
-// once the capture file has not grown for that long (false then).
-bool WaitForChild(pid_t child, int capture, std::chrono::milliseconds silenceLimit, int& status) {
-  if (silenceLimit.count() <= 0) {
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return true;
-  }
+// How a child's run ended.
+enum class ChildEnd { Exited, WaitFailed, FellSilent, DeadlinePassed };
+
+// Waits for the child's end. With a silence limit or a deadline it polls, and
+// ends the child's process group (whatever it started too) once the capture
+// file has not grown for the silence limit, or at the deadline.
+ChildEnd WaitForChild(pid_t child, int capture, std::chrono::milliseconds silenceLimit,
+                      std::chrono::steady_clock::time_point deadline, int& status) {
   using Clock = std::chrono::steady_clock;
+  const bool polled = silenceLimit.count() > 0 || deadline != Clock::time_point::max();
   off_t lastSize = -1;
   Clock::time_point lastOutput = Clock::now();
   for (;;) {
-    const pid_t ended = waitpid(child, &status, WNOHANG);
-    if (ended == child) return true;
-    if (ended < 0 && errno != EINTR) {
-      status = -1;  // nothing left to wait for: no exit status to report
-      return true;
+    const pid_t got = waitpid(child, &status, polled ? WNOHANG : 0);
+    if (got == child) return ChildEnd::Exited;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return ChildEnd::WaitFailed;  // no exit status to report
     }
     struct stat info {};
     if (fstat(capture, &info) == 0 && info.st_size != lastSize) {
       lastSize = info.st_size;
       lastOutput = Clock::now();
     }
-    if (Clock::now() - lastOutput >= silenceLimit) {
+    const Clock::time_point now = Clock::now();
+    const bool silent = silenceLimit.count() > 0 && now - lastOutput >= silenceLimit;
+    if (silent || now >= deadline) {
       kill(-child, SIGKILL);
       while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
       }
-      return false;
+      return silent ? ChildEnd::FellSilent : ChildEnd::DeadlinePassed;
     }
     usleep(20000);
   }
@@ -141,16 +144,16 @@ const char* CExecuteCmd::Execute(const std::string& program, const std::vector<s
   close(input);
 
   m_fellSilent = false;
+  bool ended = false;
   if (spawned == 0) {
     int status = 0;
-    if (WaitForChild(child, capture, m_silenceLimit, status)) {
-      if (WIFEXITED(status)) m_lastExitCode = WEXITSTATUS(status);
-    } else {
-      m_fellSilent = true;
-    }
+    const ChildEnd end = WaitForChild(child, capture, m_silenceLimit, m_deadline, status);
+    ended = end == ChildEnd::Exited;
+    m_fellSilent = end == ChildEnd::FellSilent;
+    if (ended && WIFEXITED(status)) m_lastExitCode = WEXITSTATUS(status);
   }
   close(capture);
-  const char* text = (spawned == 0 && readOutput && !m_fellSilent) ? ReadTextFile(captureName) : nullptr;
+  const char* text = (ended && readOutput) ? ReadTextFile(captureName) : nullptr;
   unlink(captureName.c_str());
   return text;
 }

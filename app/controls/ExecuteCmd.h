@@ -1,8 +1,8 @@
 #pragma once
 // CExecuteCmd runs a helper program that lies in the program's folder,
-// waits for it (without a time limit unless a silence limit is set), and
-// hands back what it wrote on its standard output and standard error. Base of the FTP uploader and the
-// tablet transport.
+// waits for it (without a time limit unless a silence limit or a deadline
+// is set), and hands back what it wrote on its standard output and standard
+// error. Base of the FTP uploader and the tablet transport.
 //
 // The program is started directly with an argument vector (never through a
 // shell), with the program folder as its current folder. Its output goes to
@@ -49,7 +49,8 @@ class CExecuteCmd {
   // negative or not below the text's length.
   static int FindText(const char* pattern, const char* text, int start);
 
-  // Exit status of the last program run (-1 when it did not run or did not exit normally).
+  // Exit status of the last program run (-1 when it did not run, did not
+  // exit normally, was ended at the deadline, or the wait for it failed).
   int LastExitCode() const { return m_lastExitCode; }
 
   // A program that writes nothing for this long is ended (with everything it
@@ -58,6 +59,9 @@ class CExecuteCmd {
   void SetSilenceLimit(std::chrono::milliseconds limit) { m_silenceLimit = limit; }
   // True when the last run was ended by the silence limit.
   bool LastRunFellSilent() const { return m_fellSilent; }
+  // From now on a run still going at this instant is killed and gives
+  // nothing, as a failed run does.
+  void SetDeadline(std::chrono::steady_clock::time_point deadline) { m_deadline = deadline; }
 
  protected:
   bool m_ready = false;
@@ -68,4 +72,5 @@ class CExecuteCmd {
   int m_lastExitCode = -1;
   std::chrono::milliseconds m_silenceLimit{0};
   bool m_fellSilent = false;
+  std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
 };

@@ -8,7 +8,9 @@
 #include "app/transfer/CloudSettings.h"
 #include "app/transfer/FTPUpload.h"
 #include "app/transfer/StandardXmlExport.h"
+#include "app/transfer/TransferActivity.h"
 #include "app/transfer/TransferTexts.h"
+#include "app/transfer/UploadExports.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -33,6 +35,7 @@ struct CProgressModual::Job {
   fs::path recordsFolder;
   std::function<void(BatchStage, int)> stageHook;
   std::atomic<bool> cancel{false};
+  TransferUnderWay underWay;  // while the worker or its owner holds the job
 
   // Results, written by the worker, read by the UI thread after the end.
   QString resultText;
@@ -111,25 +114,54 @@ bool OpenRecordRow(CECGFileRS& row, const fs::path& record, const fs::path& reco
   return row.Open() && !row.IsEOF();
 }
 
-bool ExportItems(Job& job) {
+QString RecordName(const UploadFileItem& item) {
+  return QString::fromStdString(fs::path(item.RecordPath()).filename().string());
+}
+
+bool ExportItems(Job& job, QString& failures) {
   bool exported = false;
   for (size_t i = 0; i < job.items.size(); ++i) {
     if (job.cancel.load()) return false;
     job.Stage(BatchStage::Export, static_cast<int>(i));
     UploadFileItem& item = job.items[i];
     CECGFileRS row;
-    if (!OpenRecordRow(row, item.path, job.recordsFolder)) continue;
-    const fs::path xml = XmlPathForRecord(item.path);
-    job.SetProgressText(kStringExporting, QString::fromStdString(xml.filename().string()));
-    if (ExportRecordToStandardXml(row, item.path, xml)) {
-      item.path = xml.string();
-      item.state = kItemExported;
-      exported = true;
+    XmlExportResult result{false, RecordRowMissingReason()};
+    if (OpenRecordRow(row, item.path, job.recordsFolder)) {
+      const fs::path xml = XmlPathForRecord(item.path);
+      job.SetProgressText(kStringExporting, QString::fromStdString(xml.filename().string()));
+      result = ExportRecordToStandardXml(row, item.path, xml);
+      if (result) {
+        item.record = item.path;
+        item.path = xml.string();
+        item.state = kItemExported;
+        exported = true;
+      }
+      row.Close();
+      job.Post(kProgressStep, 0);
     }
-    job.Post(kProgressStep, 0);
-    row.Close();
+    if (!result)
+      failures = ResultAppended(failures, QString(),
+                                QStringLiteral("%1: XMLファイルに書き出せませんでした（%2）").arg(RecordName(item), result.reason));
   }
   return exported;
+}
+
+QString UnsentRecordsText(const std::vector<UploadFileItem>& items) {
+  QString text = QStringLiteral("次の記録は送信されていません:");
+  for (const UploadFileItem& item : items) text += QStringLiteral("\r\n  ") + RecordName(item);
+  return text;
+}
+
+// The records that did not reach every asked target: not exported, not in a
+// failed or skipped FTP run, or not put into the cloud store.
+std::vector<UploadFileItem> UnsentItems(const Job& job, bool ftpAsked, bool cloudAsked) {
+  std::vector<UploadFileItem> unsent;
+  for (const UploadFileItem& item : job.items) {
+    const bool sent = item.state != kItemNotExported && (!ftpAsked || job.ftpResult == 1) &&
+                      (!cloudAsked || item.state == kItemInCloud);
+    if (!sent) unsent.push_back(item);
+  }
+  return unsent;
 }
 
 QString UploadByFtp(Job& job) {
@@ -141,7 +173,7 @@ QString UploadByFtp(Job& job) {
     return FormatString(kStringUploadDone, {kFtpTargetName});
   }
   job.ftpResult = 0;
-  return FormatString(kStringConnectFailed, {kFtpTargetName}) + QString::fromStdString(upload.Output());
+  return MessageWithCause(FormatString(kStringConnectFailed, {kFtpTargetName}), QString::fromStdString(upload.Output()));
 }
 
 // The cloud part; true when it got past its first item.
@@ -185,7 +217,8 @@ bool UploadToCloud(Job& job, QString& text) {
 void RunBatch(const std::shared_ptr<Job>& shared) {
   Job& job = *shared;
   job.Post(kProgressSetRange, static_cast<int>(2 * job.items.size()));
-  const bool exported = ExportItems(job);
+  QString exportFailures;
+  const bool exported = ExportItems(job, exportFailures);
   if (!job.cancel.load() && exported) {
     QString ftpText, cloudText;
     if ((job.targets & kTargetFtp) && job.ftpConfigured) ftpText = UploadByFtp(job);
@@ -193,6 +226,12 @@ void RunBatch(const std::shared_ptr<Job>& shared) {
       job.cloudResult = UploadToCloud(job, cloudText) ? 1 : 0;
     job.resultText = ResultAppended(job.resultText, ftpText, cloudText);
   }
+  job.resultText = ResultAppended(job.resultText, QString(), exportFailures);
+  for (const UploadFileItem& item : job.items)
+    if (item.state != kItemNotExported) RemoveUploadExport(item.path);
+  const std::vector<UploadFileItem> unsent =
+      UnsentItems(job, (job.targets & kTargetFtp) && job.ftpConfigured, (job.targets & kTargetCloud) && job.cloudConfigured);
+  if (!unsent.empty()) job.resultText = ResultAppended(job.resultText, QString(), UnsentRecordsText(unsent));
   job.PostEnd();
   std::lock_guard lock(job.endMutex);
   job.done = true;
@@ -277,7 +316,7 @@ void CProgressModual::Cancel(bool closeWindow) {
   if (job_) {
     job_->cancel.store(true);
     std::unique_lock lock(job_->endMutex);
-    const bool ended = job_->ended.wait_for(lock, kBatchCancelWait, [this] { return job_->done; });
+    const bool ended = job_->ended.wait_for(lock, cancelWait, [this] { return job_->done; });
     lock.unlock();
     if (ended) {
       thread_.join();
@@ -290,6 +329,8 @@ void CProgressModual::Cancel(bool closeWindow) {
       job_->owner = nullptr;
       thread_.detach();
       letGo = true;
+      // Nothing it does from now on is known here: no record counts as sent.
+      resultText_ = UnsentRecordsText(files_);
     }
     job_.reset();
   }

@@ -11,9 +11,12 @@
 // touches windows only through posted messages and the locked pending text.
 // Cancel is cooperative (checked before each export and each cloud put; a
 // running helper run ends by its own time-outs). Cancel waits up to 25 s;
-// a worker that has not ended then is let go, its results dropped, and the
-// owner gets the end message (0, 0). The list, states and result text are
-// brought back into this object when the worker has ended and Cancel ran.
+// a worker that has not ended then is let go, its results dropped, the
+// result text names every record as not sent, and the owner gets the end
+// message (0, 0). The list, states and result text are brought back into
+// this object when the worker has ended and Cancel ran. The worker removes
+// the XML files it exported when it ends, however it ends; the result text
+// names the records that were not sent to every asked target.
 
 #include "app/transfer/ProgressDlg.h"
 #include "app/transfer/UploadFileItem.h"
@@ -68,6 +71,8 @@ class CProgressModual {
   std::filesystem::path helperFolder;
   // Test seam: called on the worker thread as each stage begins (item index).
   std::function<void(BatchStage, int)> stageHook;
+  // How long Cancel waits for the worker (a test seam; kBatchCancelWait in use).
+  std::chrono::milliseconds cancelWait = kBatchCancelWait;
   // Signals the cancel without waiting (what the cancel button starts with).
   void RequestCancel();
 

@@ -18,7 +18,7 @@ QString StartRecordUpload(CProgressModual* worker, QWidget* owner, const std::ve
   const int32_t targets = GetEnabledUploadTargets(false);
   if (targets == 0) return FormatString(kStringNoUploadTarget, {});
   for (const CheckedRecord& record : checked)
-    worker->Files().push_back({StoredRecordPath(record.storedPath).string(), record.row, kItemNotExported});
+    worker->Files().push_back({StoredRecordPath(record.storedPath).string(), record.row, kItemNotExported, {}});
   if (worker->StartUpload(owner, targets)) return QString();
   return worker->ResultText();
 }
@@ -27,11 +27,6 @@ BatchEndReport FinishRecordUpload(CProgressModual* worker, int ftpResult, int cl
   BatchEndReport report;
   if (worker == nullptr) return report;
   worker->Cancel(true);
-  for (const UploadFileItem& item : worker->Files()) {
-    if (item.state == kItemNotExported) continue;
-    std::error_code error;
-    fs::remove(item.path, error);
-  }
   report.text = worker->ResultText();
   report.show = !report.text.isEmpty();
   const int targets = worker->Targets();

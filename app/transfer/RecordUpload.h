@@ -28,8 +28,8 @@ struct BatchEndReport {
   QString text;
 };
 
-// The batch end: closes the progress window, re-enables the owner, deletes
-// every exported XML file and says what to show. Success needs the FTP run
+// The batch end: closes the progress window, re-enables the owner and says
+// what to show (the worker has removed its XML files). Success needs the FTP run
 // to have succeeded (when asked) and the cloud store to hold every exported
 // record (when asked): a failure at any item is a failure.
 BatchEndReport FinishRecordUpload(CProgressModual* worker, int ftpResult, int cloudResult);

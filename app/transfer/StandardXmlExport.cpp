@@ -8,7 +8,9 @@
 #include "app/settings/DeviceSettings.h"
 #include "app/settings/PatientSettings.h"
 #include "app/storage/recordfile/RecordFile.h"
+#include "app/transfer/UploadExports.h"
 #include "formats/FormatApi.h"
+#include "platform/paths/PrivateFiles.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <mutex>
 #include <vector>
 
@@ -158,17 +161,24 @@ fs::path XmlPathForRecord(const fs::path& recordPath) {
   return recordPath.parent_path() / xmlName;
 }
 
-bool ExportRecordToStandardXml(const CECGFileRS& row, const fs::path& recordPath, const fs::path& xmlPath) {
+QString RecordRowMissingReason() { return QStringLiteral("記録がデータベースに見つかりません"); }
+
+XmlExportResult ExportRecordToStandardXml(const CECGFileRS& row, const fs::path& recordPath, const fs::path& xmlPath) {
+  const auto refused = [](const QString& reason) { return XmlExportResult{false, reason}; };
   RecordFileContents file;
-  if (ReadRecordFile(recordPath, file) != RecordFileError::None) return false;
+  if (ReadRecordFile(recordPath, file) != RecordFileError::None)
+    return refused(QStringLiteral("記録ファイルを読めません: ") + QString::fromStdString(recordPath.string()));
   const uint8_t version = file.header.version;
-  if (version != kRecordVersion60 && version != kRecordVersion70) return false;
-  if (static_cast<int16_t>(file.header.seconds) < kMinimumSeconds) return false;
+  if (version != kRecordVersion60 && version != kRecordVersion70)
+    return refused(QStringLiteral("この版の記録ファイル (0x%1) は書き出せません").arg(version, 2, 16, QLatin1Char('0')));
+  if (static_cast<int16_t>(file.header.seconds) < kMinimumSeconds)
+    return refused(QStringLiteral("記録が%1秒未満です（%2秒）").arg(kMinimumSeconds).arg(static_cast<int16_t>(file.header.seconds)));
   const uint32_t rate = file.header.sampleRate;
   const uint32_t instants = rate * file.header.seconds;
   LeadSamples leads;
-  if (ReadRecordFrames(recordPath, 0, instants, leads) != RecordFileError::None) return false;
-  if (leads[0].size() != instants) return false;  // a record missing frames is not sent
+  // A record missing frames is not sent.
+  if (ReadRecordFrames(recordPath, 0, instants, leads) != RecordFileError::None || leads[0].size() != instants)
+    return refused(QStringLiteral("記録ファイルの波形が欠けています"));
 
   GenerateData data;
   std::memset(&data, 0, sizeof data);
@@ -216,7 +226,22 @@ bool ExportRecordToStandardXml(const CECGFileRS& row, const fs::path& recordPath
   const DataStoreInfo rhythmInfo{0, static_cast<int32_t>(rhythm.size()), 0};
   const DataStoreInfo beatInfo{0, static_cast<int32_t>(beats.size()), 1};
 
-  std::lock_guard lock(FormatLibraryMutex());
-  return CreateStandardXML(xmlPath.c_str(), GenerateType::PC, data, &rhythmInfo, rhythm.data(), &beatInfo,
-                           beats.data(), qtcMethod != 1);
+  if (!NoteUploadExport(xmlPath)) return refused(QStringLiteral("作業フォルダに書き込めません"));
+  int error = 0;
+  const bool written = tavrin::paths::WriteFileBeside(
+      xmlPath, tavrin::paths::Placement::ReplaceExisting,
+      [&](int fd) {
+        // The format library writes only to a path: it is given the private
+        // file already opened, by its name in /proc.
+        const std::string opened = "/proc/self/fd/" + std::to_string(fd);
+        std::lock_guard lock(FormatLibraryMutex());
+        return CreateStandardXML(opened.c_str(), GenerateType::PC, data, &rhythmInfo, rhythm.data(), &beatInfo,
+                                 beats.data(), qtcMethod != 1);
+      },
+      error);
+  if (!written) {
+    ForgetUploadExport(xmlPath);
+    return refused(QStringLiteral("XMLファイルを書けません: ") + QString::fromLocal8Bit(std::strerror(error)));
+  }
+  return XmlExportResult{true, {}};
 }

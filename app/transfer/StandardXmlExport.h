@@ -7,13 +7,27 @@
 
 #include "app/database/ECGFileRS.h"
 
+#include <QString>
+
 #include <filesystem>
 
-// False without writing when the record file cannot be read whole, is not
-// of version 0x60 or 0x70, or holds fewer than 10 seconds; otherwise what
-// the format library's writer returns.
-bool ExportRecordToStandardXml(const tavrin::database::CECGFileRS& row, const std::filesystem::path& recordPath,
-                               const std::filesystem::path& xmlPath);
+struct XmlExportResult {
+  bool ok = false;
+  QString reason;  // why nothing was written, for the user (in Japanese)
+  explicit operator bool() const { return ok; }
+};
+
+// Refused without writing when the record file cannot be read whole, is not
+// of version 0x60 or 0x70, or holds fewer than 10 seconds. The file is
+// written through the private-file writer (whole or not at all, 0600 plus
+// the folder's group bits) and noted as an upload export (UploadExports.h)
+// before it is written; the caller removes it with RemoveUploadExport.
+XmlExportResult ExportRecordToStandardXml(const tavrin::database::CECGFileRS& row,
+                                          const std::filesystem::path& recordPath,
+                                          const std::filesystem::path& xmlPath);
+
+// The reason given when the record's row cannot be found.
+QString RecordRowMissingReason();
 
 // The XML file beside the record: the file name's extension replaced by
 // ".xml", or ".xml" appended when the name has none or already ends so, so

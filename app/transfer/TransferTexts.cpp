@@ -18,3 +18,8 @@ QString FormatText(const QString& format, const QStringList& arguments) {
 }
 
 QString FormatString(int id, const QStringList& arguments) { return FormatText(LoadString(id), arguments); }
+
+QString MessageWithCause(const QString& message, const QString& cause) {
+  const QString trimmed = cause.trimmed();
+  return trimmed.isEmpty() ? message : message + QLatin1Char('\n') + trimmed;
+}

@@ -9,6 +9,10 @@
 QString FormatText(const QString& format, const QStringList& arguments);
 QString FormatString(int id, const QStringList& arguments);
 
+// The program's message first, then the cause (a helper's or a server's
+// text, trimmed) on its own line; the message alone when there is no cause.
+QString MessageWithCause(const QString& message, const QString& cause);
+
 inline constexpr const char* kFtpTargetName = "FTP";
 inline constexpr const char* kCloudTargetName = "Amazon S3";
 

@@ -14,4 +14,7 @@ struct UploadFileItem {
   std::string path;  // the record file; the XML file once exported
   int32_t row = 0;   // the record manager's list row
   uint8_t state = kItemNotExported;
+  std::string record;  // the record file, kept once path names the XML file
+
+  const std::string& RecordPath() const { return state == kItemNotExported ? path : record; }
 };

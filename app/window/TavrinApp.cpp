@@ -10,6 +10,7 @@
 #include "app/settings/SettingsStore.h"
 #include "app/transfer/AwsApi.h"
 #include "app/transfer/ProgressModual.h"
+#include "app/transfer/UploadExports.h"
 #include "app/window/TavrinDlg.h"
 #include "platform/paths/Paths.h"
 #include "platform/paths/PrivateFiles.h"
@@ -169,6 +170,7 @@ bool CTavrinApp::Start(const StartupOptions& options) {
   ApplyAnalysisParams();
   tavrin::paths::EnsureWorkingFolder();
   RemoveLeftoverPartialFiles();
+  RemoveLeftUploadExports();
   AwsApiStartStop(false);
   cloudStarted_ = true;
   worker_ = new (std::nothrow) CProgressModual();

@@ -16,6 +16,7 @@
 #include "app/storage/recordfile/LeadSet.h"
 #include "app/transfer/AfterSaveUpload.h"
 #include "app/transfer/ServerFileQuery.h"
+#include "app/transfer/TransferActivity.h"
 #include "app/window/CommandIds.h"
 #include "app/window/MsgDlg.h"
 #include "app/window/RecordAnalysis.h"
@@ -380,6 +381,8 @@ void CTavrinDlg::OnTimer(int timer) {
 
 void CTavrinDlg::QueryServerFiles() {
   newServerFiles = 0;
+  // A transfer has the network to itself; the next tick asks again.
+  if (IsTransferUnderWay()) return;
   newServerFiles = ServerHasRecordFiles() ? 1 : 0;
 }
 

@@ -14,6 +14,16 @@ size_t Collect(char* data, size_t size, size_t count, void* target) {
   return size * count;
 }
 
+using Clock = std::chrono::steady_clock;
+thread_local Clock::time_point threadDeadline = Clock::time_point::max();
+
+// Milliseconds left before the thread's deadline, at most limitMs.
+long MillisecondsWithin(long limitMs) {
+  if (threadDeadline == Clock::time_point::max()) return limitMs;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(threadDeadline - Clock::now()).count();
+  return static_cast<long>(std::min<long long>(limitMs, std::max<long long>(left, 0)));
+}
+
 struct Override {
   std::string scheme;    // "http" or "https"
   std::string hostPort;  // "127.0.0.1:5000"
@@ -33,6 +43,9 @@ bool ServerOverride(Override& out) {
 }
 
 }  // namespace
+
+RequestDeadline::RequestDeadline(Clock::time_point deadline) { threadDeadline = deadline; }
+RequestDeadline::~RequestDeadline() { threadDeadline = Clock::time_point::max(); }
 
 void ApplySigning(CURL* curl, const SigningKeys& keys) {
   curl_easy_setopt(curl, CURLOPT_AWS_SIGV4, keys.provider.c_str());
@@ -61,6 +74,11 @@ HttpReply Perform(const HttpRequest& request) {
     reply.transportError = "the service address made from the settings is not usable: " + request.host;
     return reply;
   }
+  const long transferMs = MillisecondsWithin(kTransferTimeoutSeconds * 1000);
+  if (transferMs <= 0) {
+    reply.transportError = "the time for the transfer has run out";
+    return reply;
+  }
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) {
     reply.transportError = "cannot start a network request";
@@ -72,8 +90,8 @@ HttpReply Perform(const HttpRequest& request) {
   const std::string url = RequestUrl(c, request.host, request.path, connectTo);
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT, kTransferTimeoutSeconds);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, std::min(kConnectTimeoutSeconds * 1000, transferMs));
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, transferMs);
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   if (request.method != "GET") {

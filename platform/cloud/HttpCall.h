@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -45,5 +46,16 @@ std::string RequestUrl(CURL* curl, const std::string& host, const std::string& p
                        curl_slist*& connectTo);
 
 HttpReply Perform(const HttpRequest& request);
+
+// While one lives, the requests its thread makes end by its deadline too
+// (each keeps its own time-outs within it); one whose deadline has passed is
+// not sent. Limits do not nest: the newest holds until it goes.
+class RequestDeadline {
+ public:
+  explicit RequestDeadline(std::chrono::steady_clock::time_point deadline);
+  ~RequestDeadline();
+  RequestDeadline(const RequestDeadline&) = delete;
+  RequestDeadline& operator=(const RequestDeadline&) = delete;
+};
 
 }  // namespace tavrin::cloud

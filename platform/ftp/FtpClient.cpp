@@ -95,9 +95,20 @@ bool Prepare(Session& session, const FtpServer& server, const std::string& name,
   return true;
 }
 
+// True when the failed session had a reply from the server and did not end
+// by a connection failure or a time-out.
+bool ServerStillAnswers(Session& session, CURLcode code) {
+  long reply = 0;
+  curl_easy_getinfo(session.curl.get(), CURLINFO_RESPONSE_CODE, &reply);
+  return reply != 0 && code != CURLE_COULDNT_CONNECT && code != CURLE_COULDNT_RESOLVE_HOST &&
+         code != CURLE_OPERATION_TIMEDOUT && code != CURLE_FTP_ACCEPT_TIMEOUT && code != CURLE_RECV_ERROR &&
+         code != CURLE_SEND_ERROR && code != CURLE_GOT_NOTHING;
+}
+
 FtpResult Run(Session& session) {
   FtpResult result;
   const CURLcode code = curl_easy_perform(session.curl.get());
+  result.code = code;
   result.ok = code == CURLE_OK;
   if (!result.ok) {
     long reply = 0;
@@ -179,7 +190,7 @@ FtpResult Upload(const FtpServer& server, const fs::path& from, const std::strin
   if (RefusedName(name, result)) return result;
   std::FILE* file = std::fopen(from.c_str(), "rb");
   if (file == nullptr) {
-    result.message = "cannot read " + from.string();
+    result.message = "ファイルを読めません: " + from.string();
     return result;
   }
   std::error_code error;
@@ -201,7 +212,10 @@ FtpResult Upload(const FtpServer& server, const fs::path& from, const std::strin
   result = Run(session);
   curl_slist_free_all(rename);
   std::fclose(file);
-  if (!result.ok) Delete(server, temporary);  // best effort; the final name was never written
+  // Best effort, and only on a server that still answers: one that could
+  // not be reached, or stopped answering, would only make the caller wait
+  // for another time-out. The final name was never written either way.
+  if (!result.ok && ServerStillAnswers(session, static_cast<CURLcode>(result.code))) Delete(server, temporary);
   return result;
 }
 

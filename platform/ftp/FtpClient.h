@@ -30,6 +30,7 @@ struct FtpServer {
 struct FtpResult {
   bool ok = false;
   std::string message;  // what failed, for the user
+  int code = 0;         // the network library's result code (0: none)
 };
 
 // File names in the login folder, as the server lists them: callers refuse
@@ -47,7 +48,9 @@ FtpResult Delete(const FtpServer& server, const std::string& name);
 
 // Stores the local file as name in the login folder: sent under a temporary
 // name and renamed once complete, so the name never holds a partial file. A
-// failed upload removes its temporary file when the server still answers.
+// failed upload removes its temporary file when the server still answers
+// (not after a failed connection or a time-out, so an unreachable server
+// costs one connect time-out, not two).
 FtpResult Upload(const FtpServer& server, const std::filesystem::path& from, const std::string& name);
 
 // The temporary name an upload of name uses.

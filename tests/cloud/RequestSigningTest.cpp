@@ -2,58 +2,16 @@
 // signing process (fixed date, keys and request, known signature): moto
 // accepts any signature, so this is where a signing fault shows.
 #include "platform/cloud/HttpCall.h"
-#include "tests/transfer/TestServers.h"
+#include "tests/cloud/RecordingServer.h"
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 namespace {
 
 using namespace tavrin::cloud;
-
-// Accepts one connection, keeps the request's head and answers 200.
-class RecordingServer {
- public:
-  RecordingServer() {
-    listener_ = transfertest::LoopbackListener(1, port_);
-    thread_ = std::thread([this] {
-      const int peer = accept(listener_, nullptr, nullptr);
-      if (peer < 0) return;
-      char buffer[4096];
-      while (head_.find("\r\n\r\n") == std::string::npos) {
-        const ssize_t got = read(peer, buffer, sizeof buffer);
-        if (got <= 0) break;
-        head_.append(buffer, static_cast<size_t>(got));
-      }
-      const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-      (void)!write(peer, reply.data(), reply.size());
-      close(peer);
-    });
-  }
-  ~RecordingServer() {
-    if (thread_.joinable()) thread_.join();
-    close(listener_);
-  }
-  int Port() const { return port_; }
-  // The request's head; call after the request has ended.
-  std::string Head() {
-    if (thread_.joinable()) thread_.join();
-    return head_;
-  }
-
- private:
-  int listener_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-  std::string head_;
-};
 
 std::string HeaderValue(const std::string& head, const std::string& name) {
   size_t at = 0;

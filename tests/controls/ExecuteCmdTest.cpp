@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -96,6 +97,34 @@ TEST_F(ExecuteCmdTest, AProgramThatCannotStartGivesNothing) {
   ASSERT_TRUE(runner.CheckFiles("not-executable", "Companion.dll"));
   EXPECT_EQ(runner.Execute("not-executable", {}, true), nullptr);
   EXPECT_EQ(runner.LastExitCode(), -1);
+}
+
+// With SIGCHLD ignored the system reaps the child itself and the wait for
+// it fails (ECHILD): nothing is known of how the program ended.
+TEST_F(ExecuteCmdTest, AWaitThatFailsIsAFailureNotAnExitCodeOfZero) {
+  WriteHelper("succeeds", "#!/bin/sh\necho 'Upload Files Success'\nexit 0\n");
+  CExecuteCmd runner(folder_);
+  ASSERT_TRUE(runner.CheckFiles("succeeds", "Companion.dll"));
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ASSERT_EQ(sigaction(SIGCHLD, &ignore, &previous), 0);
+  const char* output = runner.Execute("succeeds", {}, true);
+  const int exitCode = runner.LastExitCode();
+  sigaction(SIGCHLD, &previous, nullptr);
+  EXPECT_EQ(exitCode, -1);
+  EXPECT_EQ(output, nullptr) << "no output is handed back as if the run had ended well";
+  EXPECT_TRUE(fs::is_empty(tavrin::paths::WorkingFolder()));
+}
+
+TEST_F(ExecuteCmdTest, ARunStillGoingAtTheDeadlineIsEndedAndGivesNothing) {
+  WriteHelper("hangs", "#!/bin/sh\necho 'Upload Files Success'\nexec sleep 600\n");
+  CExecuteCmd runner(folder_);
+  ASSERT_TRUE(runner.CheckFiles("hangs", "Companion.dll"));
+  runner.SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(300));
+  EXPECT_EQ(runner.Execute("hangs", {}, true), nullptr);
+  EXPECT_EQ(runner.LastExitCode(), -1);
+  EXPECT_TRUE(fs::is_empty(tavrin::paths::WorkingFolder()));
 }
 
 TEST_F(ExecuteCmdTest, ReadTextFileTurnsCrLfIntoLf) {

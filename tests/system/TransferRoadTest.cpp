@@ -7,6 +7,7 @@
 #include "app/settings/Settings.h"
 #include "app/settings/TransferSettings.h"
 #include "app/save/SaveRecord.h"
+#include "app/transfer/TransferActivity.h"
 #include "tests/save/RecordTableSupport.h"
 #include "tests/transfer/TestServers.h"
 
@@ -59,7 +60,8 @@ TEST_F(TransferRoad, AutomaticSaveSendsTheRecordToBothServers) {
                                       QString::fromStdString(a.bucket)));
     SetValidModeSettings(true, true, kUploadTargetCloud);
   } else {
-    std::printf("moto_server is not installed here: only the FTP half of this road runs\n");
+    ASSERT_FALSE(ServersRequired()) << kMotoMissing;
+    std::printf("%s: only the FTP half of this road runs\n", kMotoMissing);
     SetValidModeSettings(false, false, kUploadTargetCloud);
   }
 
@@ -126,6 +128,23 @@ TEST_F(ServerFileFlag, TimerTwoSetsAndClearsTheFlag) {
   window.OnTimer(2);
   EXPECT_EQ(window.newServerFiles, 0) << "no server: no flag, no message";
   EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(ServerFileFlag, TheQueryWaitsWhileATransferIsUnderWay) {
+  const fs::path root = TempProfile::Current().Root() / "server-file-flag-busy";
+  FtpTestServer ftp(root, FtpTestServer::Mode::Plain);
+  ASSERT_TRUE(ftp.Started());
+  ASSERT_TRUE(SetFtpDownloadSettings("FTP Download", "127.0.0.1", ftp.Port(), "tavrin", "s3cret"));
+  std::ofstream(root / "R.ini") << "[R.tavrin]\n";
+  CTavrinDlg window;
+  SetIfQueryNetFileSetting(1);
+  {
+    TransferUnderWay upload;
+    window.OnTimer(2);
+    EXPECT_EQ(window.newServerFiles, 0) << "the server is not asked while a transfer runs";
+  }
+  window.OnTimer(2);
+  EXPECT_EQ(window.newServerFiles, 1) << "asked again at the next tick";
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ class BatchWorker : public UploadServersTest {
   void Fill() {
     worker_.Files().clear();
     worker_.ResultText().clear();
-    for (size_t i = 0; i < paths_.size(); ++i) worker_.Files().push_back({paths_[i].string(), static_cast<int>(i), 0});
+    for (size_t i = 0; i < paths_.size(); ++i) worker_.Files().push_back({paths_[i].string(), static_cast<int>(i), 0, {}});
   }
   // Runs a batch to its end message; the end's two results.
   std::pair<int, int> Run(int targets) {
@@ -106,6 +106,12 @@ class BatchWorker : public UploadServersTest {
     return owner_.ends.empty() ? std::pair{-1, -1} : owner_.ends.back();
   }
   std::string XmlName(int i) const { return paths_[i].stem().string() + ".xml"; }
+  // The closing lines that name the records not sent.
+  QString Unsent(const std::vector<int>& items) const {
+    QString text = QStringLiteral("次の記録は送信されていません:");
+    for (int i : items) text += QStringLiteral("\r\n  ") + QString::fromStdString(paths_[i].filename().string());
+    return text;
+  }
   fs::path XmlPathFor(int i) const { return records_ / XmlName(i); }
   std::set<std::string> CloudKeys() const {
     std::set<std::string> keys;
@@ -148,7 +154,10 @@ TEST_F(BatchWorker, RecordWithoutARowIsPassedOver) {
   ASSERT_TRUE(db.ExecuteSQL("DELETE FROM ecg_file WHERE ecg_file_path = ?", {QString::fromStdString(paths_[1].string())}));
   EXPECT_EQ(Run(kTargetFtp), (std::pair{1, 0}));
   EXPECT_EQ(worker_.ProgressWindow()->Position(), 2);
-  FinishRecordUpload(&worker_, 1, 0);
+  const BatchEndReport report = FinishRecordUpload(&worker_, 1, 0);
+  EXPECT_EQ(report.text, FormatString(113, {"FTP"}) + "\r\n" + QString::fromStdString(paths_[1].filename().string()) +
+                             ": XMLファイルに書き出せませんでした（記録がデータベースに見つかりません）\r\n" + Unsent({1}))
+      << "the record that could not be exported is named, with the reason: " << report.text.toStdString();
   EXPECT_EQ(worker_.Files()[1].state, kItemNotExported);
   EXPECT_EQ(worker_.Files()[1].path, paths_[1].string());
   EXPECT_EQ(FtpNames(), (std::set<std::string>{XmlName(0), XmlName(2)}));
@@ -194,7 +203,7 @@ TEST_F(BatchWorker, CancelDuringTheExportStopsBeforeTheNextItem) {
   };
   EXPECT_EQ(Run(kTargetFtp), (std::pair{0, 0}));
   const BatchEndReport report = FinishRecordUpload(&worker_, 0, 0);
-  EXPECT_FALSE(report.show) << "no upload ran, so there is nothing to say";
+  EXPECT_EQ(report.text, Unsent({0, 1, 2})) << "no upload ran: every record is named as not sent";
   EXPECT_TRUE(owner_.isEnabled());
   EXPECT_TRUE(FtpNames().empty());
   EXPECT_EQ(worker_.Files()[1].state, kItemExported) << "the export under way ends";
@@ -228,6 +237,33 @@ TEST_F(BatchWorker, CancelButtonWaitsForTheWorkerAndReenablesTheOwner) {
   EXPECT_TRUE(FtpNames().empty());
 }
 
+// The cancel's wait runs out while the worker is held in the export of the
+// second record: the user is told that no record was sent, and the worker,
+// once it ends, removes the XML files it exported.
+TEST_F(BatchWorker, ACancelThatLetsTheWorkerGoNamesTheRecordsAndItsFilesGo) {
+  std::atomic<bool> released{false};
+  worker_.cancelWait = std::chrono::milliseconds(100);
+  worker_.stageHook = [&](BatchStage stage, int index) {
+    if (stage == BatchStage::Export && index == 1) released.wait(false);
+  };
+  Fill();
+  ASSERT_TRUE(worker_.StartUpload(&owner_, kTargetFtp));
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(XmlPathFor(0)); }));
+  worker_.ProgressWindow()->findChild<QPushButton*>("cancel2")->click();
+  EXPECT_FALSE(worker_.IsRunning()) << "let go";
+  ASSERT_TRUE(WaitFor([&] { return !owner_.ends.empty(); }));
+  const BatchEndReport report = FinishRecordUpload(&worker_, owner_.ends.back().first, owner_.ends.back().second);
+  EXPECT_TRUE(report.show);
+  EXPECT_FALSE(report.success);
+  EXPECT_EQ(report.text, Unsent({0, 1, 2}));
+  released = true;
+  released.notify_all();
+  ASSERT_TRUE(WaitFor([&] { return !fs::exists(XmlPathFor(0)); })) << "the worker removes its exports as it ends";
+  EXPECT_FALSE(fs::exists(XmlPathFor(1)));
+  EXPECT_TRUE(FtpNames().empty());
+  for (const fs::path& record : paths_) EXPECT_TRUE(fs::exists(record));
+}
+
 TEST_F(BatchWorker, SendsToTheCloudUnderTheUserName) {
   SKIP_WITHOUT_MOTO();
   ASSERT_TRUE(UseCloud());
@@ -249,7 +285,7 @@ TEST_F(BatchWorker, CloudFailureAtALaterItemIsAFailure) {
   EXPECT_EQ(Run(kTargetCloud), (std::pair{0, 1})) << "the cloud part got past its first item";
   const BatchEndReport report = FinishRecordUpload(&worker_, 0, 1);
   EXPECT_FALSE(report.success) << "one record did not arrive: not the success box";
-  EXPECT_EQ(report.text, FormatString(61593, {"3", "2"}) + "\nError: file is not exist");
+  EXPECT_EQ(report.text, FormatString(61593, {"3", "2"}) + "\nError: file is not exist\r\n" + Unsent({1, 2}));
   EXPECT_EQ(worker_.Files()[0].state, kItemInCloud);
   EXPECT_EQ(worker_.Files()[2].state, kItemExported);
   EXPECT_EQ(CloudKeys(), (std::set<std::string>{"tech01/" + XmlName(0)}));
@@ -263,7 +299,7 @@ TEST_F(BatchWorker, CancelDuringTheCloudUploadStopsBeforeTheNextItem) {
   };
   EXPECT_EQ(Run(kTargetCloud), (std::pair{0, 1}));
   const BatchEndReport report = FinishRecordUpload(&worker_, 0, 1);
-  EXPECT_EQ(report.text, FormatString(61593, {"3", "1"}));
+  EXPECT_EQ(report.text, FormatString(61593, {"3", "1"}) + "\r\n" + Unsent({2}));
   EXPECT_FALSE(report.success);
   EXPECT_EQ(CloudKeys(), (std::set<std::string>{"tech01/" + XmlName(0), "tech01/" + XmlName(1)}))
       << "the item under way is put whole, the next is not started";

@@ -62,8 +62,10 @@ TEST_F(FtpUpload, ActiveModeOnPlainFtp) {
   FtpUploadDestination destination = Destination(server.Port());
   destination.transferMode = 1;
   CFTPUpload upload(HAVLEN_FOLDER);
-  ASSERT_TRUE(upload.UploadFiles({LocalFile("act.xml", 5000).string()}, destination)) << upload.Output();
+  const fs::path local = LocalFile("act.xml", 5000);
+  ASSERT_TRUE(upload.UploadFiles({local.string()}, destination)) << upload.Output();
   EXPECT_EQ(ServerNames(), (std::vector<std::string>{"act.xml"}));
+  EXPECT_EQ(transfertest::FileText(root_ / "act.xml"), transfertest::FileText(local)) << "every byte arrives";
 }
 
 TEST_F(FtpUpload, FtpsWithTheServersCertificate) {
@@ -73,8 +75,22 @@ TEST_F(FtpUpload, FtpsWithTheServersCertificate) {
   destination.ssl = true;
   destination.certificatePath = certificate_.certificate.string();
   CFTPUpload upload(HAVLEN_FOLDER);
-  ASSERT_TRUE(upload.UploadFiles({LocalFile("tls.xml", 70000).string()}, destination)) << upload.Output();
+  const fs::path local = LocalFile("tls.xml", 70000);
+  ASSERT_TRUE(upload.UploadFiles({local.string()}, destination)) << upload.Output();
   EXPECT_EQ(ServerNames(), (std::vector<std::string>{"tls.xml"}));
+  EXPECT_EQ(transfertest::FileText(root_ / "tls.xml"), transfertest::FileText(local)) << "every byte arrives";
+}
+
+// A server that takes the connection and never answers costs one reply
+// time-out: the helper does not come back to clean up on a server that has
+// stopped answering.
+TEST_F(FtpUpload, ASilentServerIsAskedOnceAndTheFailureSaysWhy) {
+  transfertest::SilentServer silent;
+  ASSERT_GT(silent.Port(), 0);
+  CFTPUpload upload(HAVLEN_FOLDER);
+  EXPECT_FALSE(upload.UploadFiles({LocalFile("quiet.xml", 100).string()}, Destination(silent.Port())));
+  EXPECT_NE(upload.Output().find("1件中1件目のファイル quiet.xml を送信できませんでした: "), std::string::npos) << upload.Output();
+  EXPECT_EQ(silent.Accepted(), 1) << "no second session for a clean-up";
 }
 
 struct FailureCase {
@@ -96,7 +112,7 @@ TEST_P(FtpUploadFailure, SaysWhyLeavesNothingAndTheNextTryWorks) {
     CFTPUpload upload(HAVLEN_FOLDER);
     EXPECT_FALSE(upload.UploadFiles({file.string()}, destination));
     const std::string output = upload.Output();
-    EXPECT_NE(output.find("was not uploaded"), std::string::npos) << output;
+    EXPECT_NE(output.find("1件中1件目のファイル rec.xml を送信できませんでした: "), std::string::npos) << output;
     EXPECT_EQ(output.find(destination.password.empty() ? "\x01" : destination.password), std::string::npos)
         << "the helper prints no argument or secret";
     EXPECT_EQ(output.find("tavrin"), std::string::npos) << "nor the user";

@@ -4,10 +4,13 @@
 #include "app/settings/DeviceSettings.h"
 #include "app/settings/PatientSettings.h"
 #include "app/transfer/StandardXmlExport.h"
+#include "app/transfer/UploadExports.h"
 #include "formats/FormatApi.h"
 #include "tests/transfer/TransferTestSupport.h"
 
 #include <QProcess>
+
+#include <sys/stat.h>
 
 #include <cstring>
 #include <functional>
@@ -243,6 +246,27 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(std::string(d.patient_name), Repeat("あ", 21)) << "64 bytes hold 21 whole characters";
                   }}),
     [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
+
+// Written by the private-file writer: 0600 plus the folder's group bits,
+// whatever the process umask lets through.
+TEST_F(StandardXmlExport, TheFileIsPrivateWithTheFoldersGroupAccess) {
+  const mode_t previousMask = umask(022);
+  for (const auto& [folderMode, fileMode] : {std::pair{0700, 0600}, std::pair{0770, 0660}, std::pair{0750, 0640}}) {
+    ASSERT_EQ(chmod(folder_.c_str(), static_cast<mode_t>(folderMode)), 0);
+    const fs::path record = StoreRecord(folder_, "mode" + std::to_string(folderMode) + ".tavrin");
+    CECGFileRS rs;
+    rs.SetFilter("ecg_file_path = ?", {QString::fromStdString(record.string())});
+    ASSERT_TRUE(rs.Open());
+    const fs::path xml = XmlPathForRecord(record);
+    ASSERT_TRUE(ExportRecordToStandardXml(rs, record, xml));
+    struct stat info {};
+    ASSERT_EQ(stat(xml.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(fileMode)) << "in a folder of mode " << std::oct << folderMode;
+    RemoveUploadExport(xml);
+  }
+  umask(previousMask);
+  chmod(folder_.c_str(), 0700);
+}
 
 TEST(XmlPathForRecord, IsNeverTheRecordItself) {
   EXPECT_EQ(XmlPathForRecord("/d/a.b/rec.tavrin"), fs::path("/d/a.b/rec.xml"));

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -19,14 +20,17 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #ifndef TRANSFER_TEST_SCRIPTS
 #error "TRANSFER_TEST_SCRIPTS names the folder of the test servers' scripts"
@@ -137,12 +141,91 @@ inline int UnusedPort() {
   return ntohs(address.sin_port);
 }
 
-inline bool MotoAvailable() { return !QStandardPaths::findExecutable("moto_server").isEmpty(); }
+// A server that accepts every connection and never answers: it reads and
+// drops what comes, and counts the connections open right now.
+class SilentServer {
+ public:
+  SilentServer() {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(listener_, 16) == 0 &&
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+      port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~SilentServer() {
+    stop_ = true;
+    thread_.join();
+    close(listener_);
+  }
+  int Port() const { return port_; }
+  int OpenConnections() const { return open_.load(); }
+  int Accepted() const { return accepted_.load(); }
 
-#define SKIP_WITHOUT_MOTO()                                                                  \
-  do {                                                                                       \
-    if (!transfertest::MotoAvailable())                                                      \
-      GTEST_SKIP() << "moto_server is not installed here: the cloud store cannot be shown"; \
+ private:
+  void Serve() {
+    std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+    while (!stop_) {
+      if (poll(fds.data(), fds.size(), 50) <= 0) continue;
+      for (size_t i = fds.size(); i-- > 1;) {
+        if (fds[i].revents == 0) continue;
+        char buffer[4096];
+        if (read(fds[i].fd, buffer, sizeof buffer) <= 0) {
+          close(fds[i].fd);
+          fds.erase(fds.begin() + static_cast<std::ptrdiff_t>(i));
+          --open_;
+        }
+      }
+      if (fds[0].revents & POLLIN) {
+        const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client >= 0) {
+          fds.push_back({client, POLLIN, 0});
+          ++open_;
+          ++accepted_;
+        }
+      }
+    }
+    for (size_t i = 1; i < fds.size(); ++i) close(fds[i].fd);
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> open_{0}, accepted_{0};
+  std::thread thread_;
+};
+
+// moto_server and the Python that runs the cloud set-up: those of the
+// virtual environment scripts/install-deps.sh makes under build/, else the
+// ones on PATH.
+inline QString CloudVenvProgram(const char* name) {
+#ifdef TAVRIN_CLOUD_VENV
+  const QString inVenv = QStringLiteral(TAVRIN_CLOUD_VENV "/bin/") + QLatin1String(name);
+  if (QFileInfo(inVenv).isExecutable()) return inVenv;
+#endif
+  return QStandardPaths::findExecutable(QLatin1String(name));
+}
+inline QString MotoProgram() { return CloudVenvProgram("moto_server"); }
+inline QString CloudPython() {
+  const QString python = CloudVenvProgram("python3");
+  return python.isEmpty() ? QStringLiteral("python3") : python;
+}
+inline bool MotoAvailable() { return !MotoProgram().isEmpty(); }
+// Set by the test command: a missing server is then a failure, not a skip.
+inline bool ServersRequired() { return qEnvironmentVariable("TAVRIN_REQUIRE_SERVERS") == QLatin1String("1"); }
+inline constexpr const char* kMotoMissing =
+    "moto_server is not installed: run `bash scripts/install-deps.sh` (it installs moto[server]==5.2.1 into "
+    "build/cloud-venv when none is on PATH)";
+
+#define SKIP_WITHOUT_MOTO()                                        \
+  do {                                                             \
+    if (!transfertest::MotoAvailable()) {                          \
+      if (transfertest::ServersRequired()) FAIL() << transfertest::kMotoMissing; \
+      GTEST_SKIP() << transfertest::kMotoMissing;                  \
+    }                                                              \
   } while (0)
 
 class MotoServer {
@@ -150,9 +233,9 @@ class MotoServer {
   MotoServer() {
     port_ = UnusedPort();
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start("moto_server", {"-H", "127.0.0.1", "-p", QString::number(port_)});
+    process_.start(MotoProgram(), {"-H", "127.0.0.1", "-p", QString::number(port_)});
     QProcess setup;
-    setup.start("python3", {Script("cloud_setup.py"), Endpoint(), "setup"});
+    setup.start(CloudPython(), {Script("cloud_setup.py"), Endpoint(), "setup"});
     setup.waitForFinished(120000);
     const QByteArray answer = setup.readAllStandardOutput();
     const QJsonObject json = QJsonDocument::fromJson(answer).object();
@@ -179,7 +262,7 @@ class MotoServer {
   // key -> size of every object in the bucket.
   std::map<std::string, int> Objects(const std::string& bucket) const {
     QProcess list;
-    list.start("python3", {Script("cloud_setup.py"), Endpoint(), "list", QString::fromStdString(bucket)});
+    list.start(CloudPython(), {Script("cloud_setup.py"), Endpoint(), "list", QString::fromStdString(bucket)});
     list.waitForFinished(60000);
     std::map<std::string, int> objects;
     for (const QByteArray& line : list.readAllStandardOutput().split('\n')) {
@@ -190,7 +273,7 @@ class MotoServer {
   }
   QByteArray Object(const std::string& bucket, const std::string& key) const {
     QProcess get;
-    get.start("python3", {Script("cloud_setup.py"), Endpoint(), "get", QString::fromStdString(bucket), QString::fromStdString(key)});
+    get.start(CloudPython(), {Script("cloud_setup.py"), Endpoint(), "get", QString::fromStdString(bucket), QString::fromStdString(key)});
     get.waitForFinished(60000);
     return get.readAllStandardOutput();
   }

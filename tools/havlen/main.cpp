@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path file = parsed.files[i];
     const tavrin::ftp::FtpResult result = tavrin::ftp::Upload(parsed.server, file, file.filename().string());
     if (!result.ok) {
-      std::cout << "File " << i + 1 << " of " << count << " was not uploaded: " << result.message << '\n';
+      std::cout << count << "件中" << i + 1 << "件目のファイル " << file.filename().string()
+                << " を送信できませんでした: " << result.message << '\n';
       allStored = false;
     }
   }
