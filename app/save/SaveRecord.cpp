@@ -119,6 +119,12 @@ QString StoredRecordName(const QString& instrumentNo, const QDateTime& examTime,
   return QString::fromStdString(ClashName(name.toStdString(), clash));
 }
 
+namespace {
+
+// Copies a record file into the folder under the first name of the clash
+// rule that is free, never replacing a file; stored is where it went. On
+// failure error holds the system error number (EEXIST when every name tried
+// was taken) and stored the last name tried.
 bool CopyRecordUnderFreeName(const std::filesystem::path& from, const std::filesystem::path& folder,
                              const std::string& name, std::filesystem::path& stored, int& error,
                              const RecordFileCopy& copy) {
@@ -129,6 +135,8 @@ bool CopyRecordUnderFreeName(const std::filesystem::path& from, const std::files
   }
   return false;
 }
+
+}  // namespace
 
 SaveOutcome RecordSaver::Save(CECGInfo& record, SaveState& state, const std::filesystem::path& temporaryRecord) const {
   SaveOutcome outcome;
