@@ -15,18 +15,18 @@ PairImport ImportRecordPair(const fs::path& recordFile, const fs::path& iniFile,
                             const ListRowSink& addRow) {
   PairImport result;
   if (!tavrin::paths::IsPlainFileName(section)) {
-    result.why = QStringLiteral("not a plain record file name");
+    result.why = QStringLiteral("心電図ファイルの名前として使えない名前です。");
     return result;
   }
   RecordFileContents contents;
   if (const RecordFileError check = ReadRecordFile(recordFile, contents); check != RecordFileError::None) {
-    result.why = QStringLiteral("not a whole record file (%1)").arg(QString::fromUtf8(DescribeRecordFileError(check)));
+    result.why = QStringLiteral("完全な心電図ファイルではありません。\n%1").arg(QString::fromUtf8(DescribeRecordFileError(check)));
     return result;
   }
   tavrin::paths::StagedFile file;
   int error = 0;
   if (!file.Copy(recordFile, RecordsFolder() / section, error)) {
-    result.why = QStringLiteral("the record file could not be stored in the records folder (%1)")
+    result.why = QStringLiteral("心電図ファイルを保存できませんでした。\n%1")
                      .arg(QString::fromLocal8Bit(std::strerror(error)));
     return result;
   }
