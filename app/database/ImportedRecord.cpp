@@ -43,9 +43,15 @@ bool AddRow(const ImportedRecordRequest& request, const QString& path, CECGFileR
   return true;
 }
 
+// The program's text first, the system's or driver's cause on the line after.
+QString WithCause(const QString& text, const QString& cause) {
+  return cause.isEmpty() ? text : text + QLatin1Char('\n') + cause;
+}
+
+QString FileFailure(int error) { return WithCause(QStringLiteral("心電図ファイルを保存できませんでした。"), SystemText(error)); }
+
 QString RowFailure(const QString& driverText) {
-  return QStringLiteral("the record database could not store its row") +
-         (driverText.isEmpty() ? QString() : QStringLiteral(" (") + driverText + QLatin1Char(')'));
+  return WithCause(QStringLiteral("データベースに記録を保存できませんでした。"), driverText);
 }
 
 }  // namespace
@@ -71,7 +77,7 @@ ImportedRecordOutcome StoreImportedRecord(const ImportedRecordRequest& request,
   if (request.replacedRows.empty()) {
     const fs::path placed = file.PlaceUnderFreeName(kFreeNameAttempts, error);
     if (placed.empty()) {
-      outcome.failure = QStringLiteral("the record file could not be stored: ") + SystemText(error);
+      outcome.failure = FileFailure(error);
       return outcome;
     }
     if (!AddRow(request, RowText(placed, request.rowPath), row, driverText)) {
@@ -92,7 +98,7 @@ ImportedRecordOutcome StoreImportedRecord(const ImportedRecordRequest& request,
     }
     if (!file.Place(paths::Placement::ReplaceExisting, error)) {
       DeleteRow(row.m_ecg_file_id, request.database);
-      outcome.failure = QStringLiteral("the record file could not be stored: ") + SystemText(error);
+      outcome.failure = FileFailure(error);
       return outcome;
     }
     // A replaced row that cannot be deleted is passed over: the new one stands.

@@ -40,10 +40,10 @@ int16_t Larger(int16_t a, int16_t b) { return std::max(a, b); }
 
 QString ReasonText(CseImport result) {
   switch (result) {
-    case CseImport::TooShort: return QStringLiteral("fewer than 10 seconds of samples, or the file cannot be read");
-    case CseImport::NotAnalysed: return QStringLiteral("the analysis found no record in it");
-    case CseImport::FileNotWritten: return QStringLiteral("the record file could not be written");
-    case CseImport::RowNotStored: return QStringLiteral("the record database could not store its row");
+    case CseImport::TooShort: return QStringLiteral("10秒分のデータがないか、ファイルを読めません。");
+    case CseImport::NotAnalysed: return QStringLiteral("解析できる心電図がありません。");
+    case CseImport::FileNotWritten: return QStringLiteral("心電図ファイルを書き込めませんでした。");
+    case CseImport::RowNotStored: return QStringLiteral("データベースに記録を保存できませんでした。");
     case CseImport::Imported: break;
   }
   return {};
@@ -196,7 +196,7 @@ QStringList ImportCseFiles(const QStringList& paths) {
       const fs::path recordPath = records / (SafeFileNameComponent(instrumentNo) + QLatin1Char('-') + base + QStringLiteral(".tavrin")).toStdString();
       result = ImportCseSamples(recordPath, base, table, rows);
     }
-    if (result != CseImport::Imported) notImported << QFileInfo(path).fileName() + QStringLiteral(": ") + ReasonText(result);
+    if (result != CseImport::Imported) notImported << QFileInfo(path).fileName() + QStringLiteral("：") + ReasonText(result);
   }
   return notImported;
 }

@@ -227,9 +227,9 @@ DeviceImport ImportDeviceRecord(const fs::path& deviceFile, const ListRowSink& a
 QString DescribeDeviceImport(DeviceImport result) {
   switch (result) {
     case DeviceImport::Imported: return QString();
-    case DeviceImport::AlreadyImported: return QStringLiteral("a record of this name is already in the records folder");
-    case DeviceImport::NotADeviceFile: return QStringLiteral("not a whole device record file");
-    case DeviceImport::NotStored: return QStringLiteral("the record file or its database row could not be stored");
+    case DeviceImport::AlreadyImported: return QStringLiteral("同じ名前の心電図ファイルがすでにあります。");
+    case DeviceImport::NotADeviceFile: return QStringLiteral("完全な心電計の記録ファイルではありません。");
+    case DeviceImport::NotStored: return QStringLiteral("心電図ファイルまたはデータベースの記録を保存できませんでした。");
   }
   return QString();
 }

@@ -128,7 +128,7 @@ void CPdaPrintDlg::OnImportFromHandheld() {
     return;
   }
   if (!result.notStored.isEmpty())
-    showMessage(QStringLiteral("These print files could not be stored:\n") + result.notStored.join(QLatin1Char('\n')));
+    showMessage(QStringLiteral("次の印刷ファイルは保存できませんでした：\n") + result.notStored.join(QLatin1Char('\n')));
 }
 
 void CPdaPrintDlg::OnDeleteOnHandheld() {
@@ -158,7 +158,7 @@ void CPdaPrintDlg::OnDeleteChecked() {
   }
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) delete list_->takeTopLevelItem(*row);
   if (!notDeleted.isEmpty())
-    showMessage(QStringLiteral("These print files could not be deleted:\n") + notDeleted.join(QLatin1Char('\n')));
+    showMessage(QStringLiteral("次の印刷ファイルは削除できませんでした：\n") + notDeleted.join(QLatin1Char('\n')));
 }
 
 void CPdaPrintDlg::OnListAll() {

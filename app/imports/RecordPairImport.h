@@ -2,8 +2,8 @@
 // A record that arrives as a pair: a record file under another name and an
 // export.ini-style file whose section carries its row. It becomes a new
 // record of the records folder, only when the record file is whole, and
-// never over another record's file: the clash rule of a save picks a free
-// name ("<base>.tavrin", "<base>-2.tavrin" ...), which the row stores.
+// never over another record's file: it takes the first free name
+// ("<base>.tavrin", "<base>-2.tavrin" ...), which the row stores.
 
 #include "app/imports/ImportRows.h"
 

@@ -95,10 +95,6 @@ void WriteRecordIniSection(const CECGFileRS& row, PrivateProfile& ini, const std
   for (const TextColumn& column : kTextColumns) WriteText(ini, section, column.key, (row.*column.field).Value());
 }
 
-namespace {
-
-// The row's columns from the section of that file name (missing values:
-// zeros, empty texts, the current time); the path is the caller's.
 void FillRowFromSection(const PrivateProfile& ini, const std::string& fileName, CECGFileRS& rows) {
   rows.m_ecg_para_valid = ReadValue<int32_t>(ini, fileName, "ecg_para_valid");
   rows.m_ecg_rv5sv1_valid = ReadValue<int32_t>(ini, fileName, "ecg_rv5sv1_valid");
@@ -123,6 +119,8 @@ void FillRowFromSection(const PrivateProfile& ini, const std::string& fileName, 
   for (const TextColumn& column : kTextColumns) rows.*column.field = ReadText(ini, fileName, column.key);
 }
 
+namespace {
+
 // The row a record of this file name replaces: the first whose location is
 // exactly the bare name.
 std::vector<int32_t> ReplacedRow(const QString& name) {
@@ -133,31 +131,6 @@ std::vector<int32_t> ReplacedRow(const QString& name) {
 }
 
 }  // namespace
-
-bool ImportRecordIniSection(const fs::path& iniPath, const std::string& section, const std::string& storedName,
-                            const ListRowSink& addRow) {
-  const QString name = QString::fromStdString(storedName);
-  PrivateProfile ini(iniPath);
-  ini.Load();  // no export.ini: every value missing
-  const std::vector<int32_t> replaced = ReplacedRow(name);
-
-  // Stored first: the older row goes only once the new one is in the table.
-  CECGFileRS rows;
-  if (!rows.Open() || !rows.AddNew()) return false;
-  FillRowFromSection(ini, section, rows);
-  rows.m_ecg_file_path = name;
-  const bool stored = rows.Update();
-  rows.Close();
-  if (!stored) return false;
-  for (const int32_t id : replaced) {
-    CECGFileRS old;
-    old.SetFilter(QStringLiteral("ecg_file_id = ?"), {id});
-    if (old.Open() && !old.IsEOF()) old.Delete();
-    old.Close();
-  }
-  if (addRow) addRow(rows);
-  return true;
-}
 
 RecordSetExport ExportRecords(const std::vector<std::pair<int, QString>>& checked, const fs::path& folder) {
   RecordSetExport result;

@@ -18,11 +18,9 @@ inline constexpr const char* kRecordSetIniName = "export.ini";
 // Writes the 23 keys of one row into a section of the profile (in memory).
 void WriteRecordIniSection(const tavrin::database::CECGFileRS& row, PrivateProfile& ini, const std::string& section);
 
-// Replaces the row of the record file storedName by the row the export.ini
-// section describes (missing values: zeros, empty texts, the current time)
-// and hands it to the list sink. True when the row was stored.
-bool ImportRecordIniSection(const std::filesystem::path& iniPath, const std::string& section,
-                            const std::string& storedName, const ListRowSink& addRow);
+// Fills a row's columns from the section of that record file name (missing
+// values: zeros, empty texts, the current time); the path is the caller's.
+void FillRowFromSection(const PrivateProfile& ini, const std::string& section, tavrin::database::CECGFileRS& row);
 
 struct RecordSetExport {
   bool iniFailed = false;          // export.ini could not be made or written: nothing moved

@@ -389,7 +389,7 @@ void CDocManageDlg::OnOpenFile() {
   };
   const OpenOutcome outcome = OpenStoredRecord(listed, *record_, tavrin::paths::TemporaryRecordFile(), relocate);
   if (outcome.result == OpenResult::CopyFailed) {
-    Tell(QStringLiteral("心電図データファイルを開けません：") + outcome.error);
+    Tell(QStringLiteral("心電図データファイルを開けません。\n") + outcome.error);
     return;
   }
   if (outcome.result != OpenResult::Opened) return;

@@ -33,14 +33,14 @@ void CDocManageDlg::OnExportRecords() {
   for (int row : rows) checked.emplace_back(row, list_->topLevelItem(row)->text(kPathColumn));
   const RecordSetExport result = ExportRecords(checked, folder->toStdString());
   if (result.iniFailed) {
-    Tell(QStringLiteral("The record set could not be written into %1; nothing was moved.").arg(*folder));
+    Tell(QStringLiteral("記録セットを書き出せませんでした。何も移動していません。\n%1").arg(*folder));
     return;
   }
   for (auto row = result.exportedRows.rbegin(); row != result.exportedRows.rend(); ++row)
     delete list_->takeTopLevelItem(*row);
   OnListItemChanged();
   if (!result.notMoved.isEmpty())
-    Tell(QStringLiteral("These records could not be moved and stay in the record list:\n") +
+    Tell(QStringLiteral("次の記録は移動できなかったため、一覧に残ります：\n") +
          result.notMoved.join(QLatin1Char('\n')));
 }
 
@@ -52,7 +52,7 @@ void CDocManageDlg::OnImportRecords() {
       folder->toStdString(), [this](const tavrin::database::CECGFileRS& row) { AddListRow(ListRowFromRecordset(row)); });
   QApplication::restoreOverrideCursor();
   if (!result.notImported.isEmpty())
-    Tell(QStringLiteral("These records could not be imported:\n") + result.notImported.join(QLatin1Char('\n')));
+    Tell(QStringLiteral("次の記録は取り込めませんでした：\n") + result.notImported.join(QLatin1Char('\n')));
 }
 
 void CDocManageDlg::OnImportHandheldRecords() {
@@ -75,7 +75,7 @@ void CDocManageDlg::OnImportHandheldRecords() {
   }
   OnListItemChanged();
   if (!result.notStored.isEmpty())
-    Tell(QStringLiteral("These handheld records could not be imported:\n") + result.notStored.join(QLatin1Char('\n')));
+    Tell(QStringLiteral("次のPDAの記録は取り込めませんでした：\n") + result.notStored.join(QLatin1Char('\n')));
 }
 
 void CDocManageDlg::OnImportCseFiles() {
@@ -91,5 +91,5 @@ void CDocManageDlg::OnImportCseFiles() {
   }
   OnSearch();
   if (!notImported.isEmpty())
-    Tell(QStringLiteral("These CSE files were not imported:\n") + notImported.join(QLatin1Char('\n')));
+    Tell(QStringLiteral("次のCSEファイルは取り込めませんでした：\n") + notImported.join(QLatin1Char('\n')));
 }

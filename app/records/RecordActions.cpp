@@ -19,7 +19,7 @@ using tavrin::database::CECGFileRS;
 
 namespace {
 
-const QString kNoRecordFile = QStringLiteral("the stored path names no record file");
+const QString kNoRecordFile = QStringLiteral("保存された場所は心電図ファイルを指していません");
 
 // A folder or an empty path is never taken for a record file.
 bool NamesNoRecordFile(const QString& storedPath, const fs::path& path) {

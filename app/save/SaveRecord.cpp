@@ -119,6 +119,12 @@ QString StoredRecordName(const QString& instrumentNo, const QDateTime& examTime,
   return QString::fromStdString(ClashName(name.toStdString(), clash));
 }
 
+namespace {
+
+// Copies a record file into the folder under the first name of the clash
+// rule that is free, never replacing a file; stored is where it went. On
+// failure error holds the system error number (EEXIST when every name tried
+// was taken) and stored the last name tried.
 bool CopyRecordUnderFreeName(const std::filesystem::path& from, const std::filesystem::path& folder,
                              const std::string& name, std::filesystem::path& stored, int& error,
                              const RecordFileCopy& copy) {
@@ -129,6 +135,8 @@ bool CopyRecordUnderFreeName(const std::filesystem::path& from, const std::files
   }
   return false;
 }
+
+}  // namespace
 
 SaveOutcome RecordSaver::Save(CECGInfo& record, SaveState& state, const std::filesystem::path& temporaryRecord) const {
   SaveOutcome outcome;
@@ -144,7 +152,7 @@ SaveOutcome RecordSaver::Save(CECGInfo& record, SaveState& state, const std::fil
   RecordFileContents contents;
   if (const RecordFileError check = ReadRecordFile(temporaryRecord, contents); check != RecordFileError::None) {
     outcome.status = SaveStatus::Failed;
-    outcome.message = QStringLiteral("Save Failed: the record is not whole and was not saved.\n%1\n%2")
+    outcome.message = QStringLiteral("記録が完全でないため、保存しませんでした。\n%1\n%2")
                           .arg(QString::fromUtf8(DescribeRecordFileError(check)),
                                QString::fromStdString(temporaryRecord.string()));
     return outcome;
@@ -189,8 +197,8 @@ SaveOutcome RecordSaver::Save(CECGInfo& record, SaveState& state, const std::fil
   if (!AddRow(record, storedText, rowId, databaseError)) {
     state.storedWithoutRow = stored;
     outcome.message =
-        QStringLiteral("Save Failed: the record file was stored without its database row:\n%1\n%2\n"
-                       "Save again (F7) to add the row.")
+        QStringLiteral("心電図ファイルは保存しましたが、データベースに記録を保存できませんでした。"
+                       "もう一度保存（F7）すると記録を追加します。\n%1\n%2")
             .arg(storedText, databaseError);
     return outcome;
   }

@@ -83,13 +83,6 @@ QString StoredRecordName(const QString& instrumentNo, const QDateTime& examTime,
 inline constexpr int kStoredNameAttempts = 100;
 
 using RecordFileCopy = std::function<bool(const std::filesystem::path&, const std::filesystem::path&, int&, bool)>;
-// Copies a record file into the folder under the first name of the clash
-// rule that is free, never replacing a file; stored is where it went. On
-// failure error holds the system error number (EEXIST when every name tried
-// was taken) and stored the last name tried.
-bool CopyRecordUnderFreeName(const std::filesystem::path& from, const std::filesystem::path& folder,
-                             const std::string& name, std::filesystem::path& stored, int& error,
-                             const RecordFileCopy& copy = CopyRecordFile);
 
 class RecordSaver {
  public:

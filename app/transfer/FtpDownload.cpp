@@ -12,6 +12,8 @@ namespace ftp = tavrin::ftp;
 
 namespace {
 
+const QString kNotAFileName = QStringLiteral("ファイル名として使えない名前です。サーバに残します。");
+
 class Download {
  public:
   Download(RecordImporter& importer, const std::function<void(const QString&)>& notice, const NetworkWait& wait)
@@ -27,7 +29,7 @@ class Download {
     result_.connected = true;
     const tavrin::paths::PrivateWorkFolder work("ftp-download-");
     if (work.path().empty()) {
-      result_.failure = QStringLiteral("No private folder for the download could be made in %1.")
+      result_.failure = QStringLiteral("ダウンロード用の作業フォルダを作成できませんでした。\n%1")
                             .arg(QString::fromStdString(tavrin::paths::WorkingFolder().string()));
       return result_;
     }
@@ -64,14 +66,18 @@ class Download {
     return shown;
   }
 
+  // One entry of the end message: the name and why; a cause on the lines
+  // after the reason is indented under it.
   void NotImported(const std::string& serverName, const QString& why) {
-    result_.notImported << Shown(serverName) + QStringLiteral(": ") + why;
+    QString reason = why;
+    reason.replace(QLatin1Char('\n'), QStringLiteral("\n  "));
+    result_.notImported << Shown(serverName) + QStringLiteral("：") + reason;
   }
 
   bool Fetch(const std::string& name, const fs::path& to, const std::string& listedName) {
     const ftp::FtpResult fetched = Network([&] { return ftp::Download(server_, name, to); });
     if (!fetched.ok)
-      NotImported(listedName, QStringLiteral("%1 could not be fetched (%2); it stays on the server")
+      NotImported(listedName, QStringLiteral("%1を受信できませんでした。サーバに残します。\n%2")
                                   .arg(QString::fromStdString(name), QString::fromStdString(fetched.message)));
     return fetched.ok;
   }
@@ -81,7 +87,7 @@ class Download {
   void DeleteOnServer(const std::string& name, const std::string& listedName) {
     const ftp::FtpResult deleted = Network([&] { return ftp::Delete(server_, name); });
     if (!deleted.ok)
-      NotImported(listedName, QStringLiteral("imported, but %1 could not be deleted on the server (%2)")
+      NotImported(listedName, QStringLiteral("取り込みましたが、サーバの%1を削除できませんでした。\n%2")
                                   .arg(QString::fromStdString(name), QString::fromStdString(deleted.message)));
   }
 
@@ -92,7 +98,7 @@ class Download {
 
   void DeviceRecord(const std::string& name) {
     if (!tavrin::paths::IsPlainFileName(name)) {
-      NotImported(name, QStringLiteral("not a plain file name; it stays on the server"));
+      NotImported(name, kNotAFileName);
       return;
     }
     ShowNextFile();
@@ -110,14 +116,14 @@ class Download {
 
   void RecordPair(const std::string& iniName) {
     if (!tavrin::paths::IsPlainFileName(iniName)) {
-      NotImported(iniName, QStringLiteral("not a plain file name; it stays on the server"));
+      NotImported(iniName, kNotAFileName);
       return;
     }
     ShowNextFile();
     // The pair's name is the part of the INI file's name before its first ".".
     const std::string base = iniName.substr(0, iniName.find('.'));
     if (base.empty()) {
-      NotImported(iniName, QStringLiteral("names no record file; it stays on the server"));
+      NotImported(iniName, QStringLiteral("心電図ファイルの名前がありません。サーバに残します。"));
       return;
     }
     const std::string recordName = base + ".qelb";
@@ -154,6 +160,6 @@ FtpDownloadResult DownloadServerRecords(RecordImporter& importer, const std::fun
 
 QString DescribeDownloadFailures(const FtpDownloadResult& result) {
   if (result.notImported.isEmpty()) return QString();
-  return QStringLiteral("These files of the FTP server were not imported:\n") +
+  return QStringLiteral("FTPサーバの次のファイルは取り込めませんでした：\n") +
          result.notImported.join(QLatin1Char('\n'));
 }

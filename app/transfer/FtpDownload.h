@@ -45,7 +45,7 @@ struct FtpDownloadResult {
   bool connected = false;
   int imported = 0;
   QString failure;          // for the user when not connected; empty otherwise
-  QStringList notImported;  // "<server file>: <why>", in the order met
+  QStringList notImported;  // "<server file>：<why>" (a cause indented on the lines after), in the order met
 };
 
 // notice shows the connecting and per-file texts (may be empty); wait runs

@@ -171,8 +171,7 @@ void CTavrinDlg::ShowConnectFailed() { ShowMessage(LoadString(sample.LinkKind() 
 
 void CTavrinDlg::ShowRecordWriteFailed() {
   const int error = sample.RecordWriteError();
-  ShowMessage(QStringLiteral("The recording was stopped: the record could not be written.\n%1\n%2\n"
-                             "Nothing of this recording was saved.")
+  ShowMessage(QStringLiteral("心電図を書き込めなかったため、記録を中止しました。この記録は保存されていません。\n%1\n%2")
                   .arg(QString::fromLocal8Bit(std::strerror(error)), QString::fromStdString(TempRecordFile().string())));
 }
 

@@ -60,7 +60,7 @@ class CseImportTest : public ::testing::Test {
 TEST_F(CseImportTest, FiveThousandRowsMakeATenSecondRecordAndFewerAreNotImported) {
   const QStringList failed = ImportCseFiles({TextFile("full.txt", 5000), TextFile("short.txt", 4999)});
   ASSERT_EQ(failed.size(), 1);
-  EXPECT_TRUE(failed[0].startsWith(QStringLiteral("short.txt: "))) << failed[0].toStdString();
+  EXPECT_TRUE(failed[0].startsWith(QStringLiteral("short.txt：10秒分のデータがないか、ファイルを読めません。"))) << failed[0].toStdString();
   const fs::path record = records / "007-full.tavrin";
   RecordFileContents contents;
   ASSERT_EQ(ReadRecordFile(record, contents), RecordFileError::None);
@@ -129,8 +129,8 @@ TEST_F(CseImportTest, ARecordFileThatCannotBeWrittenIsNamedAndAddsNoRow) {
   const QStringList failed =
       ImportCseFiles({TextFile("blocked.txt", 5000), QString::fromStdString((sources / "missing.txt").string())});
   ASSERT_EQ(failed.size(), 2);
-  EXPECT_TRUE(failed[0].startsWith(QStringLiteral("blocked.txt: the record file"))) << failed[0].toStdString();
-  EXPECT_TRUE(failed[1].startsWith(QStringLiteral("missing.txt: "))) << failed[1].toStdString();
+  EXPECT_TRUE(failed[0].startsWith(QStringLiteral("blocked.txt：心電図ファイルを書き込めませんでした。"))) << failed[0].toStdString();
+  EXPECT_TRUE(failed[1].startsWith(QStringLiteral("missing.txt：10秒分のデータがないか、ファイルを読めません。"))) << failed[1].toStdString();
   EXPECT_EQ(RowCount(), 0);
   EXPECT_EQ(ReadBytesOf(notAFolder), (std::vector<uint8_t>{1}));
 }
@@ -140,7 +140,7 @@ TEST_F(CseImportTest, ARowThatCannotBeStoredLeavesNoRecordFile) {
   ASSERT_TRUE(refused.Active());
   const QStringList failed = ImportCseFiles({TextFile("refused.txt", 5000)});
   ASSERT_EQ(failed.size(), 1);
-  EXPECT_TRUE(failed[0].startsWith(QStringLiteral("refused.txt: the record database"))) << failed[0].toStdString();
+  EXPECT_TRUE(failed[0].startsWith(QStringLiteral("refused.txt：データベースに記録を保存できませんでした。"))) << failed[0].toStdString();
   EXPECT_TRUE(fs::is_empty(records));
 }
 

@@ -184,8 +184,6 @@ TEST_F(RecordSet, AStoreThatFailsKeepsTheOldRowAndFileAndListsNothing) {
     const RecordSetImport result = ImportRecords(exportFolder, list);
     EXPECT_EQ(result.imported, 0);
     EXPECT_EQ(result.notImported, QStringList{QStringLiteral("A.tavrin")});
-    // The row alone, as the FTP download imports it.
-    EXPECT_FALSE(ImportRecordIniSection(exportFolder / kRecordSetIniName, "A.tavrin", "A.tavrin", list));
   }
   EXPECT_EQ(Rows(QStringLiteral("A.tavrin")), 1);
   EXPECT_EQ(Column(QStringLiteral("A.tavrin"), "patient_name").toString(), QStringLiteral("old"));

@@ -452,13 +452,13 @@ TEST_F(ManagerDialog, AnEmptyStoredPathNeverNamesTheRecordsFolder) {
   EXPECT_TRUE(fs::is_directory(emptyRecords)) << "the records folder stays";
   EXPECT_EQ(RowValue("COUNT(*)", entry.rowId).toInt(), 1) << "the row stays, named";
   ASSERT_EQ(messages.size(), 1);
-  EXPECT_TRUE(messages[0].contains(QStringLiteral("the stored path names no record file"))) << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("保存された場所は心電図ファイルを指していません"))) << messages[0].toStdString();
 
   messages.clear();
   dialog->List()->setCurrentItem(empty);
   dialog->OnOpenFile();
   EXPECT_EQ(dialog->recordOpened, 0);
-  EXPECT_EQ(messages, QStringList{QStringLiteral("心電図データファイルを開けません：the stored path names no record file")});
+  EXPECT_EQ(messages, QStringList{QStringLiteral("心電図データファイルを開けません。\n保存された場所は心電図ファイルを指していません")});
   EXPECT_TRUE(fs::is_directory(emptyRecords));
 }
 

@@ -91,6 +91,27 @@ TEST_F(ManagerImports, CseFilesAreImportedAndTheListRefreshed) {
   EXPECT_TRUE(listed);
 }
 
+TEST_F(ManagerImports, FailedImportsAndExportsAreToldInJapaneseWithTheFileNames) {
+  const fs::path shortFile = TempProfile::Current().Root() / "manager-short.dat";
+  std::ofstream(shortFile, std::ios::binary) << std::string(100, '\0');
+  dialog->chooseCseFiles = [shortFile] { return QStringList{QString::fromStdString(shortFile.string())}; };
+  dialog->OnImportCseFiles();
+  EXPECT_EQ(messages, QStringList{QStringLiteral("次のCSEファイルは取り込めませんでした：\n"
+                                                 "manager-short.dat：10秒分のデータがないか、ファイルを読めません。")});
+
+  messages.clear();
+  const int checked = RowIndexOf(entries[0]);
+  ASSERT_GE(checked, 0);
+  dialog->List()->topLevelItem(checked)->setCheckState(0, Qt::Checked);
+  const fs::path notAFolder = TempProfile::Current().Root() / "manager-not-a-folder";
+  std::ofstream(notAFolder, std::ios::binary) << "x";
+  const QString folder = QString::fromStdString((notAFolder / "set").string());
+  dialog->chooseFolder = [folder] { return std::optional<QString>(folder); };
+  dialog->OnExportRecords();
+  EXPECT_EQ(messages, QStringList{QStringLiteral("記録セットを書き出せませんでした。何も移動していません。\n") + folder});
+  EXPECT_TRUE(fs::exists(entries[0].file));
+}
+
 TEST_F(ManagerImports, WithoutAHandheldTheConnectMessageIsShown) {
   unsetenv("TAVRIN_HANDHELD_DIR");
   const int listed = dialog->List()->topLevelItemCount();

@@ -292,7 +292,7 @@ TEST_F(SaveRecord, RowFailureKeepsTheStoredFileAndTheRetryAddsItsRowWithoutASeco
   const SaveOutcome outcome = saver.Save(record, state, temporary);
   fs::rename(database.string() + ".away", database);
   EXPECT_EQ(outcome.status, SaveStatus::Failed);
-  EXPECT_TRUE(outcome.message.contains("without its database row")) << outcome.message.toStdString();
+  EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("心電図ファイルは保存しましたが、データベースに記録を保存できませんでした。"))) << outcome.message.toStdString();
   EXPECT_TRUE(outcome.message.contains(QString::fromStdString(Stored().string()))) << outcome.message.toStdString();
   EXPECT_FALSE(state.recordSaved);
   EXPECT_EQ(state.storedWithoutRow, Stored());
@@ -394,7 +394,7 @@ TEST_F(SaveRecord, RecordThatLacksTheFramesItsHeaderAnnouncesIsRefused) {
     test.damage(temporary);
     const std::string before = FileBytes(temporary);
     const SaveOutcome outcome = saver.Save(record, state, temporary);
-    EXPECT_TRUE(outcome.message.contains("not whole")) << outcome.message.toStdString();
+    EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("記録が完全でないため、保存しませんでした。\n"))) << outcome.message.toStdString();
     ExpectNothingSaved(outcome, before);
   }
 }

@@ -122,18 +122,24 @@ TEST_F(FtpDownloadRoad, NothingReplacedNothingHalfStoredEveryFailureNamed) {
   ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
   QStringList lines = messages[0].split('\n');
   ASSERT_FALSE(lines.isEmpty());
-  EXPECT_EQ(lines.takeFirst(), "These files of the FTP server were not imported:");
-  const QStringList expected{
-      "D.tavrin: a record of this name is already in the records folder",
-      "X.tavrin: not a whole device record file",
-      "G.ini: not a whole record file (",
-      "cutP.ini: cutP.qelb could not be fetched (",
-      "bad\\x01name.tavrin: not a plain file name; it stays on the server",
+  EXPECT_EQ(lines.takeFirst(), "FTPサーバの次のファイルは取り込めませんでした：");
+  // Each file's reason follows its name; a cause (the file's fault, the
+  // server's answer) is indented on the line after.
+  const std::vector<std::pair<QString, bool>> expected{
+      {"D.tavrin：同じ名前の心電図ファイルがすでにあります。", false},
+      {"X.tavrin：完全な心電計の記録ファイルではありません。", false},
+      {"G.ini：完全な心電図ファイルではありません。", true},
+      {"cutP.ini：cutP.qelbを受信できませんでした。サーバに残します。", true},
+      {"bad\\x01name.tavrin：ファイル名として使えない名前です。サーバに残します。", false},
   };
-  ASSERT_EQ(lines.size(), expected.size()) << messages[0].toStdString();
-  for (const QString& start : expected)
-    EXPECT_EQ(lines.filter(QRegularExpression("^" + QRegularExpression::escape(start))).size(), 1)
-        << start.toStdString() << "\n" << messages[0].toStdString();
+  ASSERT_EQ(lines.size(), 7) << messages[0].toStdString();
+  for (const auto& [entry, withCause] : expected) {
+    const qsizetype at = lines.indexOf(entry);
+    ASSERT_GE(at, 0) << entry.toStdString() << "\n" << messages[0].toStdString();
+    if (!withCause) continue;
+    ASSERT_LT(at + 1, lines.size());
+    EXPECT_TRUE(lines[at + 1].startsWith("  ") && !lines[at + 1].trimmed().isEmpty()) << messages[0].toStdString();
+  }
 }
 
 // A server that takes the connection and never says a word.

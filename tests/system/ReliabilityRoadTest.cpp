@@ -68,7 +68,7 @@ TEST_F(FullWorkingFolderRoad, RecordingStopsWithTheMessageAndNoRecordOrRowIsStor
   EXPECT_EQ(window.sample.SecondsRecorded(), 30) << "stopped when the first 30 s could not be written";
 
   ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
-  EXPECT_TRUE(messages[0].contains(QStringLiteral("could not be written"))) << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].startsWith(QStringLiteral("心電図を書き込めなかったため、記録を中止しました。"))) << messages[0].toStdString();
   EXPECT_TRUE(messages[0].contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << messages[0].toStdString();
   EXPECT_TRUE(FilesUnder(dataFolder).empty()) << "no record file";
   EXPECT_EQ(QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(), 0) << "no row";

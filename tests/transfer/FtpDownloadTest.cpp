@@ -26,6 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace transfertest;
 
+// Why a file whose server name cannot be a file name here stays on the server.
+const QString kNotAFileName = QStringLiteral("ファイル名として使えない名前です。サーバに残します。");
+
 // Stores what it is given, never over a file: device files copied into the
 // records folder with a row, pairs as their record file under the section's
 // name with a row. Names listed in refuse fail, as an import that could not
@@ -166,9 +169,9 @@ TEST_F(FtpDownload, FilesWhoseImportFailedStayOnTheServer) {
   EXPECT_EQ(Names(records_), (std::set<std::string>{"A.tavrin"})) << "a refused pair leaves no record without a row";
   EXPECT_EQ(RowCount(), 1);
   ASSERT_EQ(result.notImported.size(), 3) << result.notImported.join('\n').toStdString();
-  EXPECT_EQ(result.notImported[0], "bad.tavrin: refused by the test");
-  EXPECT_EQ(result.notImported[1], "P.ini: refused by the test");
-  EXPECT_TRUE(result.notImported[2].startsWith("Q.ini: Q.qelb could not be fetched")) << result.notImported[2].toStdString();
+  EXPECT_EQ(result.notImported[0], "bad.tavrin：refused by the test");
+  EXPECT_EQ(result.notImported[1], "P.ini：refused by the test");
+  EXPECT_TRUE(result.notImported[2].startsWith("Q.ini：Q.qelbを受信できませんでした。サーバに残します。\n  ")) << result.notImported[2].toStdString();
   EXPECT_TRUE(DescribeDownloadFailures(result).endsWith(result.notImported.join('\n')));
 }
 
@@ -183,7 +186,7 @@ TEST_F(FtpDownload, AFailedFileIsNamedAndTheNextOneStillComes) {
   EXPECT_EQ(result.imported, 2);
   EXPECT_EQ(Names(records_), (std::set<std::string>{"good.tavrin", "S.tavrin"}));
   EXPECT_EQ(Names(server_root_), (std::set<std::string>{"bad.tavrin", "P.ini", "P.qelb"}));
-  EXPECT_EQ(result.notImported, (QStringList{"bad.tavrin: refused by the test", "P.ini: refused by the test"}));
+  EXPECT_EQ(result.notImported, (QStringList{"bad.tavrin：refused by the test", "P.ini：refused by the test"}));
 }
 
 TEST_F(FtpDownload, ACutTransferLeavesNothingAndTheNextFileStillComes) {
@@ -198,8 +201,8 @@ TEST_F(FtpDownload, ACutTransferLeavesNothingAndTheNextFileStillComes) {
   EXPECT_EQ(WorkFoldersLeft(), 0);
   EXPECT_EQ(Names(server_root_), (std::set<std::string>{"cut-A.tavrin", "cutT.ini", "cutT.qelb"}));
   ASSERT_EQ(result.notImported.size(), 2) << result.notImported.join('\n').toStdString();
-  EXPECT_TRUE(result.notImported[0].startsWith("cut-A.tavrin: cut-A.tavrin could not be fetched"));
-  EXPECT_TRUE(result.notImported[1].startsWith("cutT.ini: cutT.qelb could not be fetched"));
+  EXPECT_TRUE(result.notImported[0].startsWith("cut-A.tavrin：cut-A.tavrinを受信できませんでした。サーバに残します。\n  "));
+  EXPECT_TRUE(result.notImported[1].startsWith("cutT.ini：cutT.qelbを受信できませんでした。サーバに残します。\n  "));
 }
 
 TEST_F(FtpDownload, ServerNamesAreOnlyFinalComponents) {
@@ -211,8 +214,8 @@ TEST_F(FtpDownload, ServerNamesAreOnlyFinalComponents) {
   EXPECT_TRUE(Names(records_).empty());
   EXPECT_FALSE(fs::exists(records_.parent_path() / "escape.tavrin"));
   EXPECT_EQ(Names(server_root_).size(), 3U) << "nothing was taken from the server";
-  EXPECT_EQ(result.notImported, (QStringList{"..\\escape.tavrin: not a plain file name; it stays on the server",
-                                             "..\\up.ini: not a plain file name; it stays on the server"}));
+  EXPECT_EQ(result.notImported, (QStringList{"..\\escape.tavrin：" + kNotAFileName,
+                                             "..\\up.ini：" + kNotAFileName}));
 }
 
 struct HostileName {
@@ -238,8 +241,8 @@ TEST_P(HostileServerNames, AreRefusedNamedAndLeftOnTheServer) {
   EXPECT_EQ(Names(server_root_).size(), 3U) << "the hostile files stay on the server";
   const QString shown = QString::fromUtf8(GetParam().shown);
   EXPECT_EQ(result.notImported,
-            (QStringList{shown + ".tavrin: not a plain file name; it stays on the server",
-                         shown + ".ini: not a plain file name; it stays on the server"}));
+            (QStringList{shown + ".tavrin：" + kNotAFileName,
+                         shown + ".ini：" + kNotAFileName}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, HostileServerNames,
