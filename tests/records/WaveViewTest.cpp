@@ -246,12 +246,10 @@ TEST_F(WaveView, BoxEndsWhereItsSamplesEnd) {
   const int y = (box.top + box.bottom) / 2 - 50;
   EXPECT_EQ(view->windowImage.pixel(box.left + 240, y), qRgb(0, 255, 0));
   for (int x = box.left + 252; x < box.right; ++x) ASSERT_NE(view->windowImage.pixel(x, y), qRgb(0, 255, 0)) << x;
-  // Scrolled to the last second: an empty grid.
+  // Shorter than a screen, it does not scroll: the end keeps its trace.
   view->OnHScroll(QAbstractSlider::SliderToMaximum, 0);
-  EXPECT_EQ(view->ScrollBar()->value(), 2);
-  int green = 0;
-  for (int x = box.left; x < box.right; ++x) green += view->windowImage.pixel(x, y) == qRgb(0, 255, 0);
-  EXPECT_EQ(green, 0);
+  EXPECT_EQ(view->ScrollBar()->value(), 0);
+  EXPECT_EQ(view->windowImage.pixel(box.left + 240, y), qRgb(0, 255, 0));
 }
 
 TEST_F(WaveView, RateWithEmptyColumnsDrawsWhatItHasAndReadsNothingBeyond) {
