@@ -4,6 +4,7 @@
 
 #include "app/print/ReportText.h"
 #include "app/controls/TextHelpers.h"
+#include "app/storage/ShownMeasures.h"
 #include "app/settings/AnalysisSettings.h"
 
 #include <QDateTime>
@@ -146,10 +147,11 @@ void CECGPrint::DrawMeasurements(Orientation orientation) {
   else Text(m_fontNormal, true, p.right - 80, p.top + 450, TextAnchor::LeftBottom, title);
 
   // Values the analysis did not produce print blank, as the screen panel shows them.
-  const bool analysed = r.m_analysed != 0;
+  const ShownMeasures shown = ShownMeasuresOf(r);
+  const bool analysed = shown.analysed;
   const auto number = [analysed](int value) { return analysed ? QString::number(value) : QString(); };
-  const bool pShown = analysed && r.m_pPresent != 0;
-  const bool rv5Shown = analysed && r.m_rv5sv1Valid != 0;
+  const bool pShown = shown.pWave;
+  const bool rv5Shown = shown.voltages;
   const int qtcMethod = GetQtcMethodSetting();
   const QString qtText = analysed ? QStringLiteral("%1/%2").arg(r.m_qt).arg(ShownQtc(r, qtcMethod)) : QString();
   const QString rrText = r.m_hr != 0 ? number(60000 / r.m_hr) : QString();

@@ -46,7 +46,6 @@ void CWaveView::InitLayout() {
       OnHScroll(action, requested);
     });
   }
-  scrollBar->setRange(0, recordSeconds);
   scrollBar->setGeometry(0, H - kScrollBarHeight, W, kScrollBarHeight);
   scrollBar->show();
   Redraw();
@@ -76,11 +75,12 @@ void CWaveView::OnHScroll(int action, int position) {
 void CWaveView::Redraw() {
   if (windowImage.isNull()) return;
   boxes = BuildLeadBoxes(displayMode, gridRect);
+  UpdateScrollRange();
   QPainter painter(&windowImage);
   painter.setRenderHint(QPainter::Antialiasing, false);
   DrawGrid(painter);
   DrawInfoPanel(painter);
-  if (!boxes.empty() && scrollBar && scrollBar->maximum() != 0) {
+  if (!boxes.empty() && scrollBar && recordSeconds > 0) {
     const int seconds = (gridRect.width() * 10) / (gridStep * gainSpeed.GetSpeed()) + 1;
     SampleWindow leads;
     ReadWindow(leads, scrollBar->value() * 1000, seconds * 1000);
@@ -89,6 +89,17 @@ void CWaveView::Redraw() {
   DrawLeadLabels(painter);
   painter.end();
   BlitToScreen();
+}
+
+void CWaveView::UpdateScrollRange() {
+  if (!scrollBar) return;
+  // The range ends where the record's last screen is full; what a screen
+  // shows follows the layout and the speed, so every redraw measures it.
+  const int maximum =
+      ReviewScrollMaximum(recordSeconds, SecondsInWidestBox(boxes, gridRect.width(), gridStep, gainSpeed.GetSpeed()));
+  if (scrollBar->maximum() == maximum && scrollBar->minimum() == 0) return;
+  const QSignalBlocker blocker(scrollBar);
+  scrollBar->setRange(0, maximum);
 }
 
 void CWaveView::BlitToScreen() {

@@ -2,7 +2,8 @@
 // CWaveView: one stored record on ECG paper inside the comparison dialog: a
 // millimetre grid, the traces of the shown leads in one of the five layouts,
 // the patient and measurement panel above the grid, the examination time and
-// the filter, speed and gain labels. A scroll bar moves it in whole seconds.
+// the filter, speed and gain labels. A scroll bar moves it in whole seconds,
+// up to where the record's last screen is full.
 //
 // Every redraw paints windowImage, an off-screen picture of the client area,
 // and copies it to the screen image, which paintEvent shows; mouse tools draw
@@ -59,6 +60,9 @@ class CWaveView : public QWidget {
   void Redraw();
   // Copies windowImage to the screen image without drawing, wiping any marks.
   void BlitToScreen();
+  // Sets the scroll range to 0 .. the last position whose screen is full, for
+  // the boxes of the layout and speed in force.
+  void UpdateScrollRange();
   // A scroll request as the scroll bar sends it (QAbstractSlider actions).
   void OnHScroll(int action, int position);
 

@@ -6,6 +6,7 @@
 #include "app/review/LeadNames.h"
 #include "app/review/ReportPanel.h"
 #include "app/review/ScreenStyle.h"
+#include "app/storage/ShownMeasures.h"
 #include "app/review/StringTable.h"
 #include "app/settings/AnalysisSettings.h"
 
@@ -150,9 +151,12 @@ std::vector<CWaveView::PanelText> CWaveView::PanelTexts() const {
   const int u = gridRect.width() / 30;
   const int left = gridRect.left(), right = gridRect.left() + gridRect.width();
   const int line[4] = {4, h + 6, 2 * h + 8, 3 * h + 10};
-  const bool p = record.m_pPresent != 0;
-  const bool rv5 = record.m_rv5sv1Valid != 0;
+  // Values the analysis did not produce are blank, as on the window's panel.
+  const ShownMeasures shown = ShownMeasuresOf(record);
+  const bool p = shown.pWave;
+  const bool rv5 = shown.voltages;
   auto number = [](int value) { return QString::number(value); };
+  auto measured = [&shown, &number](int value) { return shown.analysed ? number(value) : QString(); };
   const QFontMetrics metrics(valueFont);
   auto width = [&metrics](const QString& text) { return metrics.horizontalAdvance(text); };
   const QString colon = QStringLiteral(": ");
@@ -164,12 +168,15 @@ std::vector<CWaveView::PanelText> CWaveView::PanelTexts() const {
   // parts (in millimetres of paper, s pixels each), or, in a view too narrow
   // for that, only what the texts need.
   const int rr = record.m_hr != 0 ? 60000 / record.m_hr : 0;
-  const QString axis[3] = {p ? number(record.m_pAxis) : QString(), number(record.m_qrsAxis), number(record.m_tAxis)};
+  const QString rate = measured(record.m_hr);
+  const QString axis[3] = {p ? number(record.m_pAxis) : QString(), measured(record.m_qrsAxis),
+                           measured(record.m_tAxis)};
   const QString interval[4] = {p ? number(record.m_pDuration) : QString(), p ? number(record.m_pr) : QString(),
-                               number(record.m_qrs), number(rr)};
+                               measured(record.m_qrs), measured(rr)};
   const int qtcMethod = GetQtcMethodSetting();
   const int qtLabel = qtcMethod == 1 ? 61595 : 61553;
-  const QString qt = QString::asprintf("%d/%d", record.m_qt, ShownQtc(record, qtcMethod));
+  const QString qt =
+      shown.analysed ? QString::asprintf("%d/%d", record.m_qt, ShownQtc(record, qtcMethod)) : QString();
   const QString rv5Value = QString::asprintf("%.3f", record.m_rv5sv1);
   const QString cornell = CornellProductText(record);
   struct Widths {
@@ -180,7 +187,7 @@ std::vector<CWaveView::PanelText> CWaveView::PanelTexts() const {
     // Column 2: rate and axes; label at x1, "軸: " ending at x2, values ending at x3.
     const int axisLabels = std::max({width(LoadString(61514)), width(LoadString(61516)), width(LoadString(61517))});
     w.c2name = std::max(10 * mm, axisLabels + gap + width(LoadString(61554) + colon));
-    w.c2value = std::max(21 * mm, width(LoadString(61512) + colon) + gap + valueRoom(number(record.m_hr), 61513));
+    w.c2value = std::max(21 * mm, width(LoadString(61512) + colon) + gap + valueRoom(rate, 61513));
     for (const QString& value : axis) w.c2value = std::max(w.c2value, w.c2name + gap + valueRoom(value, 61515));
     // Column 3: intervals, the same way.
     const int intervalLabels = std::max(
@@ -236,7 +243,7 @@ std::vector<CWaveView::PanelText> CWaveView::PanelTexts() const {
   patient(line[2], record.m_gender);
   if (!birth.isEmpty()) patient(line[3], birth);
 
-  DrawValueRow(out, column2, column2 + c2value, line[0], 61512, 61513, number(record.m_hr));
+  DrawValueRow(out, column2, column2 + c2value, line[0], 61512, 61513, rate);
   DrawValueRow3(out, column2, column2 + c2name, column2 + c2value, line[1], 61514, 61554, 61515, axis[0]);
   DrawValueRow3(out, column2, column2 + c2name, column2 + c2value, line[2], 61516, 61554, 61515, axis[1]);
   DrawValueRow3(out, column2, column2 + c2name, column2 + c2value, line[3], 61517, 61554, 61515, axis[2]);

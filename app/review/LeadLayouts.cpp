@@ -3,6 +3,8 @@
 #include "app/settings/PrintSettings.h"
 #include "app/storage/recordfile/LeadSet.h"
 
+#include <algorithm>
+
 namespace {
 
 bool Shown(int lead) { return lead >= 0 && lead < kLeadCount && CurrentLeadSet.shown[lead] != 0; }
@@ -86,4 +88,12 @@ std::vector<LeadBox> BuildLeadBoxes(int displayMode, const QRect& area) {
     default: addColumn(left, right, H, Range(0, 11)); break;
   }
   return boxes;
+}
+
+int SecondsInWidestBox(const std::vector<LeadBox>& boxes, int areaWidth, int gridStep, int speed) {
+  int widest = 0;
+  for (const LeadBox& box : boxes) widest = std::max(widest, box.right - box.left);
+  if (widest == 0) widest = areaWidth;
+  const int pixelsPerTenSeconds = gridStep * speed;
+  return pixelsPerTenSeconds > 0 ? (widest * 10) / pixelsPerTenSeconds : 0;
 }

@@ -24,3 +24,8 @@ struct LeadBox {
 // column). Any mode outside 0..4 lays out 12x1. Reads "Print Lead" and the
 // "Print 3 Leads" settings for the rhythm strips.
 std::vector<LeadBox> BuildLeadBoxes(int displayMode, const QRect& area);
+
+// The whole seconds the widest of the boxes shows at gridStep pixels per mm
+// and speed in tenths of mm/s: every box starts at the same instant, so that
+// is what one screen shows. areaWidth stands in when there are no boxes.
+int SecondsInWidestBox(const std::vector<LeadBox>& boxes, int areaWidth, int gridStep, int speed);

@@ -2,6 +2,7 @@
 
 #include "app/controls/TextHelpers.h"
 #include "app/review/ScreenStyle.h"
+#include "app/storage/ShownMeasures.h"
 #include "app/review/StringTable.h"
 #include "app/settings/AnalysisSettings.h"
 
@@ -97,9 +98,10 @@ void DrawReportPanelInto(QPainter& painter, const QRect& panelRect, const CECGIn
   auto area = [&inner, &y] { return QRect(inner.left(), y, inner.width(), inner.bottom() + 1 - y); };
   y += DrawPanelHeading(LoadString(61461), area(), painter);
 
-  const bool analysed = record.m_analysed != 0;
-  const bool p = analysed && record.m_pPresent != 0;
-  const bool rv5 = analysed && record.m_rv5sv1Valid != 0;
+  const ShownMeasures shown = ShownMeasuresOf(record);
+  const bool analysed = shown.analysed;
+  const bool p = shown.pWave;
+  const bool rv5 = shown.voltages;
   const int qtcMethod = GetQtcMethodSetting();
   const QString ms = QStringLiteral("ms");
   const QString deg = LoadString(61499);

@@ -142,10 +142,7 @@ void CTavrinDlg::LoadTempRecord() {
 }
 
 int CTavrinDlg::SecondsOnScreen() const {
-  int widest = 0;
-  for (const LeadBox& box : m_leadBoxes) widest = std::max(widest, box.right - box.left);
-  if (widest == 0) widest = m_waveRect.width();
-  return (widest * 10) / (gridStep * gainSpeed.GetSpeed());
+  return SecondsInWidestBox(m_leadBoxes, m_waveRect.width(), gridStep, gainSpeed.GetSpeed());
 }
 
 void CTavrinDlg::UpdateReviewRange() {

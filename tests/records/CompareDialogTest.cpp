@@ -92,8 +92,10 @@ TEST_F(CompareDialog, OpensInSixByTwoPlusOneAtTwentyFiveAndTenBesideEachOther) {
   EXPECT_EQ(dialog->rightView.viewId, 0);
   EXPECT_EQ(dialog->leftView.geometry().right() + 1, 640);
   EXPECT_EQ(dialog->rightView.geometry().left(), 640);
-  EXPECT_EQ(dialog->leftView.ScrollBar()->maximum(), 10);
-  EXPECT_EQ(dialog->rightView.ScrollBar()->maximum(), 12);
+  // The ranges end where each record's last screen is full.
+  const int shown = (dialog->leftView.gridRect.width() * 10) / (5 * 250);
+  EXPECT_EQ(dialog->leftView.ScrollBar()->maximum(), 10 - shown);
+  EXPECT_EQ(dialog->rightView.ScrollBar()->maximum(), 12 - shown);
   EXPECT_NE(dialog->leftView.windowImage, dialog->rightView.windowImage);
 }
 
@@ -150,7 +152,7 @@ TEST_F(CompareDialog, ScrollingMovesOneViewBySeconds) {
   EXPECT_NE(left.windowImage, start);
   left.OnHScroll(QAbstractSlider::SliderPageStepAdd, 0);
   const int page = (left.gridRect.width() * 10) / (5 * 250);
-  EXPECT_EQ(left.ScrollBar()->value(), std::min(1 + page, 10));
+  EXPECT_EQ(left.ScrollBar()->value(), std::min(1 + page, 10 - page)) << "at most where the last screen is full";
   left.OnHScroll(QAbstractSlider::SliderToMinimum, 0);
   EXPECT_EQ(left.ScrollBar()->value(), 0);
   EXPECT_EQ(left.windowImage, start);

@@ -12,6 +12,7 @@
 
 #include <QAbstractSlider>
 #include <QFontMetrics>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <map>
@@ -245,12 +246,10 @@ TEST_F(WaveView, BoxEndsWhereItsSamplesEnd) {
   const int y = (box.top + box.bottom) / 2 - 50;
   EXPECT_EQ(view->windowImage.pixel(box.left + 240, y), qRgb(0, 255, 0));
   for (int x = box.left + 252; x < box.right; ++x) ASSERT_NE(view->windowImage.pixel(x, y), qRgb(0, 255, 0)) << x;
-  // Scrolled to the last second: an empty grid.
+  // Shorter than a screen, it does not scroll: the end keeps its trace.
   view->OnHScroll(QAbstractSlider::SliderToMaximum, 0);
-  EXPECT_EQ(view->ScrollBar()->value(), 2);
-  int green = 0;
-  for (int x = box.left; x < box.right; ++x) green += view->windowImage.pixel(x, y) == qRgb(0, 255, 0);
-  EXPECT_EQ(green, 0);
+  EXPECT_EQ(view->ScrollBar()->value(), 0);
+  EXPECT_EQ(view->windowImage.pixel(box.left + 240, y), qRgb(0, 255, 0));
 }
 
 TEST_F(WaveView, RateWithEmptyColumnsDrawsWhatItHasAndReadsNothingBeyond) {
@@ -324,6 +323,7 @@ TEST_F(WaveView, PanelValues) {
   const int column3Value = left + 14 * u + 32 * 5;
   const int column2Value = left + 8 * u + 21 * 5;
 
+  view.record.m_analysed = 1;  // the values of an analysed record
   view.record.m_hr = 0;
   EXPECT_EQ(rightAt(3, column3Value), "0 ms") << "R-R without a rate";
   view.record.m_hr = 75;
@@ -376,6 +376,56 @@ TEST_F(WaveView, PanelValues) {
   EXPECT_TRUE(labelOnly);
 }
 
+// A record stored without analysis (stopped before its first analysis) shows
+// its panel's labels and units with blank values, as the window's panel and
+// the printed page do; the same record analysed shows its numbers.
+TEST_F(WaveView, UnanalysedStoredRecordShowsBlankValues) {
+  SetQtcMethodSetting(0);
+  CECGInfo record;
+  record.Reset();
+  record.m_patientName = QStringLiteral("未解析 太郎");
+  record.m_examTime = QDateTime(QDate(2024, 6, 1), QTime(9, 30, 0));
+  record.m_analysed = 0;
+  StoredEntry unanalysed;
+  ASSERT_TRUE(SaveThroughProgram(record, RecordingFrames(1), unanalysed));
+  record.Reset();
+  record.m_patientName = QStringLiteral("解析済 花子");
+  record.m_examTime = QDateTime(QDate(2024, 6, 1), QTime(9, 40, 0));
+  record.m_analysed = 1;
+  record.m_pPresent = 1;
+  record.m_hr = 72;
+  record.m_pr = 160;
+  record.m_qrs = 94;
+  record.m_qt = 380;
+  record.m_qtc = 416;
+  record.m_rv5sv1Valid = 1;
+  record.m_rv5sv1 = 2.5F;
+  StoredEntry analysed;
+  ASSERT_TRUE(SaveThroughProgram(record, RecordingFrames(2), analysed));
+  LibraryChanged();
+
+  auto values = [](const StoredEntry& entry) {
+    auto view = ShownView(entry.file, QSize(1000, 700), 2);
+    QStringList texts;
+    for (const CWaveView::PanelText& text : view->PanelTexts())
+      if (text.rightAligned && !text.text.endsWith(QStringLiteral(": "))) texts << text.text;
+    return texts;
+  };
+  const QStringList blank = values(unanalysed);
+  ASSERT_EQ(blank.size(), 9) << "rate, three axes, four intervals, QT/QTc";
+  for (const QString& text : blank) {
+    EXPECT_TRUE(text.startsWith(QLatin1Char(' '))) << "a blank value and the unit: " << text.toStdString();
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[0-9]")))) << text.toStdString();
+  }
+  EXPECT_TRUE(blank.contains(QStringLiteral(" bpm ")));
+
+  const QStringList shown = values(analysed);
+  EXPECT_TRUE(shown.contains(QStringLiteral("72 bpm ")));
+  EXPECT_TRUE(shown.contains(QStringLiteral("380/416 ms")));
+  EXPECT_TRUE(shown.contains(QStringLiteral("833 ms"))) << "R-R";
+  EXPECT_TRUE(shown.contains(QStringLiteral("2.500 mV")));
+}
+
 // A panel of long texts (a 30-character name, three-digit values) in the
 // view widths of the comparison on 1280- and 1024-pixel screens and a wide
 // one: no text runs into another on its line, and all stay over the grid.
@@ -387,6 +437,7 @@ TEST_F(WaveView, PanelTextsKeepApartWithALongNameAndThreeDigitValues) {
     view.resize(width, 700);
     view.InitLayout();
     CECGInfo& r = view.record;
+    r.m_analysed = 1;
     r.m_patientName = QStringLiteral("寿限無寿限無五劫の擦り切れ海砂利水魚の水行末雲来末風来末食う");
     ASSERT_EQ(r.m_patientName.size(), 30);
     r.m_patientId = QStringLiteral("P-000000000123456789");
