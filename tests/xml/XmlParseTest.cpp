@@ -126,9 +126,10 @@ TEST(XmlNavigation, FindEnterLeave) {
   EXPECT_FALSE(document.FindChildElement("ID"));  // searches after the current child
   ASSERT_TRUE(document.EnterElement());
   EXPECT_EQ(document.GetTagName(document.CurrentElement()), "Age");
+  const int age = document.CurrentElement();
   ASSERT_TRUE(document.LeaveElement());
   EXPECT_EQ(document.CurrentElement(), second);
-  EXPECT_EQ(document.CurrentChild(), document.CurrentChild());
+  EXPECT_EQ(document.CurrentChild(), age);  // the element left becomes the current child
   EXPECT_EQ(document.GetTagName(document.CurrentChild()), "Age");
 }
 
