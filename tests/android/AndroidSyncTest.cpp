@@ -3,6 +3,7 @@
 #include "platform/paths/Paths.h"
 #include "tests/android/AndroidRecordBuilder.h"
 #include "tests/android/TabletRig.h"
+#include "tests/common/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,8 @@ struct RefusalCase {
   const char* devices;  // null: no adb in the program folder
 };
 
+std::string CaseName(const RefusalCase& c) { return testkit::Identifier(c.label); }
+
 class AndroidSyncRefusal : public AndroidSyncTest, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(AndroidSyncRefusal, NothingChangesOnEitherSide) {
@@ -200,11 +203,13 @@ TEST_P(AndroidSyncRefusal, NothingChangesOnEitherSide) {
   EXPECT_FALSE(PullFoldersLeft());
 }
 
+TESTKIT_PRINT_CASES_BY_NAME(RefusalCase)
 INSTANTIATE_TEST_SUITE_P(Refusals, AndroidSyncRefusal,
                          ::testing::Values(RefusalCase{"no tablet", ""},
                                            RefusalCase{"unauthorised tablet", "R58M0001\tunauthorized\n"},
                                            RefusalCase{"two tablets", "R58M0001\tdevice\nR58M0002\tdevice\n"},
-                                           RefusalCase{"adb missing", nullptr}));
+                                           RefusalCase{"adb missing", nullptr}),
+                         testkit::CaseNames());
 
 TEST_F(AndroidSyncTest, TabletWithoutListEndsQuietly) {
   SyncWitness witness;
