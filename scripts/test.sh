@@ -3,7 +3,9 @@
 #  1. the release tree: all unit, validation and system tests, and two demo
 #     runs that must leave a scratch user's home as it was;
 #  2. the libraries and their tests under AddressSanitizer + UBSan;
-#  3. the acquisition's threading tests under ThreadSanitizer;
+#  3. under ThreadSanitizer, the test programs whose threads hand data to each
+#     other: the acquisition, the transfers' batch worker and progress window,
+#     the sound layer's request queue and the analysis worker with its limit;
 #  4. the libFuzzer targets, all at once, 60 s each with a fixed seed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,10 +26,17 @@ cmake --build build/sanitize -j "$jobs"
 (cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
    ctest --output-on-failure -j "$jobs" -LE validation --timeout 1800)
 
-echo "== thread-sanitizer build of the acquisition and its threading tests"
+echo "== thread-sanitizer build of the threaded parts and their tests"
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIN_TSAN=ON >/dev/null
-cmake --build build/tsan -j "$jobs" --target acquisition_tests
-(cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" -L tsan --timeout 1800)
+cmake --build build/tsan -j "$jobs" --target acquisition_tests transfer_tests sound_tests analysisrun_tests
+# The suppressions name the uninstrumented Qt libraries' own allocator calls
+# (see the file). Starting the test servers forks the threaded test process
+# and execs at once, which the sanitizer allows with die_after_fork=0. GLib's
+# slice allocator, behind Qt's event loop, hands blocks between threads in a
+# way the sanitizer cannot follow; plain malloc keeps it out of the reports.
+(cd build/tsan && G_SLICE=always-malloc \
+   TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$root/tests/tsan/suppressions.txt" \
+   ctest --output-on-failure -j "$jobs" -L tsan --timeout 1800)
 
 echo "== fuzz build (clang) and a fixed-seed run of every target"
 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAVRIN_FUZZ=ON >/dev/null

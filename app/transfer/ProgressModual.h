@@ -69,6 +69,7 @@ class CProgressModual {
   // Test seam: called on the worker thread as each stage begins (item index).
   std::function<void(BatchStage, int)> stageHook;
   // Signals the cancel without waiting (what the cancel button starts with).
+  // Any thread while a batch runs, the stage hook's included.
   void RequestCancel();
 
   struct Job;
