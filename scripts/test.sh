@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test:
-#  1. the release tree: all unit, validation and system tests, and two demo
-#     runs that must leave a scratch user's home as it was;
+#  1. the release tree: all unit, validation and system tests (each in a
+#     process of its own), the system and window test programs once more each
+#     as one process in a shuffled order, repeated, so that no test leans on
+#     what another left behind, and two demo runs that must leave a scratch
+#     user's home as it was;
 #  2. the libraries and their tests under AddressSanitizer + UBSan;
 #  3. under ThreadSanitizer, the test programs whose threads hand data to each
 #     other: the acquisition, the transfers' batch worker and progress window,
@@ -18,6 +21,15 @@ echo "== release build and tests"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/release -j "$jobs"
 (cd build/release && ctest --output-on-failure -j "$jobs" --timeout 900)
+for program in system/system_tests window/window_tests; do
+  log="$root/build/release/$(basename "$program")-shuffled.log"
+  if ! (cd "build/release/tests/$(dirname "$program")" &&
+        QT_QPA_PLATFORM=offscreen "./$(basename "$program")" --gtest_shuffle --gtest_repeat=3 >"$log" 2>&1); then
+    grep -E -A8 "Failure|FAILED" "$log" | head -200 >&2
+    echo "$program failed when its tests ran shuffled in one process; the whole output is in $log" >&2
+    exit 1
+  fi
+done
 bash scripts/check-demo.sh build/release
 
 echo "== sanitizer build (libraries) and tests"

@@ -11,15 +11,6 @@
 
 #include <filesystem>
 
-// The data source registered and its record table empty.
-inline ::testing::AssertionResult EmptyRecordTable() {
-  if (!tavrin::database::RegisterDataSource()) return ::testing::AssertionFailure() << "no data source";
-  tavrin::database::CDatabase db;
-  if (!db.Open()) return ::testing::AssertionFailure() << "the record database does not open";
-  if (!db.ExecuteSQL("DELETE FROM ecg_file")) return ::testing::AssertionFailure() << "ecg_file was not emptied";
-  return ::testing::AssertionSuccess();
-}
-
 // Date-times as the row gives them back, to the second.
 inline QString RowDateTime(const QVariant& value) {
   return value.toString().left(19).replace(QLatin1Char('T'), QLatin1Char(' '));
