@@ -86,30 +86,15 @@ QString CornellText(const CECGInfo& record) {
   return GroupThousands(product) + unit;
 }
 
-void DrawReportPanelInto(QPainter& painter, const QRect& panelRect, const CECGInfo& record) {
-  DrawPanelFrame(painter, panelRect);
-  const QRect inner = panelRect.adjusted(5, 5, -5, -5);
-  painter.fillRect(inner, Qt::white);
-  painter.save();
-  painter.setClipRect(inner);
-
-  int y = inner.top();
-  auto area = [&inner, &y] { return QRect(inner.left(), y, inner.width(), inner.bottom() + 1 - y); };
-  y += DrawPanelHeading(LoadString(61461), area(), painter);
-
+std::vector<PanelRow> MeasurementRows(const CECGInfo& record, int qtcMethod) {
   const bool analysed = record.m_analysed != 0;
   const bool p = analysed && record.m_pPresent != 0;
   const bool rv5 = analysed && record.m_rv5sv1Valid != 0;
-  const int qtcMethod = GetQtcMethodSetting();
   const QString ms = QStringLiteral("ms");
   const QString deg = LoadString(61499);
   auto msValue = [&ms](bool shown, int value) { return shown ? QString::number(value) + ms : ms; };
   auto degValue = [&deg](bool shown, int value) { return shown ? QString::number(value) + deg : deg; };
-
-  struct Row {
-    QString label, value;
-  };
-  const Row rows[] = {
+  return {
       {QStringLiteral("HR:"), analysed ? QString::number(record.m_hr) + QStringLiteral("bpm") : QStringLiteral("bpm")},
       {QStringLiteral("P duration:"), msValue(p, record.m_pDuration)},
       {QStringLiteral("PR:"), msValue(p, record.m_pr)},
@@ -123,7 +108,22 @@ void DrawReportPanelInto(QPainter& painter, const QRect& panelRect, const CECGIn
       {QStringLiteral("RV5+SV1:"), rv5 ? QString::asprintf("%.3fmV", record.m_rv5sv1) : QStringLiteral("mV")},
       {LoadString(61560) + QStringLiteral(":"), rv5 ? CornellText(record) : LoadString(61562)},
   };
-  for (const Row& row : rows) y += DrawPanelRow(row.label, row.value, area(), painter);
+}
+
+void DrawReportPanelInto(QPainter& painter, const QRect& panelRect, const CECGInfo& record) {
+  DrawPanelFrame(painter, panelRect);
+  const QRect inner = panelRect.adjusted(5, 5, -5, -5);
+  painter.fillRect(inner, Qt::white);
+  painter.save();
+  painter.setClipRect(inner);
+
+  int y = inner.top();
+  auto area = [&inner, &y] { return QRect(inner.left(), y, inner.width(), inner.bottom() + 1 - y); };
+  y += DrawPanelHeading(LoadString(61461), area(), painter);
+
+  const bool analysed = record.m_analysed != 0;
+  for (const PanelRow& row : MeasurementRows(record, GetQtcMethodSetting()))
+    y += DrawPanelRow(row.label, row.value, area(), painter);
 
   y += 5;
   y += DrawPanelHeading(LoadString(61453), area(), painter);
