@@ -3,11 +3,14 @@
 // back into the record file.
 #include "app/window/RecordAnalysis.h"
 
+#include "app/analysisrun/AnalysisRun.h"
 #include "app/settings/AnalysisSettings.h"
 #include "tests/database/DatabaseTestSupport.h"
 #include "tests/window/RecordFileFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace {
 
@@ -144,7 +147,12 @@ TEST_F(RecordAnalysis, TimeLimitOnlyStopsTheWaiting) {
   const std::string before = FileText(file);
   AnalysisInput input = Input(file, 10, AllLeadsShown());
   input.timeLimit = std::chrono::milliseconds(0);
+  // The analysis is held until the caller has given up on it, however fast it would be.
+  std::promise<void> release;
+  SetAnalysisStartHook([held = release.get_future().share()] { held.wait(); });
   EXPECT_FALSE(AnalyseRecordFile(input, record, heartRate));
+  release.set_value();
+  SetAnalysisStartHook({});
   EXPECT_EQ(record.m_analysed, 0);
   EXPECT_EQ(FileText(file), before) << "a late result is dropped";
 }
