@@ -2,8 +2,8 @@
 
 #include "app/controls/TextHelpers.h"
 #include "app/review/ScreenStyle.h"
-#include "app/storage/ShownMeasures.h"
 #include "app/review/StringTable.h"
+#include "app/storage/ShownMeasures.h"
 #include "app/settings/AnalysisSettings.h"
 
 #include <QFontMetrics>
@@ -87,31 +87,16 @@ QString CornellText(const CECGInfo& record) {
   return GroupThousands(product) + unit;
 }
 
-void DrawReportPanelInto(QPainter& painter, const QRect& panelRect, const CECGInfo& record) {
-  DrawPanelFrame(painter, panelRect);
-  const QRect inner = panelRect.adjusted(5, 5, -5, -5);
-  painter.fillRect(inner, Qt::white);
-  painter.save();
-  painter.setClipRect(inner);
-
-  int y = inner.top();
-  auto area = [&inner, &y] { return QRect(inner.left(), y, inner.width(), inner.bottom() + 1 - y); };
-  y += DrawPanelHeading(LoadString(61461), area(), painter);
-
+std::vector<PanelRow> MeasurementRows(const CECGInfo& record, int qtcMethod) {
   const ShownMeasures shown = ShownMeasuresOf(record);
   const bool analysed = shown.analysed;
   const bool p = shown.pWave;
   const bool rv5 = shown.voltages;
-  const int qtcMethod = GetQtcMethodSetting();
   const QString ms = QStringLiteral("ms");
   const QString deg = LoadString(61499);
   auto msValue = [&ms](bool shown, int value) { return shown ? QString::number(value) + ms : ms; };
   auto degValue = [&deg](bool shown, int value) { return shown ? QString::number(value) + deg : deg; };
-
-  struct Row {
-    QString label, value;
-  };
-  const Row rows[] = {
+  return {
       {QStringLiteral("HR:"), analysed ? QString::number(record.m_hr) + QStringLiteral("bpm") : QStringLiteral("bpm")},
       {QStringLiteral("P duration:"), msValue(p, record.m_pDuration)},
       {QStringLiteral("PR:"), msValue(p, record.m_pr)},
@@ -125,7 +110,22 @@ void DrawReportPanelInto(QPainter& painter, const QRect& panelRect, const CECGIn
       {QStringLiteral("RV5+SV1:"), rv5 ? QString::asprintf("%.3fmV", record.m_rv5sv1) : QStringLiteral("mV")},
       {LoadString(61560) + QStringLiteral(":"), rv5 ? CornellText(record) : LoadString(61562)},
   };
-  for (const Row& row : rows) y += DrawPanelRow(row.label, row.value, area(), painter);
+}
+
+void DrawReportPanelInto(QPainter& painter, const QRect& panelRect, const CECGInfo& record) {
+  DrawPanelFrame(painter, panelRect);
+  const QRect inner = panelRect.adjusted(5, 5, -5, -5);
+  painter.fillRect(inner, Qt::white);
+  painter.save();
+  painter.setClipRect(inner);
+
+  int y = inner.top();
+  auto area = [&inner, &y] { return QRect(inner.left(), y, inner.width(), inner.bottom() + 1 - y); };
+  y += DrawPanelHeading(LoadString(61461), area(), painter);
+
+  const bool analysed = ShownMeasuresOf(record).analysed;
+  for (const PanelRow& row : MeasurementRows(record, GetQtcMethodSetting()))
+    y += DrawPanelRow(row.label, row.value, area(), painter);
 
   y += 5;
   y += DrawPanelHeading(LoadString(61453), area(), painter);

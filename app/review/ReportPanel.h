@@ -10,6 +10,8 @@
 #include <QRect>
 #include <QString>
 
+#include <vector>
+
 // A section heading bar in a bold 17-pixel "IPAexGothic".
 int DrawPanelHeading(const QString& text, const QRect& area, QPainter& painter);
 // Bullet, label and right-aligned value in "Times New Roman" 16; 20 pixels.
@@ -20,6 +22,14 @@ int DrawPanelTextBlock(const QString& text, const QRect& area, QPainter& painter
 // The whole panel into panelRect (frame, white face, measurements, diagnosis,
 // Minnesota codes), reading "QTc Method", "Enable Minnesota" and "Enable Classify".
 void DrawReportPanelInto(QPainter& painter, const QRect& panelRect, const CECGInfo& record);
+
+// The measurement rows, label and value text, in the panel's order. A value
+// that is not shown (not analysed, no P wave, no rate) is its unit alone; the
+// QTc row is "QTcF:" for qtcMethod 1 (Fridericia), "QTcB:" otherwise.
+struct PanelRow {
+  QString label, value;
+};
+std::vector<PanelRow> MeasurementRows(const CECGInfo& record, int qtcMethod);
 
 // The value text of the Cornell row: the product with its thousands grouped,
 // followed by "mm*ms"; the unit alone when there is nothing to show.

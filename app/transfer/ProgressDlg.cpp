@@ -43,8 +43,7 @@ void CProgressDlg::Create(QWidget* parent, int range, bool noCancel) {
 }
 
 void CProgressDlg::SetPendingText(const QString& text) {
-  std::lock_guard lock(pendingMutex_);
-  pendingText_ = text;
+  pendingText_.Set(text);
 }
 
 void CProgressDlg::PostProgress(int operation, int value) {
@@ -71,11 +70,9 @@ void CProgressDlg::OnProgressMessage(int operation, int value) {
     case kProgressStep:
       bar_->setValue(std::min(bar_->value() + 1, bar_->maximum()));
       break;
-    case kProgressShowPending: {
-      std::lock_guard lock(pendingMutex_);
-      status_->setText(pendingText_);
+    case kProgressShowPending:
+      status_->setText(pendingText_.Get());
       break;
-    }
     case kProgressSetPosition:
       bar_->setValue(value);
       break;

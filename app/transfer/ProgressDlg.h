@@ -2,13 +2,14 @@
 // CProgressDlg: the small modeless progress window of a long transfer, with
 // a status line, a bar and a cancel button. Other threads reach it only by
 // posting progress messages (WM_USER+17 as a Qt event) and by handing it the
-// next status line through SetPendingText, which is locked.
+// next status line through SetPendingText (a PendingText, which is locked).
+
+#include "app/transfer/PendingText.h"
 
 #include <QDialog>
 #include <QString>
 
 #include <functional>
-#include <mutex>
 
 class QLabel;
 class QProgressBar;
@@ -57,6 +58,5 @@ class CProgressDlg : public QDialog {
   QPushButton* cancel_;
   int range_ = 0;
   bool noCancel_ = false;
-  mutable std::mutex pendingMutex_;
-  QString pendingText_;  // guarded by pendingMutex_
+  PendingText pendingText_;
 };

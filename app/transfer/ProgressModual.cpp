@@ -296,14 +296,17 @@ bool CProgressModual::StartUpload(QWidget* owner, int targets) {
   // The window is a child of the owner; it stays usable while the owner is disabled.
   window_->setEnabled(true);
   cloudComplete_ = false;
+  // Set before the worker starts: the worker's own stage calls may already
+  // reach RequestCancel, which reads it.
+  job_ = job;
   try {
-    thread_ = std::thread(RunBatch, job);
+    thread_ = std::thread(RunBatch, std::move(job));
   } catch (const std::system_error&) {
+    job_.reset();
     owner->setEnabled(true);
     window_->hide();
     return false;
   }
-  job_ = std::move(job);
   return true;
 }
 

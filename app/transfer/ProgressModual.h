@@ -74,6 +74,7 @@ class CProgressModual {
   // How long Cancel waits for the worker (a test seam; kBatchCancelWait in use).
   std::chrono::milliseconds cancelWait = kBatchCancelWait;
   // Signals the cancel without waiting (what the cancel button starts with).
+  // Any thread while a batch runs, the stage hook's included.
   void RequestCancel();
 
   struct Job;

@@ -3,6 +3,7 @@
 #include "tests/acquisition/LinkRig.h"
 
 #include "platform/paths/Paths.h"
+#include "tests/common/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -107,10 +108,11 @@ TEST_P(DeviceSearch, TriesThePortsFromLastToFirstAndStoresTheOneFound) {
   EXPECT_EQ(std::filesystem::file_size(tavrin::paths::TemporaryRecordFile()), 145234u);
 }
 
+TESTKIT_PRINT_CASES_BY_NAME(SearchCase)
 INSTANTIATE_TEST_SUITE_P(Cases, DeviceSearch,
                          testing::Values(SearchCase{"UsbSerialMiddlePort", 0, 1}, SearchCase{"UsbSerialFirstPort", 0, 0},
                                          SearchCase{"BluetoothLastPort", 1, 2}, SearchCase{"NoAmplifier", 0, -1}),
-                         [](const testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
+                         testkit::CaseNames());
 
 TEST(DeviceSearch, AnEmptyListFailsAtOnce) {
   ExtraPorts ports("bluetooth:5=/nonexistent/tty");

@@ -5,6 +5,7 @@
 
 #include "app/storage/recordfile/RecordFile.h"
 #include "platform/paths/Paths.h"
+#include "tests/common/CaseNames.h"
 #include "tests/paths/SmallFilesystem.h"
 
 #include <gtest/gtest.h>
@@ -79,10 +80,11 @@ TEST_P(FullWorkingFolder, StopsTheRecordingWithTheErrorAndLeavesNoRecord) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "see the child's line above";
 }
 
+TESTKIT_PRINT_CASES_BY_NAME(FullFolderCase)
 INSTANTIATE_TEST_SUITE_P(WhenTheFramesGoToTheFile, FullWorkingFolder,
                          testing::Values(FullFolderCase{"DuringTheRecording", 60, 30},
                                          FullFolderCase{"AtTheStop", 10, 10}),
-                         [](const testing::TestParamInfo<FullFolderCase>& info) { return info.param.name; });
+                         testkit::CaseNames());
 
 TEST(FullWorkingFolder, ANewRecordingAfterwardsStartsWithoutTheOldError) {
   LinkRig rig(Link::UsbDirect, OptionsFor(170, ampsim::Protocol::Usb, false));

@@ -3,6 +3,7 @@
 
 #include "app/storage/recordfile/RecordFile.h"
 #include "platform/paths/Paths.h"
+#include "tests/common/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -59,11 +60,13 @@ TEST_P(LinkLoss, StopsAfterTheLinksSilenceAndKeepsTheRecordReadable) {
   EXPECT_TRUE(stored == expected);
 }
 
+std::string CaseName(const LossCase& c) { return LinkName(c.link); }
+TESTKIT_PRINT_CASES_BY_NAME(LossCase)
 INSTANTIATE_TEST_SUITE_P(EachLink, LinkLoss,
                          testing::Values(LossCase{Link::UsbDirect, 170, std::chrono::milliseconds(500)},
                                          LossCase{Link::UsbSerial, 172, std::chrono::milliseconds(3000)},
                                          LossCase{Link::Bluetooth, 82, std::chrono::milliseconds(3000)}),
-                         [](const testing::TestParamInfo<LossCase>& info) { return std::string(LinkName(info.param.link)); });
+                         testkit::CaseNames());
 
 TEST(LinkLoss, ASimulatorToldToFallSilentByASignalStopsTheRecording) {
   auto options = OptionsFor(174, ampsim::Protocol::Serial, false);

@@ -4,6 +4,7 @@
 #include "analysis/LiveQrsDetect.h"
 #include "app/storage/recordfile/RecordFile.h"
 #include "platform/paths/Paths.h"
+#include "tests/common/CaseNames.h"
 #include "tests/common/LudbRecord.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +25,10 @@ struct RecordingCase {
   int typeCode;
 };
 
-std::string CaseName(const testing::TestParamInfo<RecordingCase>& info) {
-  return std::string(LinkName(info.param.link)) + "Type" + std::to_string(info.param.typeCode);
+std::string CaseName(const RecordingCase& c) {
+  return std::string(LinkName(c.link)) + "Type" + std::to_string(c.typeCode);
 }
+TESTKIT_PRINT_CASES_BY_NAME(RecordingCase)
 
 class TenSecondRecording : public testing::TestWithParam<RecordingCase> {};
 
@@ -82,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(EveryTypeAndLink, TenSecondRecording,
                                          RecordingCase{Link::UsbSerial, 174}, RecordingCase{Link::Bluetooth, 82},
                                          RecordingCase{Link::Bluetooth, 172}, RecordingCase{Link::Bluetooth, 173},
                                          RecordingCase{Link::Bluetooth, 174}),
-                         CaseName);
+                         testkit::CaseNames());
 
 struct RealRecordCase {
   int record;

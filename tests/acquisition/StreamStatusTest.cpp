@@ -5,6 +5,7 @@
 #include "app/storage/recordfile/RecordFile.h"
 #include "analysis/LiveFilters.h"
 #include "platform/paths/Paths.h"
+#include "tests/common/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +42,19 @@ TEST_P(ElectrodesOffThroughout, StoreZeroChannelsAndNoticeTheMask) {
   }
 }
 
+// The electrodes of the mask: "F", "R", "L", "C1" to "C6", joined by "And".
+std::string MaskName(const testing::TestParamInfo<uint16_t>& info) {
+  const char* const electrodes[] = {"F", "R", "L", "C1", "C2", "C3", "C4", "C5", "C6"};
+  std::string name;
+  for (int bit = 0; bit < 9; ++bit)
+    if (info.param & (1 << bit)) name += (name.empty() ? "" : "And") + std::string(electrodes[bit]);
+  return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Masks, ElectrodesOffThroughout,
                          testing::Values(kF, kR, static_cast<uint16_t>(kF | kR), kL, C(3),
-                                         static_cast<uint16_t>(C(1) | C(6))));
+                                         static_cast<uint16_t>(C(1) | C(6))),
+                         MaskName);
 
 TEST(ElectrodeNotices, ConnectingWhileWarmingUpThenTheMaskThenClearedWhenBack) {
   auto options = OptionsFor(170, ampsim::Protocol::Usb, false);
@@ -116,6 +127,7 @@ TEST_P(PacemakerMarker, GoesIntoEveryLeadOrNoneAtAll) {
   }
 }
 
+TESTKIT_PRINT_CASES_BY_NAME(PacemakerCase)
 INSTANTIATE_TEST_SUITE_P(
     Cases, PacemakerMarker,
     testing::Values(PacemakerCase{"AllAttached", 0, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
@@ -124,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PacemakerCase{"RightArmOff", kR, 1, {}},
                     // A chest electrode off clears the spike flags of its frames.
                     PacemakerCase{"ChestC3OffThroughout", C(3), 1, {}}),
-    [](const testing::TestParamInfo<PacemakerCase>& info) { return std::string(info.param.name); });
+    testkit::CaseNames());
 
 // Chest electrodes coming off mid-recording: the markers still in the
 // filters skip their leads.
@@ -184,12 +196,13 @@ TEST_P(StreamShape, LosesNoFrameToStrayBytesOrLeadingZeros) {
   for (size_t i = 0; i < stored.size(); ++i) ASSERT_EQ(stored[i], expected[i]) << "instant " << i;
 }
 
+TESTKIT_PRINT_CASES_BY_NAME(StreamShapeCase)
 INSTANTIATE_TEST_SUITE_P(Cases, StreamShape,
                          testing::Values(StreamShapeCase{"StrayBytesOverUsb", Link::UsbDirect, 0, 7},
                                          StreamShapeCase{"StrayBytesOverSerial", Link::UsbSerial, 0, 3},
                                          StreamShapeCase{"LeadingZerosOverUsb", Link::UsbDirect, 40, 0},
                                          StreamShapeCase{"LeadingZerosOverBluetooth", Link::Bluetooth, 120, 5}),
-                         [](const testing::TestParamInfo<StreamShapeCase>& info) { return std::string(info.param.name); });
+                         testkit::CaseNames());
 
 }  // namespace
 }  // namespace acqtest

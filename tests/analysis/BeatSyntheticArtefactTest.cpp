@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "tests/analysis/BeatSyntheticSupport.h"
+#include "tests/common/CaseNames.h"
 
 namespace {
 
@@ -37,11 +38,12 @@ TEST_P(BeatSyntheticArtefact, EveryBeatFoundAndBaselineRemoved) {
   }
 }
 
+TESTKIT_PRINT_CASES_BY_NAME(ArtefactCase)
 INSTANTIATE_TEST_SUITE_P(Artefacts, BeatSyntheticArtefact,
                          testing::Values(ArtefactCase{"noise", 25, 0, 0}, ArtefactCase{"wander", 0, 400, 0},
                                          ArtefactCase{"mains", 0, 0, 60},
                                          ArtefactCase{"all", 20, 300, 30}),
-                         [](const testing::TestParamInfo<ArtefactCase>& info) { return info.param.name; });
+                         testkit::CaseNames());
 
 // A lead whose QRS is nearly flat divides its noise by that small amplitude and reads noisy even
 // when clean, so the axis here keeps every lead's QRS above 100 µV.

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "tests/analysis/BeatSyntheticSupport.h"
+#include "tests/common/CaseNames.h"
 
 namespace {
 
@@ -57,14 +58,16 @@ TEST_P(BeatSyntheticRegular, EveryBeatFoundNormalWithBoundariesNearTheTruth) {
   if (HasFailure()) printBeats(run);
 }
 
+std::string CaseName(const RegularCase& c) {
+  return std::to_string(static_cast<int>(c.bpm)) + "bpm_" + std::to_string(c.rate) + "Hz";
+}
+TESTKIT_PRINT_CASES_BY_NAME(RegularCase)
 INSTANTIATE_TEST_SUITE_P(
     RatesAndSampleRates, BeatSyntheticRegular,
     testing::Values(RegularCase{40, 500}, RegularCase{60, 500}, RegularCase{75, 500},
                     RegularCase{100, 500}, RegularCase{120, 500}, RegularCase{150, 500},
                     RegularCase{180, 500}, RegularCase{72, 250}, RegularCase{72, 1000},
                     RegularCase{150, 1000}),
-    [](const testing::TestParamInfo<RegularCase>& info) {
-      return std::to_string(static_cast<int>(info.param.bpm)) + "bpm_" + std::to_string(info.param.rate) + "Hz";
-    });
+    testkit::CaseNames());
 
 }  // namespace

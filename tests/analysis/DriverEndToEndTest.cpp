@@ -9,6 +9,7 @@
 
 #include "analysis/interpretation/StatementCodes.h"
 #include "tests/analysis/DriverRecords.h"
+#include "tests/common/CaseNames.h"
 #include "tests/common/LudbRecord.h"
 
 namespace {
@@ -110,8 +111,9 @@ TEST_P(SyntheticEndToEnd, FindsTheRecordsKnownFinding) {
   EXPECT_NEAR(d.qrsDuration * d.msPerPoint, c.signalSpec.qrsMs, 25);
 }
 
+TESTKIT_PRINT_CASES_BY_NAME(SyntheticCase)
 INSTANTIATE_TEST_SUITE_P(Records, SyntheticEndToEnd, ::testing::ValuesIn(syntheticCases()),
-                         [](const ::testing::TestParamInfo<SyntheticCase>& info) { return std::string(info.param.name); });
+                         testkit::CaseNames());
 
 TEST(EndToEnd, PacedRecordsAtEveryRateGetThePacedCodes) {
   AnalysisSettings settings(0);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/analysis/DriverRecords.h"
+#include "tests/common/CaseNames.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ TEST_P(PacemakerClassify, ReadsTheKindOfPacingFromLeadZero) {
   EXPECT_EQ(type, c.expected);
 }
 
+TESTKIT_PRINT_CASES_BY_NAME(ClassifyCase)
 INSTANTIATE_TEST_SUITE_P(
     Markers, PacemakerClassify,
     ::testing::Values(ClassifyCase{"AtPMiddleWithConstantP", {75}, 1, PACE_ATRIAL},
@@ -137,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClassifyCase{"SecondAtPMiddle", {60, 75}, 1, PACE_UNCLASSIFIED},
                       ClassifyCase{"NoMarker", {}, 1, PACE_UNCLASSIFIED},
                       ClassifyCase{"ThreeMarkers", {60, 120, 150}, 1, PACE_UNCLASSIFIED}),
-    [](const ::testing::TestParamInfo<ClassifyCase>& info) { return std::string(info.param.name); });
+    testkit::CaseNames());
 
 TEST(PacemakerClassifyEdges, EmptyAveragedBeatIsUnclassified) {
   CEcgData d = averagedRecord();

@@ -7,6 +7,7 @@
 #include "analysis/interpretation/StatementCodes.h"
 #include "tests/analysis/DataModelCompare.h"
 #include "tests/analysis/DriverRecords.h"
+#include "tests/common/CaseNames.h"
 
 namespace {
 
@@ -89,6 +90,10 @@ struct PacedCase {
   std::vector<int32_t> minnesota;
 };
 
+std::string CaseName(const PacedCase& c) {
+  return "Mode" + std::to_string(c.mode) + (c.atrialPacing ? "AtrialPacing" : "VentricularPacing");
+}
+
 class PacedRecord : public ::testing::TestWithParam<PacedCase> {};
 
 TEST_P(PacedRecord, GetsOnlyThePacedCodesWhateverDiagnosisSays) {
@@ -103,11 +108,13 @@ TEST_P(PacedRecord, GetsOnlyThePacedCodesWhateverDiagnosisSays) {
   }
 }
 
+TESTKIT_PRINT_CASES_BY_NAME(PacedCase)
 INSTANTIATE_TEST_SUITE_P(
     ModesAndPacing, PacedRecord,
     ::testing::Values(PacedCase{0, false, {9120, 16007}, {68}}, PacedCase{3, false, {9120, 16007}, {68}},
                       PacedCase{1, false, {9120, 16007}, {}}, PacedCase{2, false, {9120, 16007}, {}},
-                      PacedCase{4, false, {9120, 16007}, {}}, PacedCase{0, true, {9120, 16008}, {68}}));
+                      PacedCase{4, false, {9120, 16007}, {}}, PacedCase{0, true, {9120, 16008}, {68}}),
+    testkit::CaseNames());
 
 TEST(RecordAnalysis, PacedRecordCarriesTheMarkersAtOnePointOfEveryAveragedBeat) {
   AnalysisSettings settings(0);
@@ -189,7 +196,10 @@ TEST_P(ShortRecord, WithTooFewBeatsFails) {
   expectNothingProduced(d);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seconds, ShortRecord, ::testing::Values(1.0, 2.0, 3.0));
+INSTANTIATE_TEST_SUITE_P(Seconds, ShortRecord, ::testing::Values(1.0, 2.0, 3.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                           return std::to_string(static_cast<int>(info.param)) + "Seconds";
+                         });
 
 // Rates that init accepts but whose millisecond windows the analysis cannot serve: the record is
 // refused before any stage changes it, by both entry points.
@@ -214,7 +224,8 @@ TEST_P(UnservedRate, IsRefusedWithoutChangingTheRecord) {
   EXPECT_TRUE(datamodel_test::sameMembers(d, before));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, UnservedRate, ::testing::Values(200u, 125u, 100u, 40u, 8u, 1u));
+INSTANTIATE_TEST_SUITE_P(Rates, UnservedRate, ::testing::Values(200u, 125u, 100u, 40u, 8u, 1u),
+                         [](const ::testing::TestParamInfo<uint32_t>& info) { return std::to_string(info.param) + "Hz"; });
 
 TEST(RecordAnalysis, RecordWithFewerThanTwelveLeadsIsRefused) {
   AnalysisSettings settings(0);

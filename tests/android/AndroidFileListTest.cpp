@@ -1,4 +1,5 @@
 #include "app/records/android/AndroidFileList.h"
+#include "tests/common/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@ struct ListCase {
   const char* rewritten;              // with "Android Del" off
   const char* rewrittenDeleting;      // with it on
 };
+
+std::string CaseName(const ListCase& c) { return testkit::Identifier(c.label); }
 
 class AndroidFileListTable : public ::testing::TestWithParam<ListCase> {};
 
@@ -36,6 +39,7 @@ TEST_P(AndroidFileListTable, StatusesAndRewrite) {
   EXPECT_EQ(RewriteAndroidFileList(entries, c.stored, true), c.rewrittenDeleting) << c.label;
 }
 
+TESTKIT_PRINT_CASES_BY_NAME(ListCase)
 INSTANTIATE_TEST_SUITE_P(
     Lists, AndroidFileListTable,
     ::testing::Values(
@@ -66,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A name is used only as its final component; unusable names are never pulled.
         ListCase{"path names", "0@0_../../etc/x.xml&0_a.xml/..&0_/.xml&0_b.xml.txt&", {"x.xml"}, {}, {"x.xml"},
                  "1@1_../../etc/x.xml&0_a.xml/..&0_/.xml&0_b.xml.txt&", "1@3_../../etc/x.xml&0_a.xml/..&0_/.xml&0_b.xml.txt&"},
-        ListCase{"empty list", "", {}, {}, {}, "1@", "1@"}));
+        ListCase{"empty list", "", {}, {}, {}, "1@", "1@"}),
+    testkit::CaseNames());
 
 TEST(AndroidFileList, UnusableNamesHaveNoFinalComponent) {
   const std::vector<AndroidListEntry> entries = ParseAndroidFileList("0@0_a.xml/..&0_..&0_x/.&0_\r.xml&");

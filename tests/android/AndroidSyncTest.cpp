@@ -3,6 +3,7 @@
 #include "platform/paths/Paths.h"
 #include "tests/android/AndroidRecordBuilder.h"
 #include "tests/android/TabletRig.h"
+#include "tests/common/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,8 @@ struct RefusalCase {
   const char* says;     // what the message says after the failure line
 };
 
+std::string CaseName(const RefusalCase& c) { return testkit::Identifier(c.label); }
+
 class AndroidSyncRefusal : public AndroidSyncTest, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(AndroidSyncRefusal, NothingChangesOnEitherSide) {
@@ -207,13 +210,15 @@ TEST_P(AndroidSyncRefusal, NothingChangesOnEitherSide) {
   EXPECT_FALSE(PullFoldersLeft());
 }
 
+TESTKIT_PRINT_CASES_BY_NAME(RefusalCase)
 INSTANTIATE_TEST_SUITE_P(Refusals, AndroidSyncRefusal,
                          ::testing::Values(RefusalCase{"no tablet", "", "接続されていません"},
                                            RefusalCase{"unauthorised tablet", "R58M0001\tunauthorized\n",
                                                        "「許可」を選んでから"},
                                            RefusalCase{"two tablets", "R58M0001\tdevice\nR58M0002\tdevice\n",
                                                        "複数のタブレット"},
-                                           RefusalCase{"adb missing", nullptr, "adb"}));
+                                           RefusalCase{"adb missing", nullptr, "adb"}),
+                         testkit::CaseNames());
 
 // An adb that hangs (prints nothing, never ends) is ended after the silence
 // limit and the sync says it failed; the tablet's list stays as it was.

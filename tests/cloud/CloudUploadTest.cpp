@@ -1,6 +1,7 @@
 // Sign-in, credentials and puts against a local moto_server: the objects
 // land under "<user name>/<file>", and each failure has its own text.
 #include "app/transfer/AWSUpload.h"
+#include "tests/common/CaseNames.h"
 #include "tests/paths/TempProfile.h"
 #include "tests/transfer/TestServers.h"
 
@@ -90,6 +91,7 @@ TEST_P(CloudFailure, HasItsOwnText) {
   EXPECT_GT(text.size(), std::string(GetParam().textStart).size()) << "the service's own message follows";
 }
 
+TESTKIT_PRINT_CASES_BY_NAME(FailureCase)
 INSTANTIATE_TEST_SUITE_P(
     Cases, CloudFailure,
     ::testing::Values(
@@ -105,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "\nAuthentication failed: the service address made from the settings is not usable"},
         FailureCase{"MissingBucket", [](CloudAccount& a) { a.bucket = "no-such-bucket"; }, false,
                     "\nFailed to upload file to S3: "}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    testkit::CaseNames());
 
 TEST_F(CloudUpload, MissingFileIsNamedAsSuch) {
   CAWSUpload upload(server_->Account());

@@ -1,5 +1,6 @@
 // The identity token's user name claim, read without a signature check.
 #include "platform/cloud/IdentityToken.h"
+#include "tests/common/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,7 @@ TEST_P(TokenClaim, ReadsTheUserNameOrSaysWhyNot) {
   }
 }
 
+TESTKIT_PRINT_CASES_BY_NAME(ClaimCase)
 INSTANTIATE_TEST_SUITE_P(
     Tokens, TokenClaim,
     ::testing::Values(
@@ -65,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClaimCase{"TwoParts", "abc.def", false, "not a JSON web token"},
         ClaimCase{"FourParts", "a.b.c.d", false, "not a JSON web token"},
         ClaimCase{"BadBase64", "eyJ0.!!!.sig", false, "not base64url"}),
-    [](const ::testing::TestParamInfo<ClaimCase>& info) { return std::string(info.param.name); });
+    testkit::CaseNames());
 
 TEST(Base64Url, DecodesWithAndWithoutPadding) {
   std::string bytes;

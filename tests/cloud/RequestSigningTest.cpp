@@ -3,6 +3,7 @@
 // accepts any signature, so this is where a signing fault shows.
 #include "platform/cloud/HttpCall.h"
 #include "tests/cloud/RecordingServer.h"
+#include "tests/common/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,7 @@ TEST_P(RequestSigning, GivesThePublishedSignature) {
   EXPECT_EQ(HeaderValue(head, "Host"), example.host) << "the request keeps the service's own host name";
 }
 
+TESTKIT_PRINT_CASES_BY_NAME(WorkedExample)
 INSTANTIATE_TEST_SUITE_P(
     PublishedExamples, RequestSigning,
     ::testing::Values(
@@ -72,6 +74,6 @@ INSTANTIATE_TEST_SUITE_P(
                       "AWS4-HMAC-SHA256 Credential=AKIAIOSFODNN7EXAMPLE/20130524/us-east-1/s3/aws4_request, "
                       "SignedHeaders=host;range;x-amz-content-sha256;x-amz-date, "
                       "Signature=f0e8bdb87c964420e857bd35b5d6ed310bd44f0170aba48dd91039c6036bdb41"}),
-    [](const ::testing::TestParamInfo<WorkedExample>& info) { return std::string(info.param.name); });
+    testkit::CaseNames());
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/database/ECGFileRS.h"
 #include "app/database/SchemaUpgrade.h"
 #include "app/settings/FolderSettings.h"
+#include "tests/common/CaseNames.h"
 #include "tests/database/DatabaseTestSupport.h"
 
 #include <fstream>
@@ -127,20 +128,25 @@ TEST_P(DamagedDatabase, IsReportedAtStartAndNothingIsReplacedOrLost) {
   if (GetParam() == Damage::Unreadable) chmod(file.c_str(), 0600);
 }
 
+namespace {
+std::string CaseName(Damage damage) {
+  switch (damage) {
+    case Damage::Missing: return "Missing";
+    case Damage::Unreadable: return "Unreadable";
+    case Damage::Corrupted: return "Corrupted";
+    case Damage::Truncated: return "Truncated";
+    case Damage::Empty: return "Empty";
+    case Damage::ForeignDatabase: return "ForeignDatabase";
+  }
+  return "Unknown";
+}
+TESTKIT_PRINT_CASES_BY_NAME(Damage)
+}  // namespace
+
 INSTANTIATE_TEST_SUITE_P(EveryDamage, DamagedDatabase,
                          ::testing::Values(Damage::Missing, Damage::Unreadable, Damage::Corrupted, Damage::Truncated,
                                            Damage::Empty, Damage::ForeignDatabase),
-                         [](const ::testing::TestParamInfo<Damage>& info) {
-                           switch (info.param) {
-                             case Damage::Missing: return "Missing";
-                             case Damage::Unreadable: return "Unreadable";
-                             case Damage::Corrupted: return "Corrupted";
-                             case Damage::Truncated: return "Truncated";
-                             case Damage::Empty: return "Empty";
-                             case Damage::ForeignDatabase: return "ForeignDatabase";
-                           }
-                           return "Unknown";
-                         });
+                         testkit::CaseNames());
 
 TEST(DamagedDatabaseSetting, APasswordThatWouldBreakTheConnectStringIsRefusedWithoutShowingIt) {
   StartFromFreshDatabase();

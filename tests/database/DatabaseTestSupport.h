@@ -3,6 +3,7 @@
 // ODBC configuration: ODBCSYSINI names a folder with an odbcinst.ini of its
 // own, ODBCINI the user data-source file. Nothing touches the real ones.
 
+#include "app/database/DataSource.h"
 #include "app/database/Database.h"
 #include "app/database/DatabaseMessages.h"
 #include "tests/paths/TempProfile.h"
@@ -26,6 +27,15 @@ enum class DriverSetup {
   DriverOwnSetup,  // the driver's own library, which has no ConfigDSN
   NotInstalled,    // no SQLite3 driver at all
 };
+
+// The data source registered and its record table empty.
+inline ::testing::AssertionResult EmptyRecordTable() {
+  if (!tavrin::database::RegisterDataSource()) return ::testing::AssertionFailure() << "no data source";
+  tavrin::database::CDatabase db;
+  if (!db.Open()) return ::testing::AssertionFailure() << "the record database does not open";
+  if (!db.ExecuteSQL("DELETE FROM ecg_file")) return ::testing::AssertionFailure() << "ecg_file was not emptied";
+  return ::testing::AssertionSuccess();
+}
 
 inline std::filesystem::path OdbcFolder() { return TempProfile::Current().Root() / "odbc"; }
 inline std::filesystem::path UserOdbcIni() { return OdbcFolder() / "user.odbc.ini"; }

@@ -15,7 +15,8 @@ namespace {
 
 class Recordsets : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(RegisterDataSource()); }
+  // Each test counts the rows it wrote, whatever ran before it in the process.
+  void SetUp() override { ASSERT_TRUE(EmptyRecordTable()); }
 
   // Adds a row with a path and a name only; returns its key.
   int AddRecord(const QString& path, const QString& name) {

@@ -147,6 +147,7 @@ TEST(Registration, ADatabaseLeftEmptyByAnInterruptedFirstStartIsSeeded) {
 TEST(Registration, TheRecordManagersChoicePointsTheDataSourceAtAnotherFile) {
   ASSERT_TRUE(RegisterDataSource());
   const fs::path other = TempProfile::Current().Root() / "other place" / "Tavrin.mdb";
+  fs::remove_all(other.parent_path());  // a copy left by an earlier run in this process
   fs::create_directories(other.parent_path());
   fs::copy_file(NetDsnPath().toStdString(), other);
   {

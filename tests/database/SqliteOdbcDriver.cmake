@@ -14,10 +14,11 @@ endfunction()
 
 # A test program of the folder's *.cpp on the record database, run offscreen:
 #   tavrin_odbc_widget_tests(NAME <program> WHAT "<what, for the warning>"
-#                            LIBRARIES <libraries...> [TIMEOUT <seconds>])
+#                            LIBRARIES <libraries...> [TIMEOUT <seconds>] [THREADED])
+# THREADED: its threads hand data to each other, so the ThreadSanitizer tree runs it.
 # Nothing is built where the SQLite ODBC driver is missing.
 function(tavrin_odbc_widget_tests)
-  cmake_parse_arguments(TEST "" "NAME;WHAT;TIMEOUT" "LIBRARIES" ${ARGN})
+  cmake_parse_arguments(TEST "THREADED" "NAME;WHAT;TIMEOUT" "LIBRARIES" ${ARGN})
   if(NOT SQLITE3_ODBC_DRIVER)
     message(WARNING "libsqlite3odbc.so not found: the ${TEST_WHAT} tests are not built")
     return()
@@ -30,7 +31,11 @@ function(tavrin_odbc_widget_tests)
   target_link_libraries(${TEST_NAME} PRIVATE ${TEST_LIBRARIES}
                         Qt6::Core Qt6::Sql Qt6::Widgets PkgConfig::ODBC GTest::gtest)
   tavrin_test_uses_odbc(${TEST_NAME})
-  set(properties LABELS "unit" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set(label "unit")
+  if(TEST_THREADED)
+    set(label ${TAVRIN_THREADED_TEST_LABEL})
+  endif()
+  set(properties LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(TEST_TIMEOUT)
     list(APPEND properties TIMEOUT ${TEST_TIMEOUT})
   endif()

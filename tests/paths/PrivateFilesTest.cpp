@@ -115,6 +115,43 @@ TEST(PartialFiles, AWriteInProgressHoldsItsPartialFileAgainstTheCleanup) {
   EXPECT_EQ(Names(folder), std::set<std::string>{"report.pdf"});
 }
 
+TEST(PartialFiles, AnotherUsersAbandonedPartialFileInASharedFolderStays) {
+  // Only root can act as a second user here; root could also remove the file.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the other user's writer; run as root to check this";
+  const uid_t otherUser = 65534;
+  const fs::path folder = FreshFolder("shared");
+  ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+  std::ofstream(folder / ".mine.pdf.111111.partial") << "left by a crash of ours";
+  // The other user reaches the folder through an open handle, as it cannot search the test's own folders.
+  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folderFd, 0);
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    if (::setgid(otherUser) != 0 || ::setuid(otherUser) != 0) _exit(2);
+    const fs::path target = fs::path("/proc/self/fd") / std::to_string(folderFd) / "theirs.pdf";
+    int error = 0;
+    // The writer dies half-way, leaving its partial file unlocked.
+    WriteFileBeside(target, Placement::KeepExisting, [](int fd) -> bool { _exit(WriteText(fd, "half") ? 0 : 3); }, error);
+    _exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  ::close(folderFd);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::set<std::string> before = Names(folder);
+  before.erase(".mine.pdf.111111.partial");
+  ASSERT_EQ(before.size(), 1u);
+  const std::string theirs = *before.begin();
+  ASSERT_TRUE(IsPartialFileName(theirs)) << theirs;
+
+  EXPECT_EQ(RemoveAbandonedPartialFiles(folder), 1);
+  EXPECT_EQ(Names(folder), std::set<std::string>{theirs});
+  struct stat info {};
+  ASSERT_EQ(::stat((folder / theirs).c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, otherUser);
+}
+
 TEST(PartialFiles, KeepExistingNeverReplacesAndReplaceExistingReplacesWhole) {
   const fs::path folder = FreshFolder("placement");
   const fs::path target = folder / "001-20240305091530.tavrin";

@@ -217,12 +217,16 @@ TEST_F(RecordSearch, BareStoredNameIsCompletedToTheRecordsFolder) {
 }
 
 TEST(SearchFilter, OnlyTheSetFieldsBecomeConditionsWithBoundValues) {
+  // What each condition finds is checked on the database above; here only
+  // that unset fields add nothing and the user's text never enters the SQL.
   EXPECT_TRUE(BuildSearchFilter({}).condition.isEmpty());
+  EXPECT_TRUE(BuildSearchFilter({}).values.isEmpty());
   SearchConditions conditions;
   conditions.name = "a'b";
   conditions.item2 = "x";
   const SearchFilter filter = BuildSearchFilter(conditions);
-  EXPECT_EQ(filter.condition, "patient_name LIKE ? AND patient_item2 = ?");
+  EXPECT_FALSE(filter.condition.contains(QStringLiteral("a'b"))) << filter.condition.toStdString();
+  EXPECT_EQ(filter.condition.count(QLatin1Char('?')), 2) << filter.condition.toStdString();
   EXPECT_EQ(filter.values, (QVariantList{"%a'b%", "x"}));
 }
 

@@ -11,15 +11,6 @@
 
 #include <filesystem>
 
-// The data source registered and its record table empty.
-inline ::testing::AssertionResult EmptyRecordTable() {
-  if (!tavrin::database::RegisterDataSource()) return ::testing::AssertionFailure() << "no data source";
-  tavrin::database::CDatabase db;
-  if (!db.Open()) return ::testing::AssertionFailure() << "the record database does not open";
-  if (!db.ExecuteSQL("DELETE FROM ecg_file")) return ::testing::AssertionFailure() << "ecg_file was not emptied";
-  return ::testing::AssertionSuccess();
-}
-
 // While it lives, the record database itself refuses every new ecg_file row
 // (a trigger raises an error), as a full disk or a locked file would.
 class RefusedRowInserts {

@@ -5,6 +5,7 @@
 #include "app/settingsdlg/SystemSetDlg.h"
 #include "platform/protect/Protect.h"
 #include "tests/common/ExtraSerialPorts.h"
+#include "platform/version/ProductVersion.h"
 #include "tests/settings/SettingsTestSupport.h"
 
 #include <QAbstractButton>
@@ -83,9 +84,15 @@ TEST_F(SettingsDialog, ChoosingThePageShowsItAndTheRootLeavesItInPlace) {
 
 TEST_F(SettingsDialog, VersionLineNamesTheProgramAndTheAnalysisLibrary) {
   auto dialog = Open();
-  const QString line = dialog->versionLabel->text();
-  EXPECT_TRUE(line.contains(QStringLiteral("3.16"))) << line.toStdString();
-  EXPECT_EQ(line, CSystemSetDlg::VersionText());
+  // The analysis library's version as its own file carries it.
+  const tavrin::version::ProductVersion library = tavrin::version::readProductVersion(BRENNIX_LIBRARY_FILE);
+  ASSERT_NE(library.value(), 0u);
+  const QString libraryVersion =
+      QStringLiteral("%1.%2.%3.%4").arg(library.major).arg(library.minor).arg(library.build).arg(library.revision);
+  EXPECT_EQ(dialog->versionLabel->text().toStdString(),
+            QStringLiteral("プログラム Ver %1    解析ライブラリ Ver %2")
+                .arg(QStringLiteral(TAVRIN_PROJECT_VERSION), libraryVersion)
+                .toStdString());
 }
 
 TEST_F(SettingsDialog, PagesNeverChosenAreWrittenWithTheValuesTheyLoaded) {

@@ -3,8 +3,10 @@
 #include "tests/system/RoadSupport.h"
 
 #include "app/imports/PdaPrintDlg.h"
+#include "app/settings/FolderSettings.h"
 #include "app/settings/Settings.h"
 #include "app/window/CommandIds.h"
+#include "tests/imports/ImportFilesSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +24,28 @@ class HandheldPrintRoad : public StartedApplicationTest {
 
 TEST_F(HandheldPrintRoad, F6WithPrintFormatTenOpensTheManagerAndTheCommandDoesToo) {
   SetPrintFormatSetting(10);
+  // A print file the recorder sent earlier, in the records folder.
+  QString records;
+  GetDataPathSetting(records);
+  const std::filesystem::path printFile = std::filesystem::path(records.toStdString()) / "earlier.prtecg";
+  std::filesystem::create_directories(printFile.parent_path());
+  {
+    DeviceFileContent content;
+    content.name = u"山田 花子";
+    const std::vector<uint8_t> bytes = DeviceFileBytes(content);
+    std::ofstream(printFile, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
   CTavrinDlg window;
   ASSERT_TRUE(window.OnInitDialog());
   app.SetMainWindow(&window);
   int opened = 0;
   {
-    AnswerModal<CPdaPrintDlg> close([&opened](CPdaPrintDlg& dialog) {
+    AnswerModal<CPdaPrintDlg> close([&opened, &printFile](CPdaPrintDlg& dialog) {
       ++opened;
       EXPECT_EQ(dialog.RowCount(), 0) << "the list starts empty";
+      dialog.OnListAll();
+      EXPECT_EQ(dialog.RowCount(), 1);
+      EXPECT_EQ(dialog.RowPath(0).toStdString(), printFile.string());
       dialog.accept();
     });
     PressKey(window, Qt::Key_F6);

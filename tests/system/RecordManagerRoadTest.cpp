@@ -7,13 +7,11 @@
 #include "app/records/CompareDlg.h"
 #include "app/records/DocManageDlg.h"
 #include "app/settings/Settings.h"
-#include "app/settings/SettingsStore.h"
 #include "tests/save/RecordTableSupport.h"
 #include "tests/system/ModalAnswers.h"
 
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QSettings>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -25,11 +23,14 @@ namespace fs = std::filesystem;
 class RecordManagerRoad : public StartedApplicationTest {
  protected:
   void SetUp() override {
-    QSettings profile(tavrin::settings::ProfileFileName(), QSettings::IniFormat);
-    profile.beginGroup(QStringLiteral("Settings"));
-    for (const char* name : {"Fill Patient Information first", "Auto Save", "Auto Print", "Auto Export", "Data Path"})
-      profile.remove(QString::fromLatin1(name));
-    profile.sync();
+    // Each recording asks for its patient, is saved at its stop into the
+    // default records folder and lasts the default ten seconds.
+    SetFillPatientInformationFirstSetting(1);
+    SetAutoSaveSetting(0);    // saved at the stop
+    SetAutoPrintSetting(1);   // not printed
+    SetAutoExportSetting(2);  // nor exported
+    SetRecordModeSetting(0);
+    SetAutoRecordLengthSetting(10);
     SetDeviceTypeSetting(0);
     SetUsbComNumSetting(8);
     ASSERT_TRUE(EmptyRecordTable());

@@ -318,6 +318,11 @@ TEST_P(LiveLayouts, SweepDrawsEveryLeadBoxAndTheReviewRedrawsIt) {
     EXPECT_GT(TracePixels(window.Screen(), BoxRect(box)), (box.right - box.left) / 3) << "review lead " << box.lead;
 }
 
-INSTANTIATE_TEST_SUITE_P(FiveLayouts, LiveLayouts, ::testing::Values(0, 1, 2, 3, 4));
+std::string LayoutName(const ::testing::TestParamInfo<int>& info) {
+  const char* const names[] = {"Leads12x1", "Leads6x2", "Leads6x2And1", "Leads3x4And1", "Leads3x4And3"};
+  return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(FiveLayouts, LiveLayouts, ::testing::Values(0, 1, 2, 3, 4), LayoutName);
 
 }  // namespace

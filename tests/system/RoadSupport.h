@@ -3,14 +3,18 @@
 
 #include "app/settings/DeviceSettings.h"
 #include "app/settings/Settings.h"
+#include "app/settings/SettingsStore.h"
 #include "app/window/TavrinApp.h"
 #include "app/window/TavrinDlg.h"
+#include "platform/paths/Paths.h"
+#include "tests/save/RecordTableSupport.h"
 #include "tests/system/HeadlessProgram.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QSettings>
 #include <QStringList>
 #include <QTimer>
 
@@ -22,8 +26,21 @@
 
 // A test with the application started as the program starts it (call
 // StartApplication last in SetUp, after the settings); its messages are collected.
+// Every test begins as on a new installation, whatever ran before it in the
+// process: no stored setting, no records folder or working folder, and an
+// empty record table. A test sets each setting it depends on.
 class StartedApplicationTest : public ::testing::Test {
  protected:
+  StartedApplicationTest() {
+    QSettings profile(tavrin::settings::ProfileFileName(), QSettings::IniFormat);
+    profile.clear();
+    profile.sync();
+    std::error_code error;
+    for (const std::filesystem::path& folder : {tavrin::paths::DataFolder(), tavrin::paths::WorkingFolder()})
+      if (std::filesystem::remove_all(folder, error); error) ADD_FAILURE() << folder << ": " << error.message();
+    EXPECT_TRUE(EmptyRecordTable());
+  }
+
   void StartApplication() {
     StartupOptions options;
     options.showMessage = [this](const QString& text) { messages << text; };

@@ -10,6 +10,7 @@
 #include "platform/ftp/FtpClient.h"
 #include "platform/paths/Paths.h"
 #include "platform/paths/PrivateFiles.h"
+#include "tests/common/CaseNames.h"
 #include "tests/transfer/TestServers.h"
 #include "tests/transfer/TransferTestSupport.h"
 
@@ -316,12 +317,13 @@ TEST_P(ServerFileQuery, FindsRecordFilesOnly) {
   EXPECT_EQ(ServerHasRecordFiles(), GetParam().waiting);
 }
 
+TESTKIT_PRINT_CASES_BY_NAME(QueryCase)
 INSTANTIATE_TEST_SUITE_P(Folders, ServerFileQuery,
                          ::testing::Values(QueryCase{"Empty", {}, false},
                                            QueryCase{"OtherFiles", {"a.txt", "b.qelb"}, false},
                                            QueryCase{"OnlyIni", {"a.ini"}, true},
                                            QueryCase{"DeviceRecord", {"a.txt", "X.TAVRIN"}, true}),
-                         [](const ::testing::TestParamInfo<QueryCase>& info) { return std::string(info.param.name); });
+                         testkit::CaseNames());
 
 TEST_F(FtpDownload, QueryOfAnUnreachableOrUnsetServerFindsNothing) {
   UseServer(UnusedPort());

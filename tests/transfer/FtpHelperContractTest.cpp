@@ -3,6 +3,7 @@
 // password arrives on standard input and never among the arguments, and the
 // success line is looked for anywhere in the output.
 #include "app/transfer/FTPUpload.h"
+#include "tests/common/CaseNames.h"
 #include "tests/transfer/TransferTestSupport.h"
 
 #include <sys/stat.h>
@@ -44,12 +45,13 @@ TEST_P(FtpHelperContract, PasswordOnStandardInputAndTheSuccessLineAnywhere) {
   EXPECT_EQ(transfertest::FileText(folder_ / "input"), "pa$$ word\n");
 }
 
+TESTKIT_PRINT_CASES_BY_NAME(OutputCase)
 INSTANTIATE_TEST_SUITE_P(
     Outputs, FtpHelperContract,
     ::testing::Values(OutputCase{"Alone", "Upload Files Success\\n", true},
                       OutputCase{"AmongOtherLines", "connected\\nUpload Files Success\\nbye\\n", true},
                       OutputCase{"CutAtTheEnd", "connected\\nUpload Files Succ", false},
                       OutputCase{"Nothing", "", false}),
-    [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
+    testkit::CaseNames());
 
 }  // namespace

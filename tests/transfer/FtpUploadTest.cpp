@@ -3,6 +3,7 @@
 // half-stored on the server and nothing deleted here.
 #include "app/settings/TransferSettings.h"
 #include "app/transfer/FTPUpload.h"
+#include "tests/common/CaseNames.h"
 #include "tests/transfer/TestServers.h"
 #include "tests/transfer/TransferTestSupport.h"
 
@@ -127,6 +128,7 @@ TEST_P(FtpUploadFailure, SaysWhyLeavesNothingAndTheNextTryWorks) {
   EXPECT_EQ(transfertest::FileText(root_ / "rec.xml"), before);
 }
 
+TESTKIT_PRINT_CASES_BY_NAME(FailureCase)
 INSTANTIATE_TEST_SUITE_P(
     Cases, FtpUploadFailure,
     ::testing::Values(
@@ -141,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         FailureCase{"ServerStopsDuringTheUpload", FtpTestServer::Mode::StopDuringUpload,
                     [](FtpUploadDestination&, const auto&) {}}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    testkit::CaseNames());
 
 TEST(FtpHelperArguments, FollowTheDestinationWithoutThePassword) {
   FtpUploadDestination destination{"ftp.example", 2121, "user", "secret", 1, false, "/etc/cert.pem"};
@@ -162,6 +164,7 @@ class FtpDestination : public ::testing::TestWithParam<DestinationCase> {};
 
 TEST_P(FtpDestination, IsCompleteWhenItCanBeUsed) { EXPECT_EQ(GetParam().destination.Complete(), GetParam().complete); }
 
+TESTKIT_PRINT_CASES_BY_NAME(DestinationCase)
 INSTANTIATE_TEST_SUITE_P(
     Cases, FtpDestination,
     ::testing::Values(DestinationCase{"Full", {"h", 21, "u", "p", 0, false, ""}, true},
@@ -170,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DestinationCase{"NoUser", {"h", 21, "", "p", 0, false, ""}, false},
                       DestinationCase{"FtpsWithoutCertificate", {"h", 21, "u", "p", 0, true, ""}, false},
                       DestinationCase{"FtpsWithCertificate", {"h", 21, "u", "p", 0, true, "/c.pem"}, true}),
-    [](const ::testing::TestParamInfo<DestinationCase>& info) { return std::string(info.param.name); });
+    testkit::CaseNames());
 
 TEST(FtpDestinationSettings, LoadDestinationOneFromTheSettings) {
   ASSERT_TRUE(SetLinkmanSettings(1, "10.0.0.5", 0, "tech", "pa ss", 1, true, "/c.pem", "Hospital FTP"));

@@ -6,6 +6,7 @@
 #include "app/transfer/StandardXmlExport.h"
 #include "app/transfer/UploadExports.h"
 #include "formats/FormatApi.h"
+#include "tests/common/CaseNames.h"
 #include "tests/transfer/TransferTestSupport.h"
 
 #include <QProcess>
@@ -160,6 +161,7 @@ class StandardXmlRefusal : public StandardXmlExport, public ::testing::WithParam
 
 TEST_P(StandardXmlRefusal, WritesNothing) { EXPECT_FALSE(Export(RowValues{}, GetParam().write)); }
 
+TESTKIT_PRINT_CASES_BY_NAME(RefusalCase)
 INSTANTIATE_TEST_SUITE_P(
     Records, StandardXmlRefusal,
     ::testing::Values(
@@ -177,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                       fs::resize_file(p, fs::file_size(p) - 24 * 100);
                       return true;
                     }}),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+    testkit::CaseNames());
 
 struct FieldCase {
   const char* name;
@@ -203,6 +205,7 @@ std::string Repeat(const char* piece, int count) {
   return text;
 }
 
+TESTKIT_PRINT_CASES_BY_NAME(FieldCase)
 INSTANTIATE_TEST_SUITE_P(
     Cases, StandardXmlFields,
     ::testing::Values(
@@ -245,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const Exported& e) { const GenerateData& d = e.data;
                     EXPECT_EQ(std::string(d.patient_name), Repeat("あ", 21)) << "64 bytes hold 21 whole characters";
                   }}),
-    [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
+    testkit::CaseNames());
 
 // Written by the private-file writer: 0600 plus the folder's group bits,
 // whatever the process umask lets through.

@@ -3,10 +3,14 @@
 // back into the record file.
 #include "app/window/RecordAnalysis.h"
 
+#include "app/analysisrun/AnalysisRun.h"
 #include "app/settings/AnalysisSettings.h"
+#include "tests/database/DatabaseTestSupport.h"
 #include "tests/window/RecordFileFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace {
 
@@ -75,6 +79,27 @@ TEST_F(RecordAnalysis, TwelveLeadsGiveMeasurementsStatementsOffsetsAndBlocks) {
   }
 }
 
+TEST_F(RecordAnalysis, TheRowsTextsAreTheStatementTablesTextsOfItsCodesInOrder) {
+  ASSERT_TRUE(tavrin::database::RegisterDataSource());  // the statement table
+  SetAutoDiagnosisSetting(1);
+  SetEnableClassifySetting(1);
+  const auto file = WriteRecord("texts.tavrin", 0x70, 10, SyntheticFrames(10, {60.0}), AllLeadsShown());
+  ASSERT_TRUE(AnalyseRecordFile(Input(file, 10, AllLeadsShown()), record, heartRate));
+  // The codes, each followed by one blank: the classification's first.
+  const QStringList codes = record.m_statementCodes.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  ASSERT_GE(codes.size(), 2) << record.m_statementCodes.toStdString();
+  EXPECT_EQ(record.m_statementCodes, codes.join(QLatin1Char(' ')) + QLatin1Char(' '));
+  auto text = [](const QString& code) {
+    return QueryValue(QStringLiteral("SELECT name FROM ecg_result_japanese WHERE code = ?"), {code.toInt()}).toString();
+  };
+  EXPECT_FALSE(text(codes[0]).isEmpty());
+  EXPECT_EQ(record.m_classification.toStdString(), text(codes[0]).toStdString());
+  QString statements;
+  for (qsizetype i = 1; i < codes.size(); ++i) statements += text(codes[i]) + QLatin1Char(' ');
+  EXPECT_EQ(record.m_statements.toStdString(), statements.toStdString());
+  EXPECT_TRUE(codes.contains(QStringLiteral("1100"))) << "a regular rhythm at 60 per minute is sinus rhythm";
+}
+
 TEST_F(RecordAnalysis, ThreeShownLeadsFillTheSlotsInTurnAndHiddenLeadsStayEmpty) {
   LeadSetInfo three = AllLeadsShown();
   for (uint8_t& shown : three.shown) shown = 0;
@@ -122,7 +147,12 @@ TEST_F(RecordAnalysis, TimeLimitOnlyStopsTheWaiting) {
   const std::string before = FileText(file);
   AnalysisInput input = Input(file, 10, AllLeadsShown());
   input.timeLimit = std::chrono::milliseconds(0);
+  // The analysis is held until the caller has given up on it, however fast it would be.
+  std::promise<void> release;
+  SetAnalysisStartHook([held = release.get_future().share()] { held.wait(); });
   EXPECT_FALSE(AnalyseRecordFile(input, record, heartRate));
+  release.set_value();
+  SetAnalysisStartHook({});
   EXPECT_EQ(record.m_analysed, 0);
   EXPECT_EQ(FileText(file), before) << "a late result is dropped";
 }

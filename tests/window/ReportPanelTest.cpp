@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 CECGInfo Record(float rAvl, float sV3, int qrs, const char* gender) {
@@ -40,6 +43,74 @@ TEST(ShownQtc, FridericiaFromQtAndRateOrTheStoredValue) {
   record.m_hr = 120;
   EXPECT_EQ(ShownQtc(record, 1), static_cast<int>(400 / std::cbrt(0.5)));
   EXPECT_EQ(ShownQtc(record, 0), 410);
+}
+
+CECGInfo Measured() {
+  CECGInfo record;
+  record.m_analysed = 1;
+  record.m_pPresent = 1;
+  record.m_rv5sv1Valid = 1;
+  record.m_hr = 75;
+  record.m_pDuration = 96;
+  record.m_pr = 160;
+  record.m_qrs = 88;
+  record.m_qt = 380;
+  record.m_qtc = 424;
+  record.m_pAxis = 50;
+  record.m_qrsAxis = 60;
+  record.m_tAxis = 40;
+  record.m_rv5sv1 = 2.5F;
+  return record;
+}
+
+// Each row's label and value, in order, as one text per row.
+std::vector<std::string> RowTexts(const CECGInfo& record, int qtcMethod) {
+  std::vector<std::string> texts;
+  for (const PanelRow& row : MeasurementRows(record, qtcMethod))
+    texts.push_back((row.label + QLatin1Char(' ') + row.value).toStdString());
+  return texts;
+}
+
+TEST(PanelRows, AnalysedRecordShowsEveryValueWithItsUnit) {
+  EXPECT_EQ(RowTexts(Measured(), 0),
+            (std::vector<std::string>{"HR: 75bpm", "P duration: 96ms", "PR: 160ms", "QRS: 88ms", "R-R: 800ms",
+                                      "QT: 380ms", "QTcB: 424ms", "P axis: 50deg", "QRS axis: 60deg",
+                                      "T axis: 40deg", "RV5+SV1: 2.500mV", "Cornell: mm*ms"}));
+}
+
+TEST(PanelRows, WithoutAPWaveItsThreeValuesShowTheUnitAlone) {
+  CECGInfo record = Measured();
+  record.m_pPresent = 0;
+  const std::vector<std::string> rows = RowTexts(record, 0);
+  EXPECT_EQ(rows[1], "P duration: ms");
+  EXPECT_EQ(rows[2], "PR: ms");
+  EXPECT_EQ(rows[7], "P axis: deg");
+  EXPECT_EQ(rows[3], "QRS: 88ms") << "the rest stays";
+}
+
+TEST(PanelRows, ARecordNotAnalysedShowsOnlyUnits) {
+  CECGInfo record = Measured();
+  record.m_analysed = 0;
+  EXPECT_EQ(RowTexts(record, 0),
+            (std::vector<std::string>{"HR: bpm", "P duration: ms", "PR: ms", "QRS: ms", "R-R: ms", "QT: ms",
+                                      "QTcB: ms", "P axis: deg", "QRS axis: deg", "T axis: deg", "RV5+SV1: mV",
+                                      "Cornell: mm*ms"}));
+}
+
+TEST(PanelRows, RateZeroLeavesRRWithoutAValue) {
+  CECGInfo record = Measured();
+  record.m_hr = 0;
+  const std::vector<std::string> rows = RowTexts(record, 0);
+  EXPECT_EQ(rows[0], "HR: 0bpm");
+  EXPECT_EQ(rows[4], "R-R: ms");
+}
+
+TEST(PanelRows, FridericiaIsLabelledQTcFAndComputedFromQtAndRate) {
+  CECGInfo record = Measured();
+  record.m_hr = 60;
+  const std::vector<std::string> rows = RowTexts(record, 1);
+  EXPECT_EQ(rows[6], "QTcF: 380ms") << "at 60 per minute QTcF is QT";
+  EXPECT_EQ(RowTexts(record, 0)[6], "QTcB: 424ms") << "Bazett: the stored value";
 }
 
 // The bullets of the diagnosis section: one per text block.

@@ -1,4 +1,5 @@
 #include "app/xml/XmlDocument.h"
+#include "tests/common/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 namespace {
 
 struct ParseCase {
+  const char* name;
   const char* text;
   bool wellFormed;
   const char* log;
@@ -21,40 +23,42 @@ TEST_P(ParseTable, ResultAndLog) {
   EXPECT_EQ(document.ResultLog(), c.log) << c.text;
 }
 
+TESTKIT_PRINT_CASES_BY_NAME(ParseCase)
 INSTANTIATE_TEST_SUITE_P(
     LenientTokens, ParseTable,
     ::testing::Values(
-        ParseCase{"<a><b/></a>", true, ""},
-        ParseCase{"<?xml version=\"1.0\"?>\r\n<!-- c --><!DOCTYPE a [<!ENTITY x \"<>\"><!-- y -->]><a><![CDATA[<b>]]></a>", true, ""},
-        ParseCase{"", false, ""},
-        ParseCase{"just text", false, "<no_root_element/>"},
-        ParseCase{"<a><b></a>", false, "<unended_start_tag tagname=\"b\" offset=\"3\" offset2=\"7\"/>"},
-        ParseCase{"<a></b></a>", false, "<lone_end_tag tagname=\"b\" offset=\"3\"/>"},
-        ParseCase{"<a/><b/>", false, "<root_has_sibling/>"},
-        ParseCase{"<a><1></a>", false, "<first_tag_syntax offset=\"3\"/>"},
-        ParseCase{"<a><!x></a>", false, "<exclamation_tag_syntax offset=\"3\"/>"},
-        ParseCase{"<a><!-x></a>", false, "<comment_tag_syntax offset=\"3\"/>"},
-        ParseCase{"<a><![X[y]]></a>", false, "<cdata_section_syntax offset=\"3\"/>"},
-        ParseCase{"<a><!-- never closed", false,
+        ParseCase{"NestedEmptyElement", "<a><b/></a>", true, ""},
+        ParseCase{"PrologCommentDoctypeAndCdata", "<?xml version=\"1.0\"?>\r\n<!-- c --><!DOCTYPE a [<!ENTITY x \"<>\"><!-- y -->]><a><![CDATA[<b>]]></a>", true, ""},
+        ParseCase{"EmptyText", "", false, ""},
+        ParseCase{"TextWithoutElement", "just text", false, "<no_root_element/>"},
+        ParseCase{"UnendedStartTag", "<a><b></a>", false, "<unended_start_tag tagname=\"b\" offset=\"3\" offset2=\"7\"/>"},
+        ParseCase{"LoneEndTag", "<a></b></a>", false, "<lone_end_tag tagname=\"b\" offset=\"3\"/>"},
+        ParseCase{"SecondRootElement", "<a/><b/>", false, "<root_has_sibling/>"},
+        ParseCase{"TagStartingWithADigit", "<a><1></a>", false, "<first_tag_syntax offset=\"3\"/>"},
+        ParseCase{"UnknownExclamationTag", "<a><!x></a>", false, "<exclamation_tag_syntax offset=\"3\"/>"},
+        ParseCase{"CommentWithOneDash", "<a><!-x></a>", false, "<comment_tag_syntax offset=\"3\"/>"},
+        ParseCase{"CdataWithWrongKeyword", "<a><![X[y]]></a>", false, "<cdata_section_syntax offset=\"3\"/>"},
+        ParseCase{"UnterminatedComment", "<a><!-- never closed", false,
                   "<unterminated_tag_syntax type=\"comment\" offset=\"3\"/>"
                   "<unended_start_tag tagname=\"a\" offset=\"0\" offset2=\"20\"/>"},
-        ParseCase{"<a x=\"1", false,
+        ParseCase{"UnterminatedStartTag", "<a x=\"1", false,
                   "<unterminated_tag_syntax type=\"start_tag\" offset=\"0\"/><no_root_element/>"},
-        ParseCase{"<a></a", false, "<unterminated_tag_syntax type=\"end_tag\" offset=\"3\"/>"
+        ParseCase{"UnterminatedEndTag", "<a></a", false, "<unterminated_tag_syntax type=\"end_tag\" offset=\"3\"/>"
                                    "<unended_start_tag tagname=\"a\" offset=\"0\" offset2=\"6\"/>"},
-        ParseCase{"<a><![CDATA[x", false, "<unterminated_tag_syntax type=\"cdata_section\" offset=\"3\"/>"
+        ParseCase{"UnterminatedCdata", "<a><![CDATA[x", false, "<unterminated_tag_syntax type=\"cdata_section\" offset=\"3\"/>"
                                           "<unended_start_tag tagname=\"a\" offset=\"0\" offset2=\"13\"/>"},
-        ParseCase{"<?xml", false, "<unterminated_tag_syntax type=\"processing_instruction\" offset=\"0\"/><no_root_element/>"},
-        ParseCase{"<!DOCTYPE a [<!Q>", false,
+        ParseCase{"UnterminatedProcessingInstruction", "<?xml", false, "<unterminated_tag_syntax type=\"processing_instruction\" offset=\"0\"/><no_root_element/>"},
+        ParseCase{"UnterminatedDoctype", "<!DOCTYPE a [<!Q>", false,
                   "<doctype_tag_syntax offset=\"0\"/><unterminated_tag_syntax type=\"document_type\" offset=\"0\"/><no_root_element/>"},
-        ParseCase{"<!DOCTYPE a [<!Q>]><a/>", true, ""},
-        ParseCase{"<a>x<", false, "<unterminated_tag_syntax type=\"tag\" offset=\"4\"/>"
+        ParseCase{"DoctypeWithUnknownDeclaration", "<!DOCTYPE a [<!Q>]><a/>", true, ""},
+        ParseCase{"LessThanAtTheEnd", "<a>x<", false, "<unterminated_tag_syntax type=\"tag\" offset=\"4\"/>"
                                   "<unended_start_tag tagname=\"a\" offset=\"0\" offset2=\"5\"/>"},
-        ParseCase{"<a href=x/y/>", false, "<unended_start_tag tagname=\"a\" offset=\"0\" offset2=\"13\"/>"},
-        ParseCase{"<a x='1'/>", true, ""},
-        ParseCase{"<a x='>'></a>", true, ""},
-        ParseCase{"<名前>値</名前>", true, ""},
-        ParseCase{"<a \"b\"=\"&lt;\"></a>", true, ""}));
+        ParseCase{"UnquotedValueWithSlashes", "<a href=x/y/>", false, "<unended_start_tag tagname=\"a\" offset=\"0\" offset2=\"13\"/>"},
+        ParseCase{"SingleQuotedValue", "<a x='1'/>", true, ""},
+        ParseCase{"GreaterThanInsideAValue", "<a x='>'></a>", true, ""},
+        ParseCase{"JapaneseNames", "<名前>値</名前>", true, ""},
+        ParseCase{"QuotedAttributeName", "<a \"b\"=\"&lt;\"></a>", true, ""}),
+    testkit::CaseNames());
 
 TEST(XmlIndex, UnendedElementLeavesItsChildrenAsFollowingSiblings) {
   CXmlDocument document;
@@ -126,9 +130,10 @@ TEST(XmlNavigation, FindEnterLeave) {
   EXPECT_FALSE(document.FindChildElement("ID"));  // searches after the current child
   ASSERT_TRUE(document.EnterElement());
   EXPECT_EQ(document.GetTagName(document.CurrentElement()), "Age");
+  const int age = document.CurrentElement();
   ASSERT_TRUE(document.LeaveElement());
   EXPECT_EQ(document.CurrentElement(), second);
-  EXPECT_EQ(document.CurrentChild(), document.CurrentChild());
+  EXPECT_EQ(document.CurrentChild(), age);  // the element left becomes the current child
   EXPECT_EQ(document.GetTagName(document.CurrentChild()), "Age");
 }
 
