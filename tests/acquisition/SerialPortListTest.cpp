@@ -4,6 +4,7 @@
 #include "app/acquisition/SerialLink.h"
 #include "platform/serialports/SerialPortList.h"
 #include "tests/acquisition/AcquisitionTestSupport.h"
+#include "tests/common/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,9 @@ struct StandInCase {
   int number;
 };
 
+std::string CaseName(const StandInCase& c) { return c.device; }
+TESTKIT_PRINT_CASES_BY_NAME(StandInCase)
+
 class BluetoothAmplifierDevice : public testing::TestWithParam<StandInCase> {};
 
 TEST_P(BluetoothAmplifierDevice, IsReachedThroughItsPortNumberAndRecords) {
@@ -142,7 +146,7 @@ TEST_P(BluetoothAmplifierDevice, IsReachedThroughItsPortNumberAndRecords) {
 
 INSTANTIATE_TEST_SUITE_P(StandIns, BluetoothAmplifierDevice,
                          testing::Values(StandInCase{"rfcomm0", 51}, StandInCase{"ttyACM1", 202}),
-                         [](const testing::TestParamInfo<StandInCase>& info) { return std::string(info.param.device); });
+                         testkit::CaseNames());
 
 }  // namespace
 }  // namespace acqtest

@@ -267,6 +267,9 @@ struct HostileListCase {
   std::vector<std::string> named;  // in the end message
 };
 
+std::string CaseName(const HostileListCase& c) { return c.label; }
+TESTKIT_PRINT_CASES_BY_NAME(HostileListCase)
+
 class AndroidSyncHostileList : public AndroidSyncTest, public ::testing::WithParamInterface<HostileListCase> {};
 
 TEST_P(AndroidSyncHostileList, EveryEntryIsKeptAndEveryRefusalNamed) {
@@ -333,6 +336,6 @@ INSTANTIATE_TEST_SUITE_P(
                         {"same-2.tavrin", "same.tavrin"},
                         "1@1_same.xml&",
                         {}}),
-    [](const ::testing::TestParamInfo<HostileListCase>& info) { return std::string(info.param.label); });
+    testkit::CaseNames());
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/paths/Paths.h"
 #include "tests/paths/TempProfile.h"
+#include "tests/common/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,9 @@ struct NameCase {
   bool plain;
 };
 
+std::string CaseName(const NameCase& c) { return c.label; }
+TESTKIT_PRINT_CASES_BY_NAME(NameCase)
+
 class PlainFileName : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(PlainFileName, OnlyOneComponentWithoutControlCharacters) {
@@ -94,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"FolderPart", "../x.tavrin", false}, NameCase{"BackslashFolder", "..\\x.tavrin", false},
                       NameCase{"LineFeed", "a\nb.tavrin", false}, NameCase{"CarriageReturn", "a.tavrin\r", false},
                       NameCase{"Tab", "a\tb.tavrin", false}, NameCase{"Delete", "a\x7f.tavrin", false}),
-    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });
+    testkit::CaseNames());
 
 TEST(Paths, FinalComponentRefusesControlCharacters) {
   EXPECT_EQ(FinalComponent("rec\n2.xml"), "");

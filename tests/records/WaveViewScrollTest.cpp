@@ -6,6 +6,7 @@
 #include "app/settings/DisplaySettings.h"
 #include "app/settings/PrintSettings.h"
 #include "tests/records/WaveViewSupport.h"
+#include "tests/common/CaseNames.h"
 
 #include <QAbstractSlider>
 
@@ -22,9 +23,10 @@ struct Layout {
   int speed;  // tenths of mm/s
 };
 
-std::string LayoutName(const ::testing::TestParamInfo<Layout>& info) {
-  return "Mode" + std::to_string(info.param.displayMode) + "Speed" + std::to_string(info.param.speed);
+std::string CaseName(const Layout& layout) {
+  return "Mode" + std::to_string(layout.displayMode) + "Speed" + std::to_string(layout.speed);
 }
+TESTKIT_PRINT_CASES_BY_NAME(Layout)
 
 class WaveViewScroll : public ::testing::TestWithParam<Layout> {
  protected:
@@ -103,6 +105,6 @@ TEST_P(WaveViewScroll, ARecordNoLongerThanAScreenDoesNotScrollAndIsDrawn) {
 INSTANTIATE_TEST_SUITE_P(Layouts, WaveViewScroll,
                          ::testing::Values(Layout{0, 250}, Layout{1, 250}, Layout{2, 125}, Layout{2, 250},
                                            Layout{3, 500}, Layout{4, 250}),
-                         LayoutName);
+                         testkit::CaseNames());
 
 }  // namespace

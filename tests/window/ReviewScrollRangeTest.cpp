@@ -8,6 +8,7 @@
 #include "platform/paths/Paths.h"
 #include "tests/system/RoadSupport.h"
 #include "tests/window/RecordFileFixtures.h"
+#include "tests/common/CaseNames.h"
 
 #include <QScrollBar>
 
@@ -22,9 +23,10 @@ struct Layout {
   int speed;  // tenths of mm/s
 };
 
-std::string LayoutName(const ::testing::TestParamInfo<Layout>& info) {
-  return "Mode" + std::to_string(info.param.displayMode) + "Speed" + std::to_string(info.param.speed);
+std::string CaseName(const Layout& layout) {
+  return "Mode" + std::to_string(layout.displayMode) + "Speed" + std::to_string(layout.speed);
 }
+TESTKIT_PRINT_CASES_BY_NAME(Layout)
 
 class ReviewScrollRange : public StartedApplicationTest, public ::testing::WithParamInterface<Layout> {
  protected:
@@ -103,7 +105,7 @@ TEST_P(ReviewScrollRange, ARecordNoLongerThanAScreenDoesNotScrollAndIsDrawn) {
 INSTANTIATE_TEST_SUITE_P(Layouts, ReviewScrollRange,
                          ::testing::Values(Layout{0, 250}, Layout{1, 250}, Layout{2, 125}, Layout{3, 500},
                                            Layout{4, 250}),
-                         LayoutName);
+                         testkit::CaseNames());
 
 TEST(ReviewScrollMaximum, EndsAScreenBeforeTheRecordsEnd) {
   EXPECT_EQ(ReviewScrollMaximum(30, 8), 22);
