@@ -4,7 +4,9 @@
 #include "app/review/StringTable.h"
 #include "app/settings/FolderSettings.h"
 #include "app/settings/PatientSettings.h"
+#include "app/settings/PrintSettings.h"
 #include "tests/imports/ImportFilesSupport.h"
+#include "tests/print/LeadBoxes.h"
 
 #include <QImage>
 #include <QPainter>
@@ -198,6 +200,11 @@ TEST_F(PrintFiles, EachFormatByteDrawsItsLayoutAndHiddenLeadsHaveNoSamples) {
   EXPECT_EQ(record.m_windows[6].size(), 5000u);
   EXPECT_EQ(record.m_leadNames[7], QStringLiteral("V2"));
 
+  SetPrintColorReportSetting(0);
+  SetPrintGridSetting(0);
+  SetPrintVoltageValueSetting(0);
+  SetPrintLeadSetting(9);
+  SetPrint3LeadsSettings(2, 4, 11);
   std::vector<QImage> pages(13);
   for (int f = 0; f <= 12; ++f) {
     const int dark = DarkPixels(record, f, &pages[f]);
@@ -206,6 +213,31 @@ TEST_F(PrintFiles, EachFormatByteDrawsItsLayoutAndHiddenLeadsHaveNoSamples) {
   }
   for (int a = 0; a <= 9; ++a)
     for (int b = a + 1; b <= 9; ++b) EXPECT_NE(pages[a], pages[b]) << "formats " << a << " and " << b;
+
+  // Each lead lies where its format's layout puts it: 6 and 7 strip "Print
+  // Lead", 8 the three "Print 3 Leads for" leads, 9 always lead II.
+  const PageRect page{0, 0, 2100, 2970};
+  const auto render = [&](int f) {
+    return [&, f](const CECGInfo& drawn) {
+      CECGInfo copy = drawn;
+      QImage image;
+      DarkPixels(copy, f, &image);
+      return image;
+    };
+  };
+  for (int f = 0; f <= 9; ++f) {
+    LayoutLeads leads;
+    for (int lead = 0; lead < kLeadCount; ++lead) leads.shown[lead] = lead != 7;
+    leads.rhythm = f == 9 ? 1 : 9;
+    leads.three = {2, 4, 11};
+    const std::vector<LeadBox> boxes = LayoutLeadBoxes(f, page, leads);
+    for (const LeadBox& box : boxes) {
+      const double ink = InkShare(pages[f], box);
+      if (leads.shown[box.lead]) EXPECT_GE(ink, 0.9) << "format " << f << ": lead " << box.lead << " has no trace";
+      else EXPECT_LE(ink, 0.1) << "format " << f << ": hidden lead " << box.lead << " has a trace";
+    }
+    ExpectBoxesFollowTheirLeads(render(f), record, boxes, false, "format " + std::to_string(f));
+  }
 }
 
 TEST_F(PrintFiles, DeletingOnTheHandheldRemovesItsPrintFilesAndNothingOnThePc) {
