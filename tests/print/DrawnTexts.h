@@ -1,19 +1,28 @@
 #pragma once
-// A paint device that keeps the texts drawn on it, so a test can read what a
-// page says without reading pixels.
+// A paint device that keeps the texts drawn on it, and where each was put, so
+// a test can read what a page says without reading pixels.
 
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QStringList>
 #include <QTextItem>
+#include <QTransform>
+
+#include <vector>
 
 class DrawnTexts : public QPaintDevice {
  public:
+  struct Placed {
+    QString text;
+    QPointF at;  // the start of the text's base line, in device units
+  };
+
   DrawnTexts() : engine_(this) {}
   ~DrawnTexts() override = default;
 
   QPaintEngine* paintEngine() const override { return const_cast<Engine*>(&engine_); }
   const QStringList& Texts() const { return texts_; }
+  const std::vector<Placed>& Positions() const { return placed_; }
   // The texts joined by line ends, for a readable failure message.
   QString All() const { return texts_.join(QLatin1Char('\n')); }
   bool Contains(const QString& text) const { return texts_.contains(text); }
@@ -43,7 +52,9 @@ class DrawnTexts : public QPaintDevice {
     explicit Engine(DrawnTexts* owner) : QPaintEngine(QPaintEngine::AllFeatures), owner_(owner) {}
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
+    void updateState(const QPaintEngineState& state) override {
+      if (state.state() & QPaintEngine::DirtyTransform) transform_ = state.transform();
+    }
     // Everything but text is dropped (the base class would turn each shape
     // into another and back without end).
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
@@ -59,13 +70,18 @@ class DrawnTexts : public QPaintDevice {
     void drawEllipse(const QRectF&) override {}
     void drawPoints(const QPointF*, int) override {}
     void drawPoints(const QPoint*, int) override {}
-    void drawTextItem(const QPointF&, const QTextItem& item) override { owner_->texts_ << item.text(); }
+    void drawTextItem(const QPointF& at, const QTextItem& item) override {
+      owner_->texts_ << item.text();
+      owner_->placed_.push_back({item.text(), transform_.map(at)});
+    }
     Type type() const override { return QPaintEngine::User; }
 
    private:
     DrawnTexts* owner_;
+    QTransform transform_;
   };
 
   Engine engine_;
   QStringList texts_;
+  std::vector<Placed> placed_;
 };
