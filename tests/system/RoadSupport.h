@@ -77,6 +77,16 @@ inline bool RecordUntilReview(CTavrinDlg& window, const std::function<void()>& w
   return ProcessEventsUntil([&window] { return window.sample.IsIdle() && window.panelHidden == 0; });
 }
 
+// F1, then waits without processing events until the recording has
+// recorded seconds, its automatic length: it has then ended itself, and the
+// stop it posted stays queued behind the test's next step, as when the user
+// acts at that very moment. False when it never started or never got there.
+inline bool RecordToItsLengthWithItsStopQueued(CTavrinDlg& window, int seconds) {
+  PressKey(window, Qt::Key_F1);
+  if (window.sample.IsIdle()) return false;
+  return WaitWithoutEvents([&window, seconds] { return window.sample.SecondsRecorded() >= seconds; });
+}
+
 // The vertical runs of the heading bands' grey in one column of the panel
 // (the one-pixel shadow lines of the frames are not bands).
 struct Band {
