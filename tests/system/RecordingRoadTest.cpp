@@ -227,8 +227,7 @@ TEST_F(RecordingRoad, ClosingTheWindowDuringARecordingStopsItFirst) {
   Simulator simulator({"--type", "82", "--speed", "4"});
   CTavrinDlg window;
   ASSERT_TRUE(window.OnInitDialog());
-  PressKey(window, Qt::Key_F1);
-  ASSERT_FALSE(window.sample.IsIdle());
+  ASSERT_TRUE(StartRecording(window));
   ProcessEventsUntil([&window] { return window.sample.SecondsRecorded() >= 2; });
   window.close();
   EXPECT_TRUE(window.sample.IsIdle());
