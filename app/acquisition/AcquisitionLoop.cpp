@@ -139,6 +139,7 @@ void CECGSample::AcquisitionLoop(bool usb) {
     }
     PostToWindow(kFrameReadMessage, 0, 0);
     if ((recordMode == 0 && secondsRecorded_.load() == recordLength) || recordWriteError_.load() != 0) {
+      recordingEnded_.store(true);
       sampleMutex_.unlock();
       PostToWindow(kWmCommand, kStopRecordingCommand, 0);
       return;
@@ -148,6 +149,7 @@ void CECGSample::AcquisitionLoop(bool usb) {
   }
   if (!linkLost) return;  // ended by the idle flag: nothing to post
   linkLost_.store(true);
+  recordingEnded_.store(true);
   if (!usb) serial_.Close();
   sampleMutex_.unlock();
   PostToWindow(kWmCommand, kStopRecordingCommand, 0);

@@ -71,9 +71,11 @@ void CECGSample::ApplyFilterCodesWithWarmUp(int lowPass, int highPass, int mains
   streamStarted_ = 0;
 }
 
-void CECGSample::SetFiltersWithWarmUp(int lowPass, int highPass, int mains) {
+bool CECGSample::SetFiltersWithWarmUp(int lowPass, int highPass, int mains) {
   std::lock_guard lock(sampleMutex_);
+  if (recordingEnded_.load()) return false;
   ApplyFilterCodesWithWarmUp(lowPass, highPass, mains);
+  return true;
 }
 
 void CECGSample::GetFilterIndices(int& lowPass, int& highPass, int& mains) const {
@@ -97,6 +99,7 @@ void CECGSample::ResetRecordingState() {
   secondsRecorded_.store(0);
   recordWriteError_.store(0);
   linkLost_.store(false);
+  recordingEnded_.store(false);
   writeIndex_.store(0, std::memory_order_release);
   if (ring_)
     for (int i = 0; i < ringCapacity_; ++i) ring_[i].store(0, std::memory_order_relaxed);
@@ -114,6 +117,9 @@ int CECGSample::OpenDevice(int reuseLink) {
   // on, so it happens under the sample lock.
   std::unique_lock lock(sampleMutex_, std::defer_lock);
   if (acquisitionThread_.joinable()) lock.lock();
+  // The thread has stopped storing and its stop is on the way: a restart
+  // now would empty a finished record and leave no thread to fill it again.
+  if (reuseLink == 1 && recordingEnded_.load()) return 0;
 
   electrodeOff_.store(0);
   electrodeMask_.store(0);

@@ -58,7 +58,8 @@ class CECGSample {
   // Prepares a new examination: ring, filter codes, filters, history.
   bool Init();
   // Prepares a recording and, unless reuseLink is 1, opens the amplifier.
-  // With reuseLink 1 a running recording restarts from zero on its link.
+  // With reuseLink 1 a running recording restarts from zero on its link;
+  // one that has ended itself (RecordingEnded) is left untouched and 0 returned.
   int OpenDevice(int reuseLink);
   // Sets the calibration of the type code and starts the acquisition thread.
   void StartAcquisition(int unused = 0);
@@ -86,7 +87,9 @@ class CECGSample {
   // warm-up pending again, its counter at 0 and the stream not yet started
   // (the state OpenDevice leaves), all under one hold of the sample lock, so
   // the restart that follows stores none of the new filters' settling.
-  void SetFiltersWithWarmUp(int lowPass, int highPass, int mains);
+  // False, changing nothing, when the recording has ended itself: its record
+  // keeps the filters it was recorded with.
+  bool SetFiltersWithWarmUp(int lowPass, int highPass, int mains);
   void GetFilterIndices(int& lowPass, int& highPass, int& mains) const;
   void GetFilterLabels(std::string& highPass, std::string& lowPass, std::string& mains, bool withoutPrefix) const;
   void GetFilterText(std::string& text) const;
@@ -129,6 +132,11 @@ class CECGSample {
   // Whether the last recording ended because the amplifier fell silent (or
   // its link failed): the thread posted the stop itself. Cleared by OpenDevice.
   bool LinkLost() const { return linkLost_.load(); }
+  // Whether the acquisition thread has ended the running recording itself
+  // (its length reached, its link lost, its file failed) and posted the stop
+  // that completes it: the recording is over though not yet idle. Set under
+  // the sample lock, so a restart decides against it; cleared by OpenDevice.
+  bool RecordingEnded() const { return recordingEnded_.load(); }
   int LinkKind() const { return linkKind_; }
 
   // The sample-path steps, public for tests of decoding and derivation.
@@ -172,6 +180,7 @@ class CECGSample {
   std::atomic<bool> stopRequested_{false};
   std::atomic<int> recordWriteError_{0};
   std::atomic<bool> linkLost_{false};
+  std::atomic<bool> recordingEnded_{false};
   AmplifierCalibration calibration_{2725, 2.948241768194504, 3.0463179590017826};
   std::atomic<int> typeCode_{0};
   std::atomic<acquisition::AcquisitionOwner*> owner_{nullptr};

@@ -139,10 +139,22 @@ void CTavrinDlg::OnStartRecording() {
 // The start of an acquisition from an empty screen: the record's time is now,
 // and the record is a new one (no row) until it is saved.
 void CTavrinDlg::BeginAcquisition(bool idle) {
+  int opened = 0;
+  if (!idle) {
+    // A recording that has ended itself meanwhile (its length reached, its
+    // link lost) is completed as recorded rather than emptied: its stop is
+    // already posted and no thread would fill the restarted one.
+    opened = sample.OpenDevice(1);
+    if (opened == 0 && sample.RecordingEnded()) {
+      OnStopRecording();
+      return;
+    }
+  }
   record.BeginNewRecording();
   record.m_examTime = QDateTime::currentDateTime();
   std::error_code error;
-  std::filesystem::remove(TempRecordFile(), error);
+  // A restart has made its file anew already.
+  if (idle) std::filesystem::remove(TempRecordFile(), error);
   reviewSeconds = 0;
   scrollBar->setRange(0, 0);
   sample.SetOwner(owner_.get());
@@ -151,7 +163,8 @@ void CTavrinDlg::BeginAcquisition(bool idle) {
   sample.SetDisplayStep(static_cast<int16_t>(60000 / (gridStep * gainSpeed.GetSpeed())));
 
   const int restart = idle ? 0 : 1;
-  if (sample.OpenDevice(restart) != 0) {
+  if (idle) opened = sample.OpenDevice(0);
+  if (opened != 0) {
     sample.StartAcquisition(restart);
   } else if (sample.RecordWriteError() != 0) {
     ShowRecordWriteFailed();
@@ -428,7 +441,12 @@ void CTavrinDlg::ApplyFiltersWhileRecording(int32_t lowPass, int32_t highPass, i
   if (sample.IsIdle()) return;
   // The new filters settle before anything is stored again (the connecting
   // notice shows meanwhile); the restart then records from zero.
-  sample.SetFiltersWithWarmUp(lowPass, highPass, notch);
+  if (!sample.SetFiltersWithWarmUp(lowPass, highPass, notch)) {
+    // The recording has ended itself meanwhile: it is completed with the
+    // filters it was recorded with; the next start reads the new ones.
+    OnStopRecording();
+    return;
+  }
   Redraw();
   OnStartRecording();
 }

@@ -148,4 +148,21 @@ TEST_F(FilterChangeRoad, MainsFilterChosenMidRecordingRestartsWithECGFromTheFirs
   EXPECT_NEAR(window.record.m_hr, source.RateBpm(), 2);
 }
 
+TEST_F(FilterChangeRoad, FilterChosenJustAfterTheRecordingEndedItselfKeepsTheRecordAsRecorded) {
+  SetAutoRecordLengthSetting(5);
+  Simulator simulator({"--type", "82", "--speed", "4"});
+  CTavrinDlg window;
+  ASSERT_TRUE(window.OnInitDialog());
+  ASSERT_TRUE(RecordToItsLengthWithItsStopQueued(window, 5));
+  window.OnCommand(kMains50HzCommand);
+  EXPECT_TRUE(window.sample.IsIdle()) << "the finished recording is completed, not restarted";
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.sample.IsIdle() && window.panelHidden == 0; }));
+  EXPECT_EQ(window.reviewSeconds, 5);
+  RecordFileContents contents;
+  ASSERT_EQ(ReadRecordFile(tavrin::paths::TemporaryRecordFile(), contents), RecordFileError::None);
+  EXPECT_EQ(contents.header.seconds, 5U);
+  ASSERT_TRUE(contents.hasFilterCodes);
+  EXPECT_EQ(contents.filterCodes[2], 2U) << "the mains filter it was recorded with";
+}
+
 }  // namespace

@@ -87,3 +87,13 @@ bool ProcessEventsUntil(const std::function<bool()>& done, std::chrono::millisec
   }
   return true;
 }
+
+bool WaitWithoutEvents(const std::function<bool()>& done, std::chrono::milliseconds guard) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > guard.count()) return false;
+    QThread::msleep(2);
+  }
+  return true;
+}

@@ -52,3 +52,9 @@ class Simulator {
 // only: the tests never rely on timing).
 bool ProcessEventsUntil(const std::function<bool()>& done,
                         std::chrono::milliseconds guard = std::chrono::milliseconds(120000));
+
+// Waits for done() without processing events, so that what the program posts
+// meanwhile (a recording's own stop) stays queued until the test's next step
+// has run (a failure guard only, as above).
+bool WaitWithoutEvents(const std::function<bool()>& done,
+                       std::chrono::milliseconds guard = std::chrono::milliseconds(120000));

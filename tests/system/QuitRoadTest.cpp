@@ -113,8 +113,7 @@ TEST_F(QuitRoad, NoEndsWithoutTheRecordAndCancelReturnsToTheReview) {
 
 TEST_F(QuitRoad, CloseBoxDuringARecordingStopsItThenAsks) {
   SetRecordModeSetting(1);  // only the user ends it
-  PressKey(window, Qt::Key_F1);
-  ASSERT_FALSE(window.sample.IsIdle());
+  ASSERT_TRUE(StartRecording(window));
   ASSERT_TRUE(ProcessEventsUntil([this] { return window.sample.SecondsRecorded() >= 11; }));
   {
     AnswerQuestion question(QStringLiteral("キャンセル"));

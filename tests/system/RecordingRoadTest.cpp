@@ -227,8 +227,7 @@ TEST_F(RecordingRoad, ClosingTheWindowDuringARecordingStopsItFirst) {
   Simulator simulator({"--type", "82", "--speed", "4"});
   CTavrinDlg window;
   ASSERT_TRUE(window.OnInitDialog());
-  PressKey(window, Qt::Key_F1);
-  ASSERT_FALSE(window.sample.IsIdle());
+  ASSERT_TRUE(StartRecording(window));
   ProcessEventsUntil([&window] { return window.sample.SecondsRecorded() >= 2; });
   window.close();
   EXPECT_TRUE(window.sample.IsIdle());
@@ -254,6 +253,21 @@ TEST_F(RecordingRoad, StartDuringARecordingRestartsItFromZeroWithTheSamePatient)
   EXPECT_EQ(window.reviewSeconds, 10);
   EXPECT_EQ(window.record.m_patientName, QStringLiteral("山田 太郎"));
   EXPECT_EQ(std::filesystem::file_size(TempRecord()), 1234U + 48 * 500 + 10 * 500 * 24);
+}
+
+TEST_F(RecordingRoad, StartJustAfterTheRecordingEndedItselfKeepsTheWholeRecord) {
+  SetAutoRecordLengthSetting(5);
+  Simulator simulator({"--type", "82", "--speed", "4"});
+  CTavrinDlg window;
+  ASSERT_TRUE(window.OnInitDialog());
+  ASSERT_TRUE(RecordToItsLengthWithItsStopQueued(window, 5));
+  PressKey(window, Qt::Key_F1);
+  EXPECT_TRUE(window.sample.IsIdle()) << "the finished recording is completed, not restarted";
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.sample.IsIdle() && window.panelHidden == 0; }));
+  EXPECT_EQ(window.reviewSeconds, 5);
+  RecordFileContents contents;
+  ASSERT_EQ(ReadRecordFile(TempRecord(), contents), RecordFileError::None);
+  EXPECT_EQ(contents.header.seconds, 5U);
 }
 
 // Pixels of the marker bar: a red ramp on the default background's green and blue.

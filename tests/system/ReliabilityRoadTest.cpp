@@ -62,8 +62,7 @@ TEST_F(FullWorkingFolderRoad, RecordingStopsWithTheMessageAndNoRecordOrRowIsStor
   ASSERT_TRUE(window.OnInitDialog());
   app.SetMainWindow(&window);
 
-  PressKey(window, Qt::Key_F1);
-  ASSERT_FALSE(window.sample.IsIdle());
+  ASSERT_TRUE(StartRecording(window));
   ASSERT_TRUE(ProcessEventsUntil([&] { return window.sample.IsIdle() && !messages.isEmpty(); }));
   EXPECT_EQ(window.sample.SecondsRecorded(), 30) << "stopped when the first 30 s could not be written";
 

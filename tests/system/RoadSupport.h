@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -85,13 +86,40 @@ inline int TracePixels(const QImage& image, const QRect& area) {
 
 inline QRect BoxRect(const LeadBox& box) { return QRect(box.left, box.top, box.right - box.left, box.bottom - box.top); }
 
+// F1 from idle; true once the recording runs. When the amplifier misses
+// its 50 ms to answer the configured port's probe (a busy machine), the window
+// searches the ports as it does for the user: the search is waited for, and a
+// message it shows ends the wait (the window's own message hook still sees it).
+inline bool StartRecording(CTavrinDlg& window) {
+  PressKey(window, Qt::Key_F1);
+  if (!window.sample.IsIdle()) return true;
+  const std::function<void(const QString&)> hook = window.showMessage;
+  bool told = false;
+  window.showMessage = [&hook, &told](const QString& text) {
+    told = true;
+    if (hook) hook(text);
+  };
+  const bool started = ProcessEventsUntil([&] { return told || !window.sample.IsIdle(); },
+                                          std::chrono::milliseconds(30000));
+  window.showMessage = hook;
+  return started && !told;
+}
+
 // F1, then the window's events until the recording has stopped and the
 // review is on screen. False when it never started or never ended.
 inline bool RecordUntilReview(CTavrinDlg& window, const std::function<void()>& whileRecording = {}) {
-  PressKey(window, Qt::Key_F1);
-  if (window.sample.IsIdle()) return false;
+  if (!StartRecording(window)) return false;
   if (whileRecording) whileRecording();
   return ProcessEventsUntil([&window] { return window.sample.IsIdle() && window.panelHidden == 0; });
+}
+
+// F1, then waits without processing events until the recording has
+// recorded seconds, its automatic length: it has then ended itself, and the
+// stop it posted stays queued behind the test's next step, as when the user
+// acts at that very moment. False when it never started or never got there.
+inline bool RecordToItsLengthWithItsStopQueued(CTavrinDlg& window, int seconds) {
+  if (!StartRecording(window)) return false;
+  return WaitWithoutEvents([&window, seconds] { return window.sample.SecondsRecorded() >= seconds; });
 }
 
 // The vertical runs of the heading bands' grey in one column of the panel

@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
 #include <QPushButton>
 #include <QTimer>
 
@@ -117,32 +118,48 @@ TEST_F(SettingsRoad, F9CancelChangesNothing) {
 }
 
 TEST_F(SettingsRoad, F9DuringARecordingRestartsItWithTheNewFilters) {
+  // Only the user ends it: however long the dialog takes to open on a busy
+  // machine, the recording still runs at its OK.
+  SetRecordModeSetting(1);
   SetLpFilterNumSetting(12);
   Simulator simulator({"--type", "82", "--rate", "70", "--speed", "4"});
   CTavrinDlg window;
   ASSERT_TRUE(window.OnInitDialog());
   app.SetMainWindow(&window);
   bool recordingAtOk = false;
-  AnswerModal<CSystemSetDlg> answer([&window, &recordingAtOk](CSystemSetDlg& dialog) {
+  int secondsAtOk = 0;
+  AnswerModal<CSystemSetDlg> answer([&window, &recordingAtOk, &secondsAtOk](CSystemSetDlg& dialog) {
+    ProcessEventsUntil([&window] { return window.sample.SecondsRecorded() >= 6; });
     recordingAtOk = !window.sample.IsIdle();
+    secondsAtOk = window.sample.SecondsRecorded();
     dialog.filter.lowPassGroup->Button(0)->click();  // 20 Hz
     dialog.okButton->click();
   });
+  QDateTime started;
   ASSERT_TRUE(RecordUntilReview(window, [&] {
+    started = window.record.m_examTime;
     ASSERT_TRUE(ProcessEventsUntil([&] { return window.sample.SecondsRecorded() >= 2; }));
     PressKey(window, Qt::Key_F9);
     ASSERT_TRUE(answer.Answered());
     EXPECT_TRUE(recordingAtOk);
+    EXPECT_GE(secondsAtOk, 6);
     EXPECT_FALSE(window.sample.IsIdle()) << "the recording goes on, restarted";
+    // The restart is a new start: the record's time is the restart's, at
+    // least the 2 s of signal after the first start (the simulator plays no
+    // faster than 4 times real time).
+    EXPECT_GT(window.record.m_examTime, started);
     int lowPass = 0, highPass = 0, mains = 0;
     window.sample.GetFilterIndices(lowPass, highPass, mains);
     EXPECT_EQ(lowPass, 3);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window.sample.SecondsRecorded() >= 10; }));
+    PressKey(window, Qt::Key_F2);
   }));
   RecordFileContents contents;
   ASSERT_EQ(ReadRecordFile(tavrin::paths::TemporaryRecordFile(), contents), RecordFileError::None);
   ASSERT_TRUE(contents.hasFilterCodes);
   EXPECT_EQ(contents.filterCodes[1], 3U) << "the record carries the new low-pass code";
-  EXPECT_EQ(contents.header.seconds, 10U) << "a whole recording after the restart";
+  EXPECT_GE(contents.header.seconds, 10U) << "a whole recording after the restart";
+  EXPECT_EQ(contents.header.seconds, static_cast<uint32_t>(window.reviewSeconds));
 }
 
 TEST_F(SettingsRoad, F10BackLeadsRelabelTheScreenAndTheNextRecordFile) {
