@@ -4,6 +4,8 @@
 
 #include "analysis/LiveFilters.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -31,6 +33,7 @@ constexpr int kLimbElectrodes = kFootOff | kRightArmOff | kLeftArmOff;
 
 void AcquisitionThreadProc(CECGSample* sample) {
   if (sample == nullptr) return;
+  pthread_setname_np(pthread_self(), kAcquisitionThreadName);
   sample->StartStreaming();
   sample->AcquisitionLoop(sample->UsbDirect());
 }

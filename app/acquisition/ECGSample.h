@@ -213,6 +213,9 @@ class CECGSample {
   std::atomic<bool> searchCancel_{false};
 };
 
+// The acquisition thread runs this; it names itself kAcquisitionThreadName
+// (seen in ps, gdb and /proc).
+inline constexpr char kAcquisitionThreadName[] = "tavrin-acq";
 void AcquisitionThreadProc(CECGSample* sample);
 void DeviceSearchThreadProc(CECGSample* sample);
 

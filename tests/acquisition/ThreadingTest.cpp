@@ -8,15 +8,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace acqtest {
 namespace {
 
 // Threads of this process, from the kernel's own list.
-int ThreadCount() {
+// Threads of this process that carry the acquisition thread's name; other
+// threads (the simulator's, a runtime's helpers) come and go on their own.
+int AcquisitionThreads() {
   int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(entry.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name == kAcquisitionThreadName) ++count;
+  }
   return count;
 }
 
@@ -103,10 +111,7 @@ TEST(Teardown, DestroyingTheObjectMidRecordingEndsTheThreadAndClosesTheLink) {
   for (Link link : {Link::UsbDirect, Link::UsbSerial}) {
     LinkRig rig(link, OptionsFor(82, ampsim::Protocol::Serial, false));
     ASSERT_TRUE(rig.Ready());
-    // A thread started and ended first, so that helper threads a runtime starts
-    // with the first thread (ThreadSanitizer's) are already counted.
-    std::thread([] {}).join();
-    const int threadsBefore = ThreadCount();
+    ASSERT_EQ(AcquisitionThreads(), 0);
     rig.env.recordMode = 1;
     ASSERT_TRUE(rig.Start());
     ASSERT_TRUE(WaitForSeconds(rig, 1));
@@ -114,9 +119,13 @@ TEST(Teardown, DestroyingTheObjectMidRecordingEndsTheThreadAndClosesTheLink) {
     EXPECT_TRUE(rig.sample().IsIdle());
     EXPECT_EQ(rig.sample().StopAndSave(), 0);
     ASSERT_TRUE(rig.Open());
+    const auto restarted = std::chrono::steady_clock::now();
     rig.sample().StartAcquisition(0);
-    ASSERT_TRUE(rig.owner.WaitFor([](const PostedMessage& m) { return m.message == acquisition::kFrameReadMessage; }));
-    ASSERT_GT(ThreadCount(), threadsBefore) << LinkName(link) << ": the acquisition thread runs";
+    // A frame of the new run: the first run's frames do not count.
+    ASSERT_TRUE(rig.owner.WaitFor([restarted](const PostedMessage& m) {
+      return m.message == acquisition::kFrameReadMessage && m.when >= restarted;
+    }));
+    ASSERT_EQ(AcquisitionThreads(), 1) << LinkName(link) << ": one acquisition thread runs";
     if (link == Link::UsbDirect) {
       ASSERT_GT(rig.bridge().OpenHandles(), 0);
     } else {
@@ -125,7 +134,7 @@ TEST(Teardown, DestroyingTheObjectMidRecordingEndsTheThreadAndClosesTheLink) {
 
     rig.DestroySample();
 
-    EXPECT_EQ(ThreadCount(), threadsBefore) << LinkName(link) << ": the acquisition thread has ended";
+    EXPECT_EQ(AcquisitionThreads(), 0) << LinkName(link) << ": the acquisition thread has ended";
     if (link == Link::UsbDirect) {
       EXPECT_EQ(rig.bridge().OpenHandles(), 0) << "the bridge handle is closed";
     } else {
