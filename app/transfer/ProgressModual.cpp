@@ -66,7 +66,7 @@ struct CProgressModual::Job {
   void PostEnd() {
     std::lock_guard lock(postMutex);
     if (owner != nullptr)
-      QCoreApplication::postEvent(owner, new acquisition::AcquisitionEvent(kBatchEndMessage, ftpResult, cloudResult));
+      acquisition::AcquisitionEvent::Post(owner, kBatchEndMessage, ftpResult, cloudResult);
   }
   void SetProgressText(int id, const QString& argument) {
     std::lock_guard lock(postMutex);
@@ -346,7 +346,7 @@ void CProgressModual::Cancel(bool closeWindow) {
     window_ = nullptr;
   }
   if (!closeWindow && letGo && owner_ != nullptr)
-    QCoreApplication::postEvent(owner_, new acquisition::AcquisitionEvent(kBatchEndMessage, 0, 0));
+    acquisition::AcquisitionEvent::Post(owner_, kBatchEndMessage, 0, 0);
 }
 
 void CProgressModual::SetProgressText(int stringId, const QString& argument) {
