@@ -155,8 +155,7 @@ void CDocManageDlg::OnBatchEnd(int ftpResult, int cloudResult) {
 }
 
 bool CDocManageDlg::event(QEvent* event) {
-  if (event->type() == acquisition::AcquisitionEvent::TypeOf(kBatchEndMessage)) {
-    const auto* end = static_cast<acquisition::AcquisitionEvent*>(event);
+  if (const auto* end = acquisition::AcquisitionEvent::From(event, kBatchEndMessage)) {
     OnBatchEnd(static_cast<int>(end->wParam()), static_cast<int>(end->lParam()));
     return true;
   }

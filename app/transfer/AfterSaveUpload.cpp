@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -72,7 +73,8 @@ struct Job {
   QString notice;        // guarded by mutex
   QStringList messages;  // guarded by mutex: failures, in order
   AfterSaveReport report;
-  bool done = false;
+  // Also atomic: the window's poll reads it while the worker sets it.
+  std::atomic<bool> done{false};
 
   void SetNotice(const QString& text) {
     std::lock_guard lock(mutex);
@@ -206,7 +208,7 @@ AfterSaveReport UploadRecordAfterSave(QWidget* parent, const fs::path& storedPat
   QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
     std::lock_guard lock(job->mutex);
     notice.Show(job->notice);
-    ended = job->done;
+    ended = job->done.load();
     if (ended || Clock::now() >= start + kAfterSaveUploadBound) loop.quit();
   });
   poll.start();

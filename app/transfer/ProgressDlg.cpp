@@ -47,14 +47,13 @@ void CProgressDlg::SetPendingText(const QString& text) {
 }
 
 void CProgressDlg::PostProgress(int operation, int value) {
-  QCoreApplication::postEvent(this, new acquisition::AcquisitionEvent(kProgressMessage, operation, value));
+  acquisition::AcquisitionEvent::Post(this, kProgressMessage, operation, value);
 }
 
 void CProgressDlg::PostPosition(int position) { PostProgress(kProgressSetPosition, position); }
 
 bool CProgressDlg::event(QEvent* event) {
-  if (event->type() == acquisition::AcquisitionEvent::TypeOf(kProgressMessage)) {
-    const auto* message = static_cast<acquisition::AcquisitionEvent*>(event);
+  if (const auto* message = acquisition::AcquisitionEvent::From(event, kProgressMessage)) {
     OnProgressMessage(static_cast<int>(message->wParam()), static_cast<int>(message->lParam()));
     return true;
   }

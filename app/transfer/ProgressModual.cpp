@@ -43,10 +43,12 @@ struct CProgressModual::Job {
   int cloudResult = 0;
   bool cloudComplete = false;
 
-  // The end, under endMutex.
+  // The end: set under endMutex so that the waiter cannot miss the
+  // notification, and atomic because the cancel's wait reads it on the
+  // window's thread while the worker sets it.
   std::mutex endMutex;
   std::condition_variable ended;
-  bool done = false;
+  std::atomic<bool> done{false};
 
   // The windows the worker posts to, under postMutex; cleared when the
   // worker is let go, so it never posts to a window that has gone.
@@ -64,7 +66,7 @@ struct CProgressModual::Job {
   void PostEnd() {
     std::lock_guard lock(postMutex);
     if (owner != nullptr)
-      QCoreApplication::postEvent(owner, new acquisition::AcquisitionEvent(kBatchEndMessage, ftpResult, cloudResult));
+      acquisition::AcquisitionEvent::Post(owner, kBatchEndMessage, ftpResult, cloudResult);
   }
   void SetProgressText(int id, const QString& argument) {
     std::lock_guard lock(postMutex);
@@ -319,7 +321,7 @@ void CProgressModual::Cancel(bool closeWindow) {
   if (job_) {
     job_->cancel.store(true);
     std::unique_lock lock(job_->endMutex);
-    const bool ended = job_->ended.wait_for(lock, cancelWait, [this] { return job_->done; });
+    const bool ended = job_->ended.wait_for(lock, cancelWait, [this] { return job_->done.load(); });
     lock.unlock();
     if (ended) {
       thread_.join();
@@ -344,7 +346,7 @@ void CProgressModual::Cancel(bool closeWindow) {
     window_ = nullptr;
   }
   if (!closeWindow && letGo && owner_ != nullptr)
-    QCoreApplication::postEvent(owner_, new acquisition::AcquisitionEvent(kBatchEndMessage, 0, 0));
+    acquisition::AcquisitionEvent::Post(owner_, kBatchEndMessage, 0, 0);
 }
 
 void CProgressModual::SetProgressText(int stringId, const QString& argument) {

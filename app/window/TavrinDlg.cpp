@@ -209,7 +209,7 @@ void CTavrinDlg::CopyToScreen(const QImage& image, const QPoint& at) {
 }
 
 bool CTavrinDlg::event(QEvent* event) {
-  if (auto* message = dynamic_cast<acquisition::AcquisitionEvent*>(event)) {
+  if (const auto* message = acquisition::AcquisitionEvent::From(event)) {
     const auto wParam = static_cast<intptr_t>(message->wParam());
     switch (static_cast<int>(message->message())) {
       case WmUserNewSamples: OnNewSamples(); break;

@@ -45,8 +45,7 @@ TEST(ProgramAcquisitionEnvironment, ReadsTheRecordingSettingsWithTheirDefaults) 
 class EventReceiver : public QObject {
  public:
   bool event(QEvent* event) override {
-    if (event->type() >= QEvent::User) {
-      auto* posted = static_cast<acquisition::AcquisitionEvent*>(event);
+    if (const auto* posted = acquisition::AcquisitionEvent::From(event)) {
       received.push_back({posted->message(), posted->wParam(), posted->lParam()});
       return true;
     }

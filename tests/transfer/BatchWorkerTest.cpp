@@ -28,8 +28,7 @@ using namespace transfertest;
 class Owner : public QWidget {
  public:
   bool event(QEvent* e) override {
-    if (e->type() == acquisition::AcquisitionEvent::TypeOf(kBatchEndMessage)) {
-      const auto* end = static_cast<acquisition::AcquisitionEvent*>(e);
+    if (const auto* end = acquisition::AcquisitionEvent::From(e, kBatchEndMessage)) {
       ends.push_back({static_cast<int>(end->wParam()), static_cast<int>(end->lParam())});
       return true;
     }
@@ -42,12 +41,13 @@ class Owner : public QWidget {
 class StatusRecorder : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() != acquisition::AcquisitionEvent::TypeOf(0x0400 + 17)) return false;
+    const auto* posted = acquisition::AcquisitionEvent::From(e, 0x0400 + 17);
+    if (posted == nullptr) return false;
     auto* window = static_cast<CProgressDlg*>(watched);
     window->removeEventFilter(this);
     QCoreApplication::sendEvent(window, e);
     window->installEventFilter(this);
-    if (static_cast<acquisition::AcquisitionEvent*>(e)->wParam() == kProgressShowPending) lines << window->StatusText();
+    if (posted->wParam() == kProgressShowPending) lines << window->StatusText();
     return true;
   }
   QStringList lines;

@@ -21,6 +21,8 @@
 
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -41,6 +43,17 @@ namespace transfertest {
 namespace fs = std::filesystem;
 
 inline QString Script(const char* name) { return QStringLiteral(TRANSFER_TEST_SCRIPTS "/") + QLatin1String(name); }
+
+// Starts a test server that dies with the test process: a test that crashes
+// must not leave its server running, holding the test runner's output pipe.
+inline void StartServerProcess(QProcess& process, const QString& program, const QStringList& arguments) {
+  const pid_t testProcess = getpid();
+  process.setChildProcessModifier([testProcess] {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != testProcess) _exit(127);  // the test ended before the line above
+  });
+  process.start(program, arguments);
+}
 
 // A self-signed certificate for 127.0.0.1 and its key, made once per folder.
 struct TestCertificate {
@@ -76,7 +89,7 @@ class FtpTestServer {
                           ModeName(mode)};
     if (mode == Mode::Tls) arguments << QString::fromStdString(serverPem.string());
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start("/usr/bin/python3", arguments);
+    StartServerProcess(process_, "/usr/bin/python3", arguments);
     // A failure guard only: the server prints its port as soon as it listens.
     while (process_.waitForReadyRead(60000)) {
       buffer_ += process_.readAllStandardOutput();
@@ -233,7 +246,7 @@ class MotoServer {
   MotoServer() {
     port_ = UnusedPort();
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(MotoProgram(), {"-H", "127.0.0.1", "-p", QString::number(port_)});
+    StartServerProcess(process_, MotoProgram(), {"-H", "127.0.0.1", "-p", QString::number(port_)});
     QProcess setup;
     setup.start(CloudPython(), {Script("cloud_setup.py"), Endpoint(), "setup"});
     setup.waitForFinished(120000);

@@ -27,7 +27,7 @@ class WindowMessages : public ::testing::Test {
     window.showMessage = [this](const QString& text) { messages << text; };
   }
   void Post(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    QCoreApplication::postEvent(&window, new acquisition::AcquisitionEvent(message, wParam, lParam));
+    acquisition::AcquisitionEvent::Post(&window, message, wParam, lParam);
     QCoreApplication::processEvents();
   }
   CTavrinDlg window;

@@ -15,6 +15,13 @@ class AcquisitionEvent final : public QEvent {
   AcquisitionEvent(uint32_t message, uintptr_t wParam, intptr_t lParam)
       : QEvent(TypeOf(message)), message_(message), wParam_(wParam), lParam_(lParam) {}
   static QEvent::Type TypeOf(uint32_t message) { return static_cast<QEvent::Type>(QEvent::User + message); }
+  // Posts a new event to the receiver; safe from any thread.
+  static void Post(QObject* receiver, uint32_t message, uintptr_t wParam, intptr_t lParam);
+  // The received event as an acquisition event (of the given number), else
+  // nullptr. Receivers look at a posted event only through these.
+  static const AcquisitionEvent* From(QEvent* event);
+  static const AcquisitionEvent* From(QEvent* event, uint32_t message);
+
   uint32_t message() const { return message_; }
   uintptr_t wParam() const { return wParam_; }
   intptr_t lParam() const { return lParam_; }
