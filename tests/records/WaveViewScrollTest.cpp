@@ -6,7 +6,7 @@
 #include "app/settings/DisplaySettings.h"
 #include "app/settings/PrintSettings.h"
 #include "tests/records/WaveViewSupport.h"
-#include "tests/common/CaseNames.h"
+#include "tests/common/DisplayLayoutCase.h"
 
 #include <QAbstractSlider>
 
@@ -18,15 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Layout {
-  int displayMode;
-  int speed;  // tenths of mm/s
-};
-
-std::string CaseName(const Layout& layout) {
-  return "Mode" + std::to_string(layout.displayMode) + "Speed" + std::to_string(layout.speed);
-}
-TESTKIT_PRINT_CASES_BY_NAME(Layout)
+using Layout = testkit::DisplayLayoutCase;
 
 class WaveViewScroll : public ::testing::TestWithParam<Layout> {
  protected:

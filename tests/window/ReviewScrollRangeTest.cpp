@@ -8,7 +8,7 @@
 #include "platform/paths/Paths.h"
 #include "tests/system/RoadSupport.h"
 #include "tests/window/RecordFileFixtures.h"
-#include "tests/common/CaseNames.h"
+#include "tests/common/DisplayLayoutCase.h"
 
 #include <QScrollBar>
 
@@ -18,15 +18,7 @@
 
 namespace {
 
-struct Layout {
-  int displayMode;
-  int speed;  // tenths of mm/s
-};
-
-std::string CaseName(const Layout& layout) {
-  return "Mode" + std::to_string(layout.displayMode) + "Speed" + std::to_string(layout.speed);
-}
-TESTKIT_PRINT_CASES_BY_NAME(Layout)
+using Layout = testkit::DisplayLayoutCase;
 
 class ReviewScrollRange : public StartedApplicationTest, public ::testing::WithParamInterface<Layout> {
  protected:
