@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package Tavrin needs to build, run and test, and the
-# cloud store's stand-in server for the tests (moto_server).
+# Installs every Debian package Tavrin needs to build, run and test; with
+# --tests also the cloud store's stand-in server for the tests (moto_server).
 # Idempotent: when everything is present it does nothing, otherwise one
 # `apt-get update` and one `apt-get install`, and moto_server, when no
 # working one is on PATH, into a virtual environment under build/.
@@ -45,6 +45,8 @@ if [ ${#missing[@]} -ne 0 ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+[ "${1:-}" = "--tests" ] || exit 0
 
 # The cloud tests' stand-in server, pinned. The tests use the one in
 # build/cloud-venv when it is there, else the one on PATH; a server on PATH

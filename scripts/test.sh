@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc)
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --tests
 # Under this command a test server that is missing fails its tests instead
 # of skipping them.
 export TAVRIN_REQUIRE_SERVERS=1
