@@ -49,7 +49,9 @@ int ReportPageCount(const ReportJob& job) { return (job.source.currentFormat && 
 bool WriteJpegFile(const QString& path, const QImage& image, int format, int quality) {
   const QImage upright = IsPortraitFormat(format) ? image : TurnLandscapeImage(image);
   QFile file(path);
-  // Created afresh: never written through a file someone else placed there.
+  // Only ever a temporary file in the private working folder, created afresh
+  // (never through a file someone else placed there); the report's own file
+  // is then placed by the private-file writer (CopyOver).
   QFile::remove(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
   QImageWriter writer(&file, "jpeg");
@@ -89,6 +91,9 @@ ExportResult ExportPdfReport(ReportJob job, const QString& path) {
   }
   const QString tempJpeg = WorkingFile("temp.jpg");
   const QString tempPdf = WorkingFile("temp.pdf");
+  // The PDF writer needs an open device: a temporary file in the private
+  // working folder, created afresh; the report's file is placed from it by
+  // the private-file writer.
   QFile::remove(tempPdf);
   QFile pdfFile(tempPdf);
   if (!pdfFile.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {

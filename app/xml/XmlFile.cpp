@@ -7,6 +7,7 @@
 #include "app/xml/XmlDocument.h"
 #include "app/xml/XmlEncodings.h"
 #include "app/xml/XmlLog.h"
+#include "platform/paths/PrivateFiles.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -192,9 +193,8 @@ bool CXmlDocument::LoadFile(const char* path) {
 
 bool CXmlDocument::SaveFile(const char* path) {
   std::string log;
-  FILE* file = path != nullptr ? std::fopen(path, "wb") : nullptr;
-  if (file == nullptr) {
-    AppendLog(log, FileError(path != nullptr ? errno : EINVAL));
+  if (path == nullptr) {
+    AppendLog(log, FileError(EINVAL));
     log_ = std::move(log);
     return false;
   }
@@ -239,20 +239,14 @@ bool CXmlDocument::SaveFile(const char* path) {
   } else {
     out += text_;
   }
-  const size_t written = out.empty() ? 0 : std::fwrite(out.data(), 1, out.size(), file);
-  if (written != out.size()) {
-    const int error = errno;
-    std::fclose(file);
+  // Whole or not at all, private, through the one writer of the program's files.
+  int error = 0;
+  if (!tavrin::paths::WriteBytesBeside(path, tavrin::paths::Placement::ReplaceExisting, out, error)) {
     AppendLog(log, FileError(error));
     log_ = std::move(log);
     return false;
   }
   AppendLog(log, XmlLogEntry("write").Text("encoding", encoding).Number("length", static_cast<long long>((out.size() - headerLength) / characterSize)));
-  if (std::fclose(file) != 0) {
-    AppendLog(log, FileError(errno));
-    log_ = std::move(log);
-    return false;
-  }
   log_ = std::move(log);
   return true;
 }

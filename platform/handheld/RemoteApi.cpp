@@ -1,6 +1,7 @@
 #include "platform/handheld/RemoteApi.h"
 
 #include "platform/paths/Paths.h"
+#include "platform/paths/PrivateFiles.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -83,20 +84,16 @@ bool CRAPI::IsConnected() { return Storage().has_value(); }
 
 bool CRAPI::CopyFileFromDevice(std::string_view handheldPath, const std::string& localPath) {
   if (!Storage()) return false;
-  std::ofstream local(localPath, std::ios::binary | std::ios::trunc);
-  if (!local) return false;
   const std::optional<fs::path> source = LocalPathOf(handheldPath);
   std::error_code error;
-  if (!source || !fs::is_regular_file(*source, error)) return false;
-  std::ifstream device(*source, std::ios::binary);
-  if (!device) return false;
-  char buffer[65536];
-  while (device.read(buffer, sizeof buffer) || device.gcount() > 0) {
-    local.write(buffer, device.gcount());
-    if (!local) return false;
+  int copyError = 0;
+  if (!source || !fs::is_regular_file(*source, error)) {
+    // The local file is made before the handheld's is looked for, so a
+    // file that is not there leaves an empty one.
+    tavrin::paths::WriteBytesBeside(localPath, tavrin::paths::Placement::ReplaceExisting, {}, copyError);
+    return false;
   }
-  local.flush();
-  return static_cast<bool>(local) && device.eof();
+  return tavrin::paths::CopyFileBeside(*source, localPath, tavrin::paths::Placement::ReplaceExisting, copyError);
 }
 
 std::vector<std::string> CRAPI::FindFiles(std::string_view pattern) {

@@ -55,6 +55,8 @@ bool writeBaseline(const std::filesystem::path& path, const TotalsBySection& tot
     }
     json[section] = s;
   }
+  // A developer tool's figures file in the source tree, no patient data: a
+  // plain write, not the program's private-file writer.
   std::ofstream out(path, std::ios::trunc);
   if (!(out << json.dump(2) << '\n')) {
     error = "cannot write baseline " + path.string();

@@ -1,5 +1,7 @@
 #include "app/records/android/AndroidAdb.h"
 
+#include "platform/paths/PrivateFiles.h"
+
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -87,11 +89,10 @@ int CAndroidAdb::PullNewFiles() {
 void CAndroidAdb::WriteFileList(const std::vector<std::string>& storedNames) {
   if (!m_listRead) return;
   const std::filesystem::path listPath = m_localFolder / kTabletListFileName;
-  {
-    std::ofstream file(listPath, std::ios::binary | std::ios::trunc);
-    if (!file) return;
-    file << RewriteAndroidFileList(m_entries, storedNames, m_markDeleted);
-  }
+  int writeError = 0;
+  if (!tavrin::paths::WriteBytesBeside(listPath, tavrin::paths::Placement::ReplaceExisting,
+                                       RewriteAndroidFileList(m_entries, storedNames, m_markDeleted), writeError))
+    return;
   PushToTablet(listPath);
   std::error_code error;
   std::filesystem::remove(listPath, error);
