@@ -80,7 +80,7 @@ const std::vector<StoredEntry>& RebuildLibrary() {
     record.m_birthday = QDateTime(QDate(1950 + i, 1 + i % 12, 1 + i % 28), QTime(0, 0));
     record.m_patientName = QString::fromUtf8(kNames[i % std::size(kNames)]);
     record.m_age = ludbRecord && !ludbRecord->age.empty() ? QString::fromStdString(ludbRecord->age)
-                                                          : QString::number(30 + i);
+                                                          : QString::number(50 + i);  // never the 45 below
     if (i == 4) record.m_age = QStringLiteral("45");
     if (i == 5) record.m_age = QStringLiteral(" 45");
     const bool male = ludbRecord ? ludbRecord->sex == "M" : i % 2 == 0;
