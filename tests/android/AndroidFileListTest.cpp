@@ -67,15 +67,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Only what was stored is marked; the rest keeps its status for the next sync.
         ListCase{"failed import stays unmarked", "0@0_a.xml&0_b.xml&5_c.xml&", {"a.xml", "b.xml", "c.xml"}, {"c.xml"},
                  {"b.xml"}, "1@0_a.xml&1_b.xml&5_c.xml&", "1@0_a.xml&3_b.xml&5_c.xml&"},
-        // A name is used only as its final component; unusable names are never pulled.
-        ListCase{"path names", "0@0_../../etc/x.xml&0_a.xml/..&0_/.xml&0_b.xml.txt&", {"x.xml"}, {}, {"x.xml"},
-                 "1@1_../../etc/x.xml&0_a.xml/..&0_/.xml&0_b.xml.txt&", "1@3_../../etc/x.xml&0_a.xml/..&0_/.xml&0_b.xml.txt&"},
+        // A name with a folder part names no record here: it is never pulled and keeps its status.
+        ListCase{"path names", "0@0_../../etc/x.xml&0_sub/y.xml&0_a.xml/..&0_/.xml&0_b.xml.txt&0_z.xml&", {"z.xml"},
+                 {}, {"z.xml"}, "1@0_../../etc/x.xml&0_sub/y.xml&0_a.xml/..&0_/.xml&0_b.xml.txt&1_z.xml&",
+                 "1@0_../../etc/x.xml&0_sub/y.xml&0_a.xml/..&0_/.xml&0_b.xml.txt&3_z.xml&"},
         ListCase{"empty list", "", {}, {}, {}, "1@", "1@"}),
     testkit::CaseNames());
 
 TEST(AndroidFileList, UnusableNamesHaveNoFinalComponent) {
-  const std::vector<AndroidListEntry> entries = ParseAndroidFileList("0@0_a.xml/..&0_..&0_x/.&0_\r.xml&");
-  ASSERT_EQ(entries.size(), 4u);  // every piece is an entry
+  const std::vector<AndroidListEntry> entries = ParseAndroidFileList("0@0_a.xml/..&0_..&0_x/.&0_\r.xml&0_d/e.xml&");
+  ASSERT_EQ(entries.size(), 5u);  // every piece is an entry
   for (const AndroidListEntry& entry : entries) EXPECT_EQ(entry.name, "") << entry.rawName;
 }
 

@@ -318,6 +318,13 @@ INSTANTIATE_TEST_SUITE_P(
                         {"a.tavrin", "d.tavrin", "same.tavrin"},
                         "1@1_a.xml&0_b\nc.xml&1_d.xml&",
                         {"0_b?c.xml"}},
+        // The tablet's own a.xml is another file than the one the entry names.
+        HostileListCase{"FolderPartInAName",
+                        "0@0_sub/a.xml&0_d.xml&",
+                        {{"a.xml", 1}, {"d.xml", 1}},
+                        {"d.tavrin", "same.tavrin"},
+                        "1@0_sub/a.xml&1_d.xml&",
+                        {"0_sub/a.xml"}},
         HostileListCase{"StatedLengthFarBeyondItsSamples",
                         "0@0_long.xml&0_a.xml&",
                         {{"long.xml", 0}, {"a.xml", 1}},

@@ -23,8 +23,10 @@ std::vector<AndroidListEntry> ParseAndroidFileList(std::string_view content) {
     AndroidListEntry entry;
     entry.status = std::string(piece.substr(0, std::min<size_t>(2, piece.size())));
     entry.rawName = std::string(piece.substr(entry.status.size()));
-    entry.name = tavrin::paths::FinalComponent(entry.rawName);
-    // Only a record file's name is used: something before ".xml" and nothing after.
+    // Only a plain record file's name is used: something before ".xml", nothing
+    // after, no folder part. Reducing "a/b.xml" to "b.xml" would pull and mark
+    // another file than the one the entry names.
+    if (tavrin::paths::IsPlainFileName(entry.rawName)) entry.name = entry.rawName;
     if (entry.name.size() <= 4 || !entry.name.ends_with(".xml")) entry.name.clear();
     entry.wanted = entry.status != "1_" && entry.status != "3_";
     entry.replaces = entry.wanted && entry.status != "0_";
