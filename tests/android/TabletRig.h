@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -43,7 +44,7 @@ class TabletRig : public ::testing::Test {
               "tablet='" << tablet_.string() << "'\n"
               "state='" << state_.string() << "'\n"
               "printf '%s\\n' \"$*\" >> \"$state/calls.log\"\n"
-              "if grep -qxF \"$1\" \"$state/hang.txt\" 2>/dev/null; then exec sleep 600; fi\n"
+              "if grep -qxF \"$1\" \"$state/hang.txt\" 2>/dev/null; then exec sleep \"$(cat \"$state/hang-seconds.txt\")\"; fi\n"
               "case \"$1\" in\n"
               "devices)\n"
               "  echo 'List of devices attached'\n"
@@ -64,8 +65,15 @@ class TabletRig : public ::testing::Test {
     chmod(adb.c_str(), 0700);
   }
 
-  // The stand-in prints nothing and never ends when asked to run this command.
-  void HangOn(const std::string& command) { std::ofstream(state_ / "hang.txt", std::ios::app) << command << "\n"; }
+  // The stand-in prints nothing when asked to run this command, and ends only
+  // after `bound`: a little past the silence limit under test, so that a sync
+  // that failed to end it still ends, in seconds.
+  void HangOn(const std::string& command, std::chrono::seconds bound) {
+    std::ofstream(state_ / "hang.txt", std::ios::app) << command << "\n";
+    std::ofstream(state_ / "hang-seconds.txt") << bound.count() << "\n";
+  }
+  // The stand-in answers every command again.
+  void StopHanging() { std::filesystem::remove(state_ / "hang.txt"); }
   void SetDevices(const std::string& lines) { std::ofstream(state_ / "devices.txt") << lines; }
   void FailPullOf(const std::string& name) { std::ofstream(state_ / "fail-pull.txt", std::ios::app) << name << "\n"; }
   void PutOnTablet(const std::string& name, const std::string& content) {
