@@ -7,6 +7,7 @@
 #include "app/settings/DeviceSettings.h"
 #include "app/storage/recordfile/RecordFile.h"
 #include "tests/android/SyncRig.h"
+#include "tests/common/CaseNames.h"
 #include "tests/print/RecordFileSupport.h"
 #include "tests/save/RecordTableSupport.h"
 
@@ -114,30 +115,44 @@ TEST_F(TabletResend, AnotherTabletsEntryOfTheSameNameIsANewRecord) {
   }
 }
 
-TEST_F(TabletResend, AListLeftUnwrittenByAHungAdbIsMarkedByTheNextSyncWithoutStoringAgain) {
+// How the final push of the tablet's list fails.
+struct ListPushCase {
+  const char* name;
+  bool hangs;          // adb hangs (ended after the silence limit), or says the push failed
+  const char* reason;  // what the message says after the failure line
+};
+TESTKIT_PRINT_CASES_BY_NAME(ListPushCase)
+
+class TabletListNotWrittenBack : public TabletResend, public ::testing::WithParamInterface<ListPushCase> {};
+
+TEST_P(TabletListNotWrittenBack, NamesWhatWasStoredAndTheNextSyncMarksItWithoutStoringAgain) {
+  const ListPushCase& c = GetParam();
   for (const char* name : {"a", "b", "c"}) PutOnTablet(std::string(name) + ".xml", Record(1, name));
   PutOnTablet(kList, "0@0_a.xml&0_b.xml&0_c.xml&");
 
-  // adb hangs on the final push of the list: the records are stored, the
-  // tablet still lists them as new, and the message says what was stored.
-  HangOn("push", std::chrono::seconds(2));
-  SyncWitness hung;
-  const AndroidSyncReport cut = Sync(hung, std::chrono::milliseconds(500));
-  EXPECT_EQ(cut.status, AndroidSyncStatus::Failed);
-  EXPECT_EQ(cut.stored, 3);
+  // The records are stored, the tablet still lists them as new, and the
+  // message says what was stored.
+  if (c.hangs)
+    HangOn("push", std::chrono::seconds(2));
+  else
+    FailPushOf(kList);
+  SyncWitness cut;
+  const AndroidSyncReport first = Sync(cut, std::chrono::milliseconds(500));
+  EXPECT_EQ(first.status, AndroidSyncStatus::Failed);
+  EXPECT_EQ(first.stored, 3);
   EXPECT_EQ(TabletFile(kList), "0@0_a.xml&0_b.xml&0_c.xml&");
-  ASSERT_EQ(hung.messages.size(), 1);
-  EXPECT_EQ(hung.icons[0], AndroidSyncIcon::Stop);
-  const QString& said = hung.messages[0];
+  ASSERT_EQ(cut.messages.size(), 1);
+  EXPECT_EQ(cut.icons[0], AndroidSyncIcon::Stop);
+  const QString& said = cut.messages[0];
   EXPECT_TRUE(said.startsWith(QStringLiteral("同期できませんでした"))) << said.toStdString();
-  EXPECT_TRUE(said.contains(QStringLiteral("応答しなくなりました"))) << said.toStdString();
+  EXPECT_TRUE(said.contains(QString::fromUtf8(c.reason))) << said.toStdString();
   EXPECT_TRUE(said.contains(QStringLiteral("次の記録は保存しました"))) << said.toStdString();
   for (const char* name : {"a", "b", "c"})
     EXPECT_TRUE(said.contains(QStringLiteral("%1.xml → %1.tavrin").arg(QLatin1String(name)))) << said.toStdString();
   EXPECT_EQ(Rows(), 3);
 
   // The next sync marks them on the tablet and stores nothing twice.
-  StopHanging();
+  Recover();
   SyncWitness next;
   const AndroidSyncReport finished = Sync(next);
   EXPECT_EQ(finished.status, AndroidSyncStatus::Done);
@@ -150,5 +165,10 @@ TEST_F(TabletResend, AListLeftUnwrittenByAHungAdbIsMarkedByTheNextSyncWithoutSto
   for (const char* name : {"a", "b", "c"})
     EXPECT_EQ(Count(Calls(), std::string("pull /sdcard/ECGDATA/XML/") + name + ".xml"), 1) << "pulled again: " << name;
 }
+
+INSTANTIATE_TEST_SUITE_P(FinalPush, TabletListNotWrittenBack,
+                         ::testing::Values(ListPushCase{"AdbHangs", true, "応答しなくなりました"},
+                                           ListPushCase{"AdbSaysItFailed", false, "記録一覧を更新できませんでした"}),
+                         testkit::CaseNames());
 
 }  // namespace

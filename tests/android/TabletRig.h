@@ -57,6 +57,9 @@ class TabletRig : public ::testing::Test {
               "  fi\n"
               "  cp \"$tablet/$relative\" \"$3/$base\" && echo \"$2: 1 file pulled, 0 skipped. 0.5 MB/s (100 bytes in 0.001s)\" ;;\n"
               "push)\n"
+              "  if grep -qxF \"$(basename \"$2\")\" \"$state/fail-push.txt\" 2>/dev/null; then\n"
+              "    echo \"adb: error: failed to copy '$2' to '$3': remote couldn't create file\"; exit 1\n"
+              "  fi\n"
               "  relative=\"${3#/sdcard/}\"\n"
               "  cp \"$2\" \"$tablet/$relative$(basename \"$2\")\" && echo \"$2: 1 file pushed, 0 skipped. 1.1 MB/s\" ;;\n"
               "*) echo \"unknown command $1\"; exit 1 ;;\n"
@@ -72,10 +75,15 @@ class TabletRig : public ::testing::Test {
     std::ofstream(state_ / "hang.txt", std::ios::app) << command << "\n";
     std::ofstream(state_ / "hang-seconds.txt") << bound.count() << "\n";
   }
-  // The stand-in answers every command again.
-  void StopHanging() { std::filesystem::remove(state_ / "hang.txt"); }
   void SetDevices(const std::string& lines) { std::ofstream(state_ / "devices.txt") << lines; }
   void FailPullOf(const std::string& name) { std::ofstream(state_ / "fail-pull.txt", std::ios::app) << name << "\n"; }
+  // The stand-in says the push of this local file failed.
+  void FailPushOf(const std::string& name) { std::ofstream(state_ / "fail-push.txt", std::ios::app) << name << "\n"; }
+  // The stand-in answers every command again.
+  void Recover() {
+    std::filesystem::remove(state_ / "hang.txt");
+    std::filesystem::remove(state_ / "fail-push.txt");
+  }
   void PutOnTablet(const std::string& name, const std::string& content) {
     std::ofstream(TabletFolder() / name, std::ios::binary) << content;
   }
