@@ -4,7 +4,7 @@
 // status and the record's file name:
 //   "0_" not yet transferred, "1_" transferred and kept, "3_" transferred and
 //   to be deleted on the tablet; any other status asks for the record again
-//   (it then replaces the stored record of the same name).
+//   (it then replaces the record an earlier sync made of that same entry).
 // The list is kept byte for byte: only the statuses of stored records change.
 
 #include <string>
