@@ -59,6 +59,7 @@ CECGFileRS::CECGFileRS(CDatabase* database)
   Bind("minnesota_code", m_minnesota_code);
   Bind("result_code", m_result_code);
   Bind("ecg_qrs_name", m_ecg_qrs_name);
+  Bind("record_source", m_record_source);
 }
 
 }  // namespace tavrin::database

@@ -42,6 +42,7 @@ class CECGFileRS : public CRecordset {
   TextField m_minnesota_code;
   TextField m_result_code;          // statement codes
   TextField m_ecg_qrs_name;
+  TextField m_record_source;        // where an imported record came from (RecordSource.h); empty for a record saved here
 };
 
 }  // namespace tavrin::database

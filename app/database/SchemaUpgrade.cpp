@@ -46,7 +46,7 @@ struct NewColumn {
 constexpr NewColumn kNewColumns[] = {
     {"patient_birthday", "DATETIME"}, {"ecg_p_width", "LONG"},         {"r_avl", "FLOAT"},
     {"s_v3", "FLOAT"},                {"minnesota_code", "VARCHAR(255)"}, {"result_code", "VARCHAR(255)"},
-    {"ecg_qrs_name", "VARCHAR(255)"}, {"ecg_qtc_method", "BYTE"},
+    {"ecg_qrs_name", "VARCHAR(255)"}, {"ecg_qtc_method", "BYTE"},     {"record_source", "VARCHAR(255)"},
 };
 
 void RefreshStatementTexts() {

@@ -3,6 +3,8 @@
 #include "analysis/EcgData.h"
 #include "app/analysisrun/AnalysisRun.h"
 #include "app/controls/TextConversions.h"
+#include "app/database/ImportedRecord.h"
+#include "app/database/RecordSource.h"
 #include "app/database/StatementLookup.h"
 #include "app/imports/files/DeviceRecordFile.h"
 #include "app/review/StringTable.h"
@@ -12,12 +14,9 @@
 #include "platform/paths/Paths.h"
 #include "platform/paths/PrivateFiles.h"
 
-
 #include <QDateTime>
 
 #include <algorithm>
-#include <cerrno>
-#include <system_error>
 
 namespace fs = std::filesystem;
 using tavrin::database::CECGFileRS;
@@ -53,25 +52,27 @@ QDateTime ExamTime(const DeviceRecordHeader& header) {
   return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
 }
 
-// Writes the record file beside its name and places it without replacing
-// anything; false when it could not be written, and `exists` when a file of
-// that name appeared meanwhile.
-bool WriteNewRecordFile(const fs::path& target, const RecordFileContents& contents, const std::vector<int16_t>& frames,
-                        bool& exists) {
+// The record file's bytes: header, blocks and frames.
+std::vector<uint8_t> RecordBytes(const RecordFileContents& contents, const std::vector<int16_t>& frames) {
   std::vector<uint8_t> bytes = EncodeHeaderAndBlocks(contents);
   bytes.reserve(bytes.size() + 2 * frames.size());
   tavrin::recordfile::ByteWriter writer(bytes);
   for (int16_t value : frames) writer.I16(value);
-  int error = 0;
-  const bool written = tavrin::paths::WriteBytesBeside(target, tavrin::paths::Placement::KeepExisting,
-                                                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
-  exists = !written && error == EEXIST;
-  return written;
+  return bytes;
 }
 
-// Runs the analysis and copies its results into the row; false leaves the row's measurements at 0.
-bool AnalyseInto(CECGFileRS& row, const DeviceRecordHeader& header, const std::vector<int16_t>& samples,
-                 std::chrono::milliseconds limit) {
+// What the analysis gives the row; all zero and empty when it failed or ran too long.
+struct DeviceAnalysis {
+  int32_t valid = 0, pValid = 0, rv5sv1Valid = 0;
+  int32_t hr = 0, pr = 0, qrs = 0, qt = 0, qtc = 0;
+  float pAxis = 0.0F, qrsAxis = 0.0F, tAxis = 0.0F, rv5sv1 = 0.0F;
+  QString classify, result;
+};
+
+// Runs the analysis within the limit, before anything is stored.
+DeviceAnalysis Analyse(const DeviceRecordHeader& header, const std::vector<int16_t>& samples,
+                       std::chrono::milliseconds limit) {
+  DeviceAnalysis found;
   const QString age = Converted(header.texts[kDeviceAge], 50);
   const QString gender = Converted(header.texts[kDeviceGender], 50);
   const bool male = gender == LoadString(kMaleText);
@@ -80,7 +81,7 @@ bool AnalyseInto(CECGFileRS& row, const DeviceRecordHeader& header, const std::v
   for (int lead = 0; lead < kLeadCount; ++lead)
     if (header.shown[lead] != 0) shownLeads.push_back(lead);
   const bool diagnosis = header.leadSetIndex == 0 && shownLeads.size() == kLeadCount;
-  if (shownLeads.empty()) return false;
+  if (shownLeads.empty()) return found;
 
   const auto rate = static_cast<uint32_t>(header.sampleRate);
   const auto instants = static_cast<size_t>(rate) * static_cast<size_t>(header.seconds);
@@ -89,9 +90,9 @@ bool AnalyseInto(CECGFileRS& row, const DeviceRecordHeader& header, const std::v
   try {
     if (!data.init(kLeadCount, rate, static_cast<uint32_t>(header.seconds + kLeadInSeconds), DeviceAnalysisAge(age),
                    male, axes, diagnosis))
-      return false;
+      return found;
   } catch (...) {
-    return false;
+    return found;
   }
   // The leads the file shows fill the first slots, in lead order; the other
   // slots repeat them in turn.
@@ -108,37 +109,87 @@ bool AnalyseInto(CECGFileRS& row, const DeviceRecordHeader& header, const std::v
   }
 
   const std::optional<int> outcome = RunAnalysis(job, limit);
-  if (!outcome || *outcome == 0) return false;
+  if (!outcome || *outcome == 0) return found;
 
   const int32_t t = data.msPerPoint;
-  row.m_ecg_para_valid = 1;
-  row.m_ecg_p_valid = data.pStatus == 1 ? 1 : 0;
-  row.m_ecg_rv5sv1_valid = diagnosis ? 1 : 0;
-  row.m_ecg_hr = static_cast<int32_t>(data.heartRate);
-  row.m_ecg_pr = static_cast<int32_t>(data.prInterval) * t;
-  row.m_ecg_qrs = static_cast<int32_t>(data.qrsDuration) * t;
-  row.m_ecg_qt = static_cast<int32_t>(data.qtInterval) * t;
-  row.m_ecg_qtc = static_cast<int32_t>(data.qtcInterval) * t;
-  row.m_ecg_p_axis = static_cast<float>(data.pAxis);
-  row.m_ecg_qrs_axis = static_cast<float>(data.qrsAxis);
-  row.m_ecg_t_axis = static_cast<float>(data.tAxis);
-  if (!diagnosis) return true;
+  found.valid = 1;
+  found.pValid = data.pStatus == 1 ? 1 : 0;
+  found.rv5sv1Valid = diagnosis ? 1 : 0;
+  found.hr = static_cast<int32_t>(data.heartRate);
+  found.pr = static_cast<int32_t>(data.prInterval) * t;
+  found.qrs = static_cast<int32_t>(data.qrsDuration) * t;
+  found.qt = static_cast<int32_t>(data.qtInterval) * t;
+  found.qtc = static_cast<int32_t>(data.qtcInterval) * t;
+  found.pAxis = static_cast<float>(data.pAxis);
+  found.qrsAxis = static_cast<float>(data.qrsAxis);
+  found.tAxis = static_cast<float>(data.tAxis);
+  if (!diagnosis) return found;
 
   const auto& v5 = data.leads[10].qrs;
   const auto& v1 = data.leads[6].qrs;
-  row.m_ecg_rv5_sv1 = static_cast<float>((std::max(v5.r.amplitude, v5.rPrime.amplitude) -
-                                          std::min(v1.s.amplitude, v1.sPrime.amplitude)) / 1000.0);
+  found.rv5sv1 = static_cast<float>((std::max(v5.r.amplitude, v5.rPrime.amplitude) -
+                                     std::min(v1.s.amplitude, v1.sPrime.amplitude)) / 1000.0);
   int32_t autoDiagnosis = 1, classify = 1;
   GetAutoDiagnosisSetting(autoDiagnosis);
   GetEnableClassifySetting(classify);
   std::vector<std::optional<QString>> texts;
   if (autoDiagnosis != 0 && !data.diagResult.empty() && tavrin::database::LookUpStatementTexts(data.diagResult, texts)) {
-    if (classify != 0) row.m_ecg_classify = texts[0].value_or(QString());
-    QString result;
+    if (classify != 0) found.classify = texts[0].value_or(QString());
     // A code the statement table lacks adds no text.
     for (size_t i = 1; i < data.diagResult.size(); ++i)
-      if (texts[i]) result += *texts[i] + QLatin1Char(' ');
-    row.m_ecg_result = result;
+      if (texts[i]) found.result += *texts[i] + QLatin1Char(' ');
+  }
+  return found;
+}
+
+// The row's patient texts from the file, its results from the analysis.
+void FillDeviceRow(CECGFileRS& row, const DeviceRecordHeader& header, const DeviceAnalysis& analysis) {
+  if (const QDateTime when = ExamTime(header); when.isValid()) row.m_check_date = when;
+  else row.m_check_date.SetNull();
+  row.m_patient_name = Converted(header.texts[kDevicePatientName], 50);
+  row.m_patient_age = Converted(header.texts[kDeviceAge], 50);
+  row.m_patient_gender = Converted(header.texts[kDeviceGender], 50);
+  row.m_patient_id = Converted(header.texts[kDevicePatientId], 50);
+  row.m_patient_clinic_no = Converted(header.texts[kDeviceClinicNo], 50);
+  row.m_patient_hospital_no = Converted(header.texts[kDeviceHospitalNo], 50);
+  row.m_patient_item1 = QString();
+  row.m_patient_item2 = QString();
+  row.m_ecg_result = analysis.result;
+  row.m_ecg_classify = analysis.classify;
+  row.m_ecg_para_valid = analysis.valid;
+  row.m_ecg_p_valid = analysis.pValid;
+  row.m_ecg_rv5sv1_valid = analysis.rv5sv1Valid;
+  row.m_ecg_hr = analysis.hr;
+  row.m_ecg_pr = analysis.pr;
+  row.m_ecg_qrs = analysis.qrs;
+  row.m_ecg_qt = analysis.qt;
+  row.m_ecg_qtc = analysis.qtc;
+  row.m_ecg_p_axis = analysis.pAxis;
+  row.m_ecg_qrs_axis = analysis.qrsAxis;
+  row.m_ecg_t_axis = analysis.tAxis;
+  row.m_ecg_rv5_sv1 = analysis.rv5sv1;
+}
+
+// Where a device record came from: its file's name, whichever road (the
+// handheld, the FTP server) brought it.
+QString DeviceRecordSource(const std::string& fileName) {
+  return QStringLiteral("device/") + QString::fromStdString(fileName);
+}
+
+// Whether this device record is stored already: a row made of a device file
+// of this name, or a row that lists the records folder's file of this name
+// (as the name alone, as device records and record pairs store it, or as its
+// full path). A file that no row lists does not count. False when the table
+// cannot be read.
+bool Listed(const fs::path& target, bool& listed) {
+  const std::string name = target.filename().string();
+  std::vector<tavrin::database::SourcedRow> sourced;
+  if (!tavrin::database::RowsFromSource(DeviceRecordSource(name), sourced)) return false;
+  listed = !sourced.empty();
+  std::vector<int32_t> rows;
+  for (const QString& text : {QString::fromStdString(name), QString::fromStdString(target.string())}) {
+    if (!tavrin::database::RowsAtPath(text, rows)) return false;
+    listed = listed || !rows.empty();
   }
   return true;
 }
@@ -164,8 +215,9 @@ DeviceImport ImportDeviceRecord(const fs::path& deviceFile, const ListRowSink& a
   const std::string fileName = tavrin::paths::FinalComponent(deviceFile.filename().string());
   if (fileName.empty()) return DeviceImport::NotADeviceFile;
   const fs::path target = RecordsFolder() / fileName;
-  std::error_code error;
-  if (fs::exists(target, error)) return DeviceImport::AlreadyImported;
+  bool listed = false;
+  if (!Listed(target, listed)) return DeviceImport::NotStored;
+  if (listed) return DeviceImport::AlreadyImported;
 
   RecordFileContents contents;
   contents.header.version = kRecordVersion30;
@@ -173,55 +225,28 @@ DeviceImport ImportDeviceRecord(const fs::path& deviceFile, const ListRowSink& a
   contents.header.seconds = static_cast<uint16_t>(header.seconds + kLeadInSeconds);
   contents.header.leadSet = LeadSetOf(header);
   const size_t leadIn = static_cast<size_t>(header.sampleRate) * kLeadInSeconds * kLeadCount;
-  std::vector<int16_t> frames(leadIn + samples.size(), 0);
-  std::copy(samples.begin(), samples.end(), frames.begin() + static_cast<std::ptrdiff_t>(leadIn));
-  bool exists = false;
-  if (!WriteNewRecordFile(target, contents, frames, exists))
-    return exists ? DeviceImport::AlreadyImported : DeviceImport::NotStored;
-  frames.clear();
-  frames.shrink_to_fit();
+  tavrin::paths::StagedFile file;
+  {
+    std::vector<int16_t> frames(leadIn + samples.size(), 0);
+    std::copy(samples.begin(), samples.end(), frames.begin() + static_cast<std::ptrdiff_t>(leadIn));
+    const std::vector<uint8_t> bytes = RecordBytes(contents, frames);
+    int error = 0;
+    if (!file.WriteBytes(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error))
+      return DeviceImport::NotStored;
+  }
 
-  const QString name = QString::fromStdString(fileName);
-  CECGFileRS row;
-  if (!DeleteFirstRowAt(name) || !row.Open() || !row.AddNew()) {
-    fs::remove(target, error);
-    return DeviceImport::NotStored;
-  }
-  row.m_ecg_file_path = name;
-  if (const QDateTime when = ExamTime(header); when.isValid()) row.m_check_date = when;
-  else row.m_check_date.SetNull();
-  row.m_patient_name = Converted(header.texts[kDevicePatientName], 50);
-  row.m_patient_age = Converted(header.texts[kDeviceAge], 50);
-  row.m_patient_gender = Converted(header.texts[kDeviceGender], 50);
-  row.m_patient_id = Converted(header.texts[kDevicePatientId], 50);
-  row.m_patient_clinic_no = Converted(header.texts[kDeviceClinicNo], 50);
-  row.m_patient_hospital_no = Converted(header.texts[kDeviceHospitalNo], 50);
-  row.m_patient_item1 = QString();
-  row.m_patient_item2 = QString();
-  row.m_ecg_result = QString();
-  row.m_ecg_classify = QString();
-  row.m_ecg_para_valid = 0;
-  row.m_ecg_p_valid = 0;
-  row.m_ecg_rv5sv1_valid = 0;
-  row.m_ecg_hr = 0;
-  row.m_ecg_pr = 0;
-  row.m_ecg_qrs = 0;
-  row.m_ecg_qt = 0;
-  row.m_ecg_qtc = 0;
-  row.m_ecg_p_axis = 0.0F;
-  row.m_ecg_qrs_axis = 0.0F;
-  row.m_ecg_t_axis = 0.0F;
-  row.m_ecg_rv5_sv1 = 0.0F;
-  AnalyseInto(row, header, samples, limit);
-  if (addRow) addRow(row);
-  if (!row.Update()) {
-    // A record file without its row is a record nobody finds: take it back.
-    row.Close();
-    fs::remove(target, error);
-    return DeviceImport::NotStored;
-  }
-  row.Close();
-  return DeviceImport::Imported;
+  // The analysis runs while the file waits staged, so that nothing of this
+  // import lies between placing the file and adding its row: the store does both.
+  const DeviceAnalysis analysis = Analyse(header, samples, limit);
+  tavrin::database::ImportedRecordRequest request;
+  request.file = &file;
+  request.rowPath = tavrin::database::RowPath::Bare;
+  request.fillRow = [&](CECGFileRS& row) {
+    FillDeviceRow(row, header, analysis);
+    row.m_record_source = DeviceRecordSource(fileName);
+  };
+  return tavrin::database::StoreImportedRecord(request, addRow).stored ? DeviceImport::Imported
+                                                                       : DeviceImport::NotStored;
 }
 
 QString DescribeDeviceImport(DeviceImport result) {

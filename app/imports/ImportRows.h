@@ -14,7 +14,3 @@ using ListRowSink = std::function<void(const tavrin::database::CECGFileRS& row)>
 
 // The records folder ("Data Path"), created when missing.
 std::filesystem::path RecordsFolder();
-
-// Deletes the first ecg_file row (by row id) whose location is exactly the
-// given text; true when there was none or it was deleted.
-bool DeleteFirstRowAt(const QString& storedLocation);

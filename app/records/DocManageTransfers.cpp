@@ -86,8 +86,8 @@ class WorkerSideOfTheSync final : public AndroidSyncProgress, public AndroidSync
 };
 
 // The FTP download's files go to the record manager's imports; each row they
-// store joins the list. A device record whose name the records folder
-// already holds stays on the server.
+// store joins the list. A device record stored before, or whose name a
+// listed record holds already, stays on the server.
 class ManagerImporter final : public RecordImporter {
  public:
   explicit ManagerImporter(const ListRowSink& addRow) : addRow_(addRow) {}

@@ -43,7 +43,8 @@ CREATE TABLE ecg_file (
   minnesota_code VARCHAR(255),
   result_code VARCHAR(255),
   ecg_qrs_name VARCHAR(255),
-  ecg_qtc_method TINYINT
+  ecg_qtc_method TINYINT,
+  record_source VARCHAR(255)
 );
 CREATE TABLE ecg_file_english (
   ecg_file_id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -78,7 +79,8 @@ CREATE TABLE ecg_file_english (
   minnesota_code VARCHAR(255),
   result_code VARCHAR(255),
   ecg_qrs_name VARCHAR(255),
-  ecg_qtc_method TINYINT
+  ecg_qtc_method TINYINT,
+  record_source VARCHAR(255)
 );
 CREATE INDEX ecg_file_path_index ON ecg_file (ecg_file_path);
 CREATE INDEX ecg_file_check_date_index ON ecg_file (check_date);

@@ -10,6 +10,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const std::string kTablet = "R58M0001";
+
 class AndroidImportTest : public TabletRig {
  protected:
   void SetUp() override {
@@ -36,7 +38,7 @@ class AndroidImportTest : public TabletRig {
   }
   AndroidImportOutcome ImportFirst(const std::string& name, const AndroidRecordFields& fields) {
     Pulled(name, BuildAndroidXml(fields));
-    return ImportAndroidXmlRecord(pulled_, name, false);
+    return ImportAndroidXmlRecord(pulled_, name, false, kTablet);
   }
   fs::path pulled_;
 };
@@ -45,7 +47,7 @@ TEST_F(AndroidImportTest, StoredRecordMatchesTheXml) {
   AndroidRecordFields fields;
   fields.samplesPerLead[5] = 4000;
   Pulled("ECG_20240309140507.xml", BuildAndroidXml(fields));
-  const AndroidImportOutcome outcome = ImportAndroidXmlRecord(pulled_, "ECG_20240309140507.xml", false);
+  const AndroidImportOutcome outcome = ImportAndroidXmlRecord(pulled_, "ECG_20240309140507.xml", false, kTablet);
   ASSERT_EQ(outcome.result, AndroidImportResult::Stored);
   const fs::path recordFile = records_ / "ECG_20240309140507.tavrin";
   EXPECT_EQ(outcome.recordPath.toStdString(), recordFile.string());
@@ -99,6 +101,8 @@ TEST_F(AndroidImportTest, StoredRecordMatchesTheXml) {
   const QVariant classify = QueryValue(QStringLiteral("SELECT name FROM ecg_result_japanese WHERE code = ?"), {1});
   EXPECT_EQ(Column(path, "ecg_classify").toString(), classify.toString());
   EXPECT_EQ(Column(path, "result_code").toString(), QString());
+  // Where it came from: this tablet's entry.
+  EXPECT_EQ(Column(path, "record_source").toString(), QStringLiteral("android/R58M0001/ECG_20240309140507.xml"));
 }
 
 TEST_F(AndroidImportTest, PatientFieldEdgeCases) {
@@ -125,7 +129,7 @@ TEST_F(AndroidImportTest, PatientFieldEdgeCases) {
     fields.resCode = "";
     const std::string name = "ECG_2024030914050" + std::to_string(n++) + ".xml";
     Pulled(name, BuildAndroidXml(fields));
-    const AndroidImportOutcome outcome = ImportAndroidXmlRecord(pulled_, name, false);
+    const AndroidImportOutcome outcome = ImportAndroidXmlRecord(pulled_, name, false, kTablet);
     ASSERT_EQ(outcome.result, AndroidImportResult::Stored);
     EXPECT_EQ(Column(outcome.recordPath, "patient_gender").toString(), QString::fromUtf8(c.storedGender));
     EXPECT_EQ(Column(outcome.recordPath, "patient_age").toString(), QString::fromUtf8(c.storedAge));
@@ -144,11 +148,11 @@ TEST_F(AndroidImportTest, RecordsThatAreNotStored) {
   Pulled("ECG_20240101000001.xml", BuildAndroidXml(tooLong));
   Pulled("ECG_20240101000002.xml", "<ECG><Patient>");  // not well formed
 
-  EXPECT_EQ(ImportAndroidXmlRecord(pulled_, "ECG_20240101000000.xml", false).result, AndroidImportResult::Discarded);
+  EXPECT_EQ(ImportAndroidXmlRecord(pulled_, "ECG_20240101000000.xml", false, kTablet).result, AndroidImportResult::Discarded);
   EXPECT_FALSE(fs::exists(pulled_ / "ECG_20240101000000.xml"));
-  EXPECT_EQ(ImportAndroidXmlRecord(pulled_, "ECG_20240101000001.xml", false).result, AndroidImportResult::TooLong);
+  EXPECT_EQ(ImportAndroidXmlRecord(pulled_, "ECG_20240101000001.xml", false, kTablet).result, AndroidImportResult::TooLong);
   EXPECT_TRUE(fs::exists(pulled_ / "ECG_20240101000001.xml"));
-  EXPECT_EQ(ImportAndroidXmlRecord(pulled_, "ECG_20240101000002.xml", false).result, AndroidImportResult::Unreadable);
+  EXPECT_EQ(ImportAndroidXmlRecord(pulled_, "ECG_20240101000002.xml", false, kTablet).result, AndroidImportResult::Unreadable);
   EXPECT_TRUE(fs::exists(pulled_ / "ECG_20240101000002.xml"));
   EXPECT_EQ(QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(), 0);
   EXPECT_TRUE(fs::is_empty(records_));
@@ -163,7 +167,7 @@ TEST_F(AndroidImportTest, RecordFileThatCannotBeWrittenAddsNoRow) {
   const fs::path notAFolder = root_ / "not-a-folder";
   std::ofstream(notAFolder) << "x";
   SetDataPathSetting(QString::fromStdString(notAFolder.string()));
-  EXPECT_EQ(ImportAndroidXmlRecord(pulled_, "ECG_20240101000003.xml", false).result, AndroidImportResult::Failed);
+  EXPECT_EQ(ImportAndroidXmlRecord(pulled_, "ECG_20240101000003.xml", false, kTablet).result, AndroidImportResult::Failed);
   EXPECT_EQ(ReadFileText(notAFolder), "x");
   EXPECT_TRUE(fs::exists(pulled_ / "ECG_20240101000003.xml"));
   EXPECT_EQ(QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(), 0);
@@ -181,8 +185,8 @@ TEST_F(AndroidImportTest, ARowThatCannotBeStoredKeepsTheReplacedRecordAndItsFile
   {
     RefusedRowInserts refused;
     ASSERT_TRUE(refused.Active());
-    EXPECT_EQ(ImportAndroidXmlRecord(pulled_, "ECG_20240309140507.xml", true).result, AndroidImportResult::Failed);
-    EXPECT_EQ(ImportAndroidXmlRecord(pulled_, "ECG_20240309140507.xml", false).result, AndroidImportResult::Failed);
+    EXPECT_EQ(ImportAndroidXmlRecord(pulled_, "ECG_20240309140507.xml", true, kTablet).result, AndroidImportResult::Failed);
+    EXPECT_EQ(ImportAndroidXmlRecord(pulled_, "ECG_20240309140507.xml", false, kTablet).result, AndroidImportResult::Failed);
   }
   EXPECT_EQ(RowCount(original.recordPath), 1);
   EXPECT_EQ(Column(original.recordPath, "patient_name").toString(), QStringLiteral("初回"));
@@ -202,9 +206,9 @@ TEST_F(AndroidImportTest, SamplesThatDoNotCoverTheStatedLengthAreRefused) {
   oneShort.recordSecond = 2;
   oneShort.samplesPerLead.assign(12, 999);
   Pulled("ECG_20240101000005.xml", BuildAndroidXml(oneShort));
-  EXPECT_EQ(ImportAndroidXmlRecord(pulled_, "ECG_20240101000004.xml", false).result,
+  EXPECT_EQ(ImportAndroidXmlRecord(pulled_, "ECG_20240101000004.xml", false, kTablet).result,
             AndroidImportResult::ShortOfSamples);
-  EXPECT_EQ(ImportAndroidXmlRecord(pulled_, "ECG_20240101000005.xml", false).result,
+  EXPECT_EQ(ImportAndroidXmlRecord(pulled_, "ECG_20240101000005.xml", false, kTablet).result,
             AndroidImportResult::ShortOfSamples);
   EXPECT_TRUE(fs::exists(pulled_ / "ECG_20240101000004.xml"));
   EXPECT_TRUE(fs::is_empty(records_));
@@ -220,7 +224,7 @@ TEST_F(AndroidImportTest, ReplacementDeletesOnlyOlderRowsOfTheSameFile) {
   other.recordSecond = 1;
   other.name = "別人";
   Pulled("XYZ_20240309140507.xml", BuildAndroidXml(other));
-  const AndroidImportOutcome neighbour = ImportAndroidXmlRecord(pulled_, "XYZ_20240309140507.xml", false);
+  const AndroidImportOutcome neighbour = ImportAndroidXmlRecord(pulled_, "XYZ_20240309140507.xml", false, kTablet);
   ASSERT_EQ(neighbour.result, AndroidImportResult::Stored);
 
   AndroidRecordFields again = first;
@@ -228,7 +232,7 @@ TEST_F(AndroidImportTest, ReplacementDeletesOnlyOlderRowsOfTheSameFile) {
   again.recordSecond = 2;
   Pulled("ECG_20240309140507.xml", BuildAndroidXml(again));
   const std::vector<AndroidImportOutcome> outcomes =
-      ImportAndroidFolder({"ECG_20240309140507.xml"}, pulled_, 50, nullptr);
+      ImportAndroidFolder({"ECG_20240309140507.xml"}, pulled_, kTablet, 50, nullptr);
   ASSERT_EQ(outcomes.size(), 1u);
   ASSERT_EQ(outcomes[0].result, AndroidImportResult::Stored);
   EXPECT_EQ(RowCount(original.recordPath), 1);
@@ -250,7 +254,7 @@ TEST_F(AndroidImportTest, SameNameWithoutReplacementIsANewRecordUnderTheNextFree
     AndroidRecordFields fields;
     fields.recordSecond = seconds;
     Pulled("ECG_20240309140507.xml", BuildAndroidXml(fields));
-    ASSERT_EQ(ImportAndroidFolder({}, pulled_, 50, nullptr)[0].result, AndroidImportResult::Stored);
+    ASSERT_EQ(ImportAndroidFolder({}, pulled_, kTablet, 50, nullptr)[0].result, AndroidImportResult::Stored);
   }
   const fs::path first = records_ / "ECG_20240309140507.tavrin";
   const fs::path second = records_ / "ECG_20240309140507-2.tavrin";
@@ -269,11 +273,33 @@ TEST_F(AndroidImportTest, AskedAgainWithoutARowOfItsFileTakesNoFile) {
   AndroidRecordFields fields;
   fields.recordSecond = 1;
   Pulled("ECG_20240309140507.xml", BuildAndroidXml(fields));
-  const std::vector<AndroidImportOutcome> outcomes = ImportAndroidFolder({"ECG_20240309140507.xml"}, pulled_, 50, nullptr);
+  const std::vector<AndroidImportOutcome> outcomes = ImportAndroidFolder({"ECG_20240309140507.xml"}, pulled_, kTablet, 50, nullptr);
   ASSERT_EQ(outcomes[0].result, AndroidImportResult::Stored);
   EXPECT_EQ(ReadFileText(records_ / "ECG_20240309140507.tavrin"), "someone else's");
   EXPECT_EQ(outcomes[0].recordPath.toStdString(), (records_ / "ECG_20240309140507-2.tavrin").string());
   EXPECT_EQ(RowCount(outcomes[0].recordPath), 1);
+}
+
+TEST_F(AndroidImportTest, AResendNeverTakesAFileThatAnotherRecordsRowAlsoHolds) {
+  const AndroidImportOutcome original = ImportFirst("ECG_20240309140507.xml", OneSecond("初回"));
+  ASSERT_EQ(original.result, AndroidImportResult::Stored);
+  // Another record's row on that same file (written by hand, or by another program).
+  {
+    tavrin::database::CDatabase db;
+    ASSERT_TRUE(db.Open());
+    ASSERT_TRUE(db.ExecuteSQL(QStringLiteral("INSERT INTO ecg_file (ecg_file_path, patient_name) VALUES (?, ?)"),
+                              {original.recordPath, QStringLiteral("他人")}));
+  }
+  const std::string before = ReadFileText(original.recordPath.toStdString());
+  AndroidRecordFields again = OneSecond("再送");
+  again.recordSecond = 2;
+  Pulled("ECG_20240309140507.xml", BuildAndroidXml(again));
+  const AndroidImportOutcome resent = ImportAndroidXmlRecord(pulled_, "ECG_20240309140507.xml", true, kTablet);
+  ASSERT_EQ(resent.result, AndroidImportResult::Stored);
+  EXPECT_EQ(resent.recordPath.toStdString(), (records_ / "ECG_20240309140507-2.tavrin").string());
+  EXPECT_EQ(ReadFileText(original.recordPath.toStdString()), before);
+  EXPECT_EQ(RowCount(original.recordPath), 2) << "both rows on the shared file stay";
+  EXPECT_EQ(RowCount(resent.recordPath), 1);
 }
 
 TEST_F(AndroidImportTest, PatientListOfStoredRecords) {
@@ -287,7 +313,7 @@ TEST_F(AndroidImportTest, PatientListOfStoredRecords) {
     fields.checkDay = checkDay;
     fields.birthYear = 1990, fields.birthMonth = 1, fields.birthDay = 2;
     Pulled(name, BuildAndroidXml(fields));
-    ASSERT_EQ(ImportAndroidXmlRecord(pulled_, name, false).result, AndroidImportResult::Stored);
+    ASSERT_EQ(ImportAndroidXmlRecord(pulled_, name, false, kTablet).result, AndroidImportResult::Stored);
   };
   add("ECG_1.xml", "7", "34", 1, 3);
   add("ECG_2.xml", "7", "", 0, 5);

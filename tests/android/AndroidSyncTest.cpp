@@ -2,7 +2,7 @@
 #include "app/storage/recordfile/RecordFile.h"
 #include "platform/paths/Paths.h"
 #include "tests/android/AndroidRecordBuilder.h"
-#include "tests/android/TabletRig.h"
+#include "tests/android/SyncRig.h"
 #include "tests/common/CaseNames.h"
 
 #include <gtest/gtest.h>
@@ -18,50 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Stands in for the progress window and the message boxes.
-class SyncWitness : public AndroidSyncProgress, public AndroidSyncMessages {
- public:
-  void PostPosition(int position) override {
-    EXPECT_FALSE(closed) << "a position after the window closed";
-    positions.push_back(position);
-  }
-  void Close() override {
-    EXPECT_FALSE(closed) << "closed twice";
-    closed = true;
-  }
-  void Show(const QString& text, AndroidSyncIcon icon) override {
-    EXPECT_TRUE(closed) << "a message over the progress window";
-    messages << text;
-    icons.push_back(icon);
-  }
-  std::vector<int> positions;
-  bool closed = false;
-  QStringList messages;
-  std::vector<AndroidSyncIcon> icons;
-};
-
-const char* kList = "XML_FileName_List.txt";
-
-class AndroidSyncTest : public TabletRig {
+class AndroidSyncTest : public SyncRig {
  protected:
-  AndroidSyncReport Sync(SyncWitness& witness, std::chrono::milliseconds adbSilenceLimit = std::chrono::seconds(30)) {
-    AndroidSyncOptions options;
-    options.programFolder = program_;
-    options.adbSilenceLimit = adbSilenceLimit;
-    return RunAndroidSync(witness, witness, options);
-  }
-  static std::string Record(int seconds, const char* name) {
-    AndroidRecordFields fields;
-    fields.recordSecond = seconds;
-    fields.name = name;
-    return BuildAndroidXml(fields);
-  }
-  static int Rows() { return QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(); }
-  static QString NameOf(const fs::path& record) {
-    return QueryValue(QStringLiteral("SELECT patient_name FROM ecg_file WHERE ecg_file_path = ?"),
-                      {QString::fromStdString(record.string())})
-        .toString();
-  }
   static bool PullFoldersLeft() {
     std::error_code error;
     for (const auto& item : fs::directory_iterator(tavrin::paths::WorkingFolder(), error))
@@ -106,12 +64,16 @@ TEST_F(AndroidSyncTest, PullsImportsAndMarksOnlyWhatWasStored) {
   EXPECT_EQ(report.pulled, 4);  // the failed pull and the unusable name are not pulled
   EXPECT_EQ(report.stored, 2);
 
-  // Records folder and table.
-  EXPECT_EQ(Rows(), 2);
+  // Records folder and table. The record stored under the asked-again name
+  // was not made of this tablet's entry, so it stays as it was and the
+  // resend is a new record beside it.
+  EXPECT_EQ(Rows(), 3);
   EXPECT_EQ(NameOf(records_ / "ECG_20240301090000.tavrin"), QStringLiteral("新規"));
-  EXPECT_EQ(NameOf(records_ / "ECG_20240304090000.tavrin"), QStringLiteral("再送"));  // replaced the old row
+  EXPECT_EQ(NameOf(records_ / "ECG_20240304090000.tavrin"), QStringLiteral("旧"));
+  EXPECT_EQ(ReadFileText(records_ / "ECG_20240304090000.tavrin"), "old");
+  EXPECT_EQ(NameOf(records_ / "ECG_20240304090000-2.tavrin"), QStringLiteral("再送"));
   RecordFileContents contents;
-  ASSERT_EQ(ReadRecordFile(records_ / "ECG_20240304090000.tavrin", contents), RecordFileError::None);
+  ASSERT_EQ(ReadRecordFile(records_ / "ECG_20240304090000-2.tavrin", contents), RecordFileError::None);
   EXPECT_EQ(contents.header.seconds, 3);
   EXPECT_FALSE(fs::exists(records_ / "ECG_20240306090000.tavrin"));
   EXPECT_FALSE(fs::exists(records_ / "ECG_20240302090000.tavrin"));
@@ -227,7 +189,7 @@ class AndroidSyncHungAdb : public AndroidSyncTest, public ::testing::WithParamIn
 TEST_P(AndroidSyncHungAdb, EndsTheSyncWithItsFailureMessage) {
   PutOnTablet("a.xml", Record(1, "A"));
   PutOnTablet(kList, "0@0_a.xml&");
-  HangOn(GetParam());
+  HangOn(GetParam(), std::chrono::seconds(2));
   SyncWitness witness;
   EXPECT_EQ(Sync(witness, std::chrono::milliseconds(500)).status, AndroidSyncStatus::Failed);
   ASSERT_EQ(witness.messages.size(), 1);
@@ -286,10 +248,7 @@ TEST_P(AndroidSyncHostileList, EveryEntryIsKeptAndEveryRefusalNamed) {
   SyncWitness witness;
   EXPECT_EQ(Sync(witness).status, AndroidSyncStatus::Done);
   EXPECT_EQ(TabletFile(kList), c.rewritten);
-  std::vector<std::string> files;
-  for (const auto& item : fs::directory_iterator(records_)) files.push_back(item.path().filename().string());
-  std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, c.storedFiles);
+  EXPECT_EQ(RecordFiles(), c.storedFiles);
   EXPECT_EQ(ReadFileText(records_ / "same.tavrin"), "stored earlier");
   EXPECT_EQ(Rows(), static_cast<int>(c.storedFiles.size()) - 1);
   if (c.named.empty()) {

@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -43,7 +44,7 @@ class TabletRig : public ::testing::Test {
               "tablet='" << tablet_.string() << "'\n"
               "state='" << state_.string() << "'\n"
               "printf '%s\\n' \"$*\" >> \"$state/calls.log\"\n"
-              "if grep -qxF \"$1\" \"$state/hang.txt\" 2>/dev/null; then exec sleep 600; fi\n"
+              "if grep -qxF \"$1\" \"$state/hang.txt\" 2>/dev/null; then exec sleep \"$(cat \"$state/hang-seconds.txt\")\"; fi\n"
               "case \"$1\" in\n"
               "devices)\n"
               "  echo 'List of devices attached'\n"
@@ -56,6 +57,9 @@ class TabletRig : public ::testing::Test {
               "  fi\n"
               "  cp \"$tablet/$relative\" \"$3/$base\" && echo \"$2: 1 file pulled, 0 skipped. 0.5 MB/s (100 bytes in 0.001s)\" ;;\n"
               "push)\n"
+              "  if grep -qxF \"$(basename \"$2\")\" \"$state/fail-push.txt\" 2>/dev/null; then\n"
+              "    echo \"adb: error: failed to copy '$2' to '$3': remote couldn't create file\"; exit 1\n"
+              "  fi\n"
               "  relative=\"${3#/sdcard/}\"\n"
               "  cp \"$2\" \"$tablet/$relative$(basename \"$2\")\" && echo \"$2: 1 file pushed, 0 skipped. 1.1 MB/s\" ;;\n"
               "*) echo \"unknown command $1\"; exit 1 ;;\n"
@@ -64,10 +68,22 @@ class TabletRig : public ::testing::Test {
     chmod(adb.c_str(), 0700);
   }
 
-  // The stand-in prints nothing and never ends when asked to run this command.
-  void HangOn(const std::string& command) { std::ofstream(state_ / "hang.txt", std::ios::app) << command << "\n"; }
+  // The stand-in prints nothing when asked to run this command, and ends only
+  // after `bound`: a little past the silence limit under test, so that a sync
+  // that failed to end it still ends, in seconds.
+  void HangOn(const std::string& command, std::chrono::seconds bound) {
+    std::ofstream(state_ / "hang.txt", std::ios::app) << command << "\n";
+    std::ofstream(state_ / "hang-seconds.txt") << bound.count() << "\n";
+  }
   void SetDevices(const std::string& lines) { std::ofstream(state_ / "devices.txt") << lines; }
   void FailPullOf(const std::string& name) { std::ofstream(state_ / "fail-pull.txt", std::ios::app) << name << "\n"; }
+  // The stand-in says the push of this local file failed.
+  void FailPushOf(const std::string& name) { std::ofstream(state_ / "fail-push.txt", std::ios::app) << name << "\n"; }
+  // The stand-in answers every command again.
+  void Recover() {
+    std::filesystem::remove(state_ / "hang.txt");
+    std::filesystem::remove(state_ / "fail-push.txt");
+  }
   void PutOnTablet(const std::string& name, const std::string& content) {
     std::ofstream(TabletFolder() / name, std::ios::binary) << content;
   }

@@ -86,7 +86,7 @@ TEST(SchemaUpgrade, BringsAnOlderDatabaseUpToDateWithoutDoublingAStatementItHold
   EXPECT_TRUE(capture.messages.isEmpty());
   for (const char* table : {"ecg_file", "ecg_file_english"})
     for (const char* column : {"patient_birthday", "ecg_p_width", "r_avl", "s_v3", "minnesota_code", "result_code",
-                               "ecg_qrs_name", "ecg_qtc_method"})
+                               "ecg_qrs_name", "ecg_qtc_method", "record_source"})
       EXPECT_TRUE(HasColumn(table, column)) << table << "." << column;
   EXPECT_EQ(QueryValue("SELECT patient_name FROM ecg_file").toString(), QString("kept"));
 

@@ -13,7 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <future>
+#include <set>
 
 namespace {
 
@@ -157,6 +162,57 @@ TEST_F(DeviceImportTest, TheRecordFileTakesTheFilesNameAndLeavesNoPartialFile) {
   EXPECT_EQ(Column("final.tavrin", "ecg_file_path").toString(), QStringLiteral("final.tavrin"));
   for (const auto& entry : fs::directory_iterator(records))
     EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << "no partial file is left";
+}
+
+// A process killed while the import runs, at the moment the record reaches
+// the record manager's list, leaves the record with its row, never a file
+// that no row lists (which would make every later import of that file refuse
+// it as present).
+TEST_F(DeviceImportTest, AKilledImportLeavesNoRecordFileWithoutItsRow) {
+  const fs::path deviceFile = Write("rec.tavrin", DeviceFileContent{});
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ImportDeviceRecord(deviceFile, [](const CECGFileRS&) { raise(SIGKILL); });
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the import ended before it listed the record";
+  std::set<std::string> files;
+  for (const auto& entry : fs::directory_iterator(records)) files.insert(entry.path().filename().string());
+  EXPECT_EQ(files, std::set<std::string>{"rec.tavrin"});
+  EXPECT_EQ(RowCount(), 1);
+  EXPECT_EQ(Column("rec.tavrin", "patient_name").toString(), QStringLiteral("山田 太郎"));
+  EXPECT_EQ(ImportDeviceRecord(deviceFile, {}), DeviceImport::AlreadyImported);
+  EXPECT_EQ(RowCount(), 1);
+}
+
+// A record file of the name that no row lists (left by an earlier program,
+// or someone else's in a shared folder) is left alone and never blocks the
+// import: the record takes the next free name, and is known as imported after.
+TEST_F(DeviceImportTest, AFileThatNoRowListsNeitherBlocksNorIsTaken) {
+  std::ofstream(records / "rec.tavrin") << "not listed";
+  const fs::path deviceFile = Write("rec.tavrin", DeviceFileContent{});
+  ASSERT_EQ(ImportDeviceRecord(deviceFile, {}), DeviceImport::Imported);
+  EXPECT_EQ(ReadFileText(records / "rec.tavrin"), "not listed");
+  EXPECT_EQ(Column("rec-2.tavrin", "patient_name").toString(), QStringLiteral("山田 太郎"));
+  RecordFileContents contents;
+  EXPECT_EQ(ReadRecordFile(records / "rec-2.tavrin", contents), RecordFileError::None);
+  // The same device file again (the handheld keeps its records): nothing added.
+  EXPECT_EQ(ImportDeviceRecord(deviceFile, {}), DeviceImport::AlreadyImported);
+  EXPECT_EQ(RowCount(), 1);
+  EXPECT_FALSE(fs::exists(records / "rec-3.tavrin"));
+}
+
+TEST_F(DeviceImportTest, ARowTheDatabaseRefusesLeavesNoRecordFile) {
+  RefusedRowInserts refused;
+  ASSERT_TRUE(refused.Active());
+  int listed = 0;
+  EXPECT_EQ(ImportDeviceRecord(Write("rec.tavrin", DeviceFileContent{}), [&listed](const CECGFileRS&) { ++listed; }),
+            DeviceImport::NotStored);
+  EXPECT_EQ(listed, 0);
+  EXPECT_TRUE(fs::is_empty(records)) << "no record file, no partial file";
 }
 
 }  // namespace

@@ -142,6 +142,26 @@ TEST_F(FtpDownloadRoad, NothingReplacedNothingHalfStoredEveryFailureNamed) {
   }
 }
 
+// A record file that no row lists (what an import cut off between the file
+// and its row used to leave) is left alone, and never keeps the server's
+// record of that name out: the record is stored beside it and leaves the server.
+TEST_F(FtpDownloadRoad, AFileNoRowListsNeverKeepsTheServersRecordOut) {
+  std::ofstream(records_ / "N.tavrin") << "left without a row";
+  ServerDeviceFile("N.tavrin");
+  FtpTestServer server(serverRoot_, FtpTestServer::Mode::Plain);
+  ASSERT_TRUE(server.Started());
+  ASSERT_TRUE(SetFtpDownloadSettings("FTP Download", "127.0.0.1", server.Port(), "tavrin", "s3cret"));
+  manager_->OnFtpDownload();
+
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+  EXPECT_TRUE(Names(serverRoot_).empty());
+  EXPECT_EQ(Names(records_), (std::set<std::string>{"N.tavrin", "N-2.tavrin"}));
+  EXPECT_EQ(FileText(records_ / "N.tavrin"), "left without a row");
+  EXPECT_EQ(Rows(), 1);
+  EXPECT_EQ(QueryValue("SELECT ecg_file_path FROM ecg_file").toString(), "N-2.tavrin");
+  EXPECT_EQ(manager_->List()->topLevelItemCount(), 1);
+}
+
 // A server that takes the connection and never says a word.
 class SilentServer {
  public:

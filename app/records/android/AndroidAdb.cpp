@@ -2,8 +2,10 @@
 
 #include "platform/paths/PrivateFiles.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -16,6 +18,22 @@ int CountOccurrences(const char* text, const char* pattern) {
        at = CExecuteCmd::FindText(pattern, text, at + 1))
     ++count;
   return count;
+}
+
+// The serial of the first line that lists a ready tablet ("<serial>\tdevice").
+std::string ReadySerial(std::string_view output) {
+  while (!output.empty()) {
+    const size_t end = std::min(output.find('\n'), output.size());
+    std::string_view line = output.substr(0, end);
+    output.remove_prefix(std::min(end + 1, output.size()));
+    const size_t gap = line.find_first_of(" \t");
+    if (gap == std::string_view::npos || gap == 0) continue;
+    std::string_view state = line.substr(gap);
+    while (!state.empty() && (state.front() == ' ' || state.front() == '\t')) state.remove_prefix(1);
+    while (!state.empty() && (state.back() == ' ' || state.back() == '\t' || state.back() == '\r')) state.remove_suffix(1);
+    if (state == "device") return std::string(line.substr(0, gap));
+  }
+  return {};
 }
 
 }  // namespace
@@ -54,6 +72,7 @@ int CAndroidAdb::CountDevices() {
   const char* output = RunAdb({"devices"});
   // "List of devices attached" names the word once; each ready tablet once more.
   const int count = output == nullptr ? 0 : CountOccurrences(output, "device");
+  m_serial = count == 2 ? ReadySerial(output) : std::string();
   // A tablet waiting for the user to allow this computer lists as "unauthorized".
   if (count < 2) return output != nullptr && CountOccurrences(output, "\tunauthorized") > 0 ? kTabletNotAllowed : -1;
   return count == 2 ? 1 : 2;
@@ -76,26 +95,37 @@ bool CAndroidAdb::ReadFileList() {
   return true;
 }
 
+int CAndroidAdb::SkipStoredEntries(const std::function<bool(const std::string& name)>& stored) {
+  int count = 0;
+  for (AndroidListEntry& entry : m_entries) {
+    if (!entry.wanted || entry.replaces || entry.name.empty() || !stored(entry.name)) continue;
+    entry.alreadyStored = true;
+    ++count;
+  }
+  return count;
+}
+
 int CAndroidAdb::PullNewFiles() {
   int count = 0;
   for (AndroidListEntry& entry : m_entries) {
-    if (!entry.wanted || entry.name.empty() || m_fellSilent) continue;
+    if (!entry.wanted || entry.alreadyStored || entry.name.empty() || m_fellSilent) continue;
     entry.pulled = Pull(kTabletRecordFolder + entry.name);
     if (entry.pulled) ++count;
   }
   return count;
 }
 
-void CAndroidAdb::WriteFileList(const std::vector<std::string>& storedNames) {
-  if (!m_listRead) return;
+bool CAndroidAdb::WriteFileList(const std::vector<std::string>& storedNames) {
+  if (!m_listRead) return false;
   const std::filesystem::path listPath = m_localFolder / kTabletListFileName;
   int writeError = 0;
   if (!tavrin::paths::WriteBytesBeside(listPath, tavrin::paths::Placement::ReplaceExisting,
                                        RewriteAndroidFileList(m_entries, storedNames, m_markDeleted), writeError))
-    return;
-  PushToTablet(listPath);
+    return false;
+  const bool pushed = PushToTablet(listPath);
   std::error_code error;
   std::filesystem::remove(listPath, error);
+  return pushed;
 }
 
 bool CAndroidAdb::PushToTablet(const std::filesystem::path& localFile) {

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,14 +34,22 @@ class CAndroidAdb : public CExecuteCmd {
   // that is connected but has not allowed this computer (USB debugging).
   static constexpr int kTabletNotAllowed = -2;
   int CountDevices();
+  // The serial number adb lists for the ready tablet (after CountDevices
+  // found one); empty when it lists none.
+  const std::string& TabletSerial() const { return m_serial; }
   // Pulls the tablet's list and reads its entries; false when it cannot be pulled.
   bool ReadFileList();
+  // Marks each new entry ("0_") whose record `stored` says an earlier sync
+  // stored already: it is not pulled, and is written back as stored.
+  // Returns how many were marked.
+  int SkipStoredEntries(const std::function<bool(const std::string& name)>& stored);
   // Pulls each wanted entry's file into the local folder; returns how many
-  // arrived. An entry whose name is unusable is not pulled.
+  // arrived. An entry whose name is unusable, or already stored, is not pulled.
   int PullNewFiles();
   // Writes the list back with the stored records marked and pushes it; the
-  // local copy is removed. Only a list that was read is written.
-  void WriteFileList(const std::vector<std::string>& storedNames);
+  // local copy is removed. Only a list that was read is written; true when
+  // adb says the list arrived.
+  bool WriteFileList(const std::vector<std::string>& storedNames);
   // Pushes one local file into the tablet's record folder; true when adb says so.
   bool PushToTablet(const std::filesystem::path& localFile);
 
@@ -56,6 +65,7 @@ class CAndroidAdb : public CExecuteCmd {
 
   bool m_markDeleted = false;
   std::filesystem::path m_localFolder;
+  std::string m_serial;
   std::vector<AndroidListEntry> m_entries;
   bool m_listRead = false;
   bool m_fellSilent = false;

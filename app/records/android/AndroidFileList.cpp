@@ -39,8 +39,9 @@ std::string RewriteAndroidFileList(const std::vector<AndroidListEntry>& entries,
                                    const std::vector<std::string>& storedNames, bool markDeleted) {
   std::string out = "1@";
   for (const AndroidListEntry& entry : entries) {
-    const bool stored = entry.pulled && !entry.name.empty() &&
-                        std::find(storedNames.begin(), storedNames.end(), entry.name) != storedNames.end();
+    const bool stored = entry.alreadyStored ||
+                        (entry.pulled && !entry.name.empty() &&
+                         std::find(storedNames.begin(), storedNames.end(), entry.name) != storedNames.end());
     out += stored ? (markDeleted ? "3_" : "1_") : entry.status;
     out += entry.rawName;
     out += '&';

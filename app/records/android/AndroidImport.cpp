@@ -1,8 +1,9 @@
 #include "app/records/android/AndroidImport.h"
 
 #include "app/database/ECGFileRS.h"
-#include "app/database/ImportedRecord.h"
 #include "app/database/EcgResultRecordset.h"
+#include "app/database/ImportedRecord.h"
+#include "app/database/RecordSource.h"
 #include "app/records/android/AndroidSync.h"
 #include "app/records/android/AndroidXmlRecord.h"
 #include "app/review/StringTable.h"
@@ -11,6 +12,7 @@
 #include "platform/paths/PrivateFiles.h"
 
 #include <QDateTime>
+#include <QDir>
 
 #include <algorithm>
 #include <new>
@@ -56,8 +58,8 @@ QString ClassificationName(int code, CDatabase* database) {
   return statements.m_name.Value();
 }
 
-void FillRow(CECGFileRS& rs, const AndroidXmlRecord& record, const QString& recordPath, CDatabase* database) {
-  rs.m_ecg_file_path = recordPath;
+void FillRow(CECGFileRS& rs, const AndroidXmlRecord& record, const QString& source, CDatabase* database) {
+  rs.m_record_source = source;
   rs.m_patient_id = Text(record.id);
   rs.m_patient_name = Text(record.name);
   rs.m_patient_age = ReadCNumber(record.age) > 0 ? Text(record.age) : QString();
@@ -97,10 +99,43 @@ void RemoveFile(const std::filesystem::path& path) {
   std::filesystem::remove(path, error);
 }
 
+// The record an earlier sync made of this entry, when a resend may replace
+// it: its file (the newest such row's path) and every row on that file, all
+// of them made of this entry. A file that another record's row also holds is
+// not this entry's alone and is never taken: `file` stays empty, as it does
+// when the entry was never imported. False when the table cannot be read.
+bool EarlierImport(const QString& source, QString& file, std::vector<int32_t>& rowsOnFile, CDatabase* database) {
+  file.clear();
+  rowsOnFile.clear();
+  std::vector<tavrin::database::SourcedRow> sourced;
+  if (!tavrin::database::RowsFromSource(source, sourced, database)) return false;
+  if (sourced.empty() || !QDir::isAbsolutePath(sourced.back().path)) return true;
+  std::vector<int32_t> onFile;
+  if (!tavrin::database::RowsAtPath(sourced.back().path, onFile, database)) return false;
+  for (const int32_t id : onFile) {
+    const bool ofThisEntry = std::any_of(sourced.begin(), sourced.end(),
+                                         [id](const tavrin::database::SourcedRow& row) { return row.id == id; });
+    if (!ofThisEntry) return true;
+  }
+  file = sourced.back().path;
+  rowsOnFile = std::move(onFile);
+  return true;
+}
+
 }  // namespace
 
+QString TabletRecordSource(const std::string& tabletSerial, const std::string& entryName) {
+  return QStringLiteral("android/") + Text(tabletSerial) + QLatin1Char('/') + Text(entryName);
+}
+
+bool TabletEntryStored(const std::string& tabletSerial, const std::string& entryName, CDatabase* database) {
+  std::vector<tavrin::database::SourcedRow> rows;
+  return tavrin::database::RowsFromSource(TabletRecordSource(tabletSerial, entryName), rows, database) &&
+         !rows.empty();
+}
+
 AndroidImportOutcome ImportAndroidXmlRecord(const std::filesystem::path& folder, const std::string& name, bool replace,
-                                            CDatabase* database) {
+                                            const std::string& tabletSerial, CDatabase* database) {
   AndroidImportOutcome outcome;
   outcome.name = name;
   const std::filesystem::path xmlPath = folder / name;
@@ -135,22 +170,24 @@ AndroidImportOutcome ImportAndroidXmlRecord(const std::filesystem::path& folder,
       break;
   }
 
+  // A record asked for again replaces what this entry became before, in
+  // place; otherwise it is a new record beside the others.
+  const QString source = TabletRecordSource(tabletSerial, name);
+  tavrin::database::ImportedRecordRequest request;
+  QString earlierFile;
+  if (replace && !EarlierImport(source, earlierFile, request.replacedRows, database)) return outcome;
+  const std::filesystem::path target = earlierFile.isEmpty() ? recordPath : std::filesystem::path(earlierFile.toStdString());
+
   std::vector<uint8_t> bytes;
   if (EncodeRecordFile(AndroidRecordContents(record, CurrentLeadSet), record.frames, bytes) != RecordFileError::None)
     return outcome;
   tavrin::paths::StagedFile file;
   int error = 0;
-  if (!file.WriteBytes(recordPath, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                       error))
+  if (!file.WriteBytes(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error))
     return outcome;
-  tavrin::database::ImportedRecordRequest request;
   request.file = &file;
   request.database = database;
-  // A record asked for again replaces the record stored under its name, when
-  // a row holds that file; otherwise it is a new record beside the others.
-  if (replace && !tavrin::database::RowsAtPath(QString::fromStdString(recordPath.string()), request.replacedRows, database))
-    return outcome;
-  request.fillRow = [&](CECGFileRS& row) { FillRow(row, record, QString(), database); };
+  request.fillRow = [&](CECGFileRS& row) { FillRow(row, record, source, database); };
   const tavrin::database::ImportedRecordOutcome stored = tavrin::database::StoreImportedRecord(request);
   if (!stored.stored) return outcome;
 
@@ -161,7 +198,8 @@ AndroidImportOutcome ImportAndroidXmlRecord(const std::filesystem::path& folder,
 }
 
 std::vector<AndroidImportOutcome> ImportAndroidFolder(const std::vector<std::string>& replaceNames,
-                                                      const std::filesystem::path& folder, int startPosition,
+                                                      const std::filesystem::path& folder,
+                                                      const std::string& tabletSerial, int startPosition,
                                                       AndroidSyncProgress* progress, CDatabase* database) {
   std::vector<std::string> names;
   std::error_code error;
@@ -177,7 +215,7 @@ std::vector<AndroidImportOutcome> ImportAndroidFolder(const std::vector<std::str
   for (const std::string& name : names) {
     const bool replace = std::find(replaceNames.begin(), replaceNames.end(), name) != replaceNames.end();
     try {
-      outcomes.push_back(ImportAndroidXmlRecord(folder, name, replace, database));
+      outcomes.push_back(ImportAndroidXmlRecord(folder, name, replace, tabletSerial, database));
     } catch (const std::bad_alloc&) {
       // One record too large for memory must not lose the marks of the others.
       outcomes.push_back({name, AndroidImportResult::Failed, QString()});

@@ -30,18 +30,33 @@ struct AndroidImportOutcome {
   QString recordPath;  // the stored record file (Stored only)
 };
 
-// One XML file of the folder. With replace, the record replaces the stored
-// record whose rows hold exactly the file of its name: the new row is stored,
-// the new file takes that name, and only then do those rows go. Any other
-// record (no such row, or not asked for again) is a new record: its file
-// takes the first free name ("-2", "-3" ... before ".tavrin"), never
-// another record's file.
+// The record_source of a record made of a tablet entry: the tablet's serial
+// number as adb lists it and the entry's file name. The name has no '/', so
+// the text names one entry of one tablet.
+QString TabletRecordSource(const std::string& tabletSerial, const std::string& entryName);
+
+// True when an earlier sync stored a record of this tablet entry; false also
+// when the table cannot be read (the entry is then imported as usual).
+bool TabletEntryStored(const std::string& tabletSerial, const std::string& entryName,
+                       tavrin::database::CDatabase* database = nullptr);
+
+// One XML file of the folder, pulled from the tablet of that serial; the
+// row keeps where it came from. With replace (the tablet asks for the entry
+// again), the record replaces the record that an earlier sync made of this
+// same entry, in place, wherever its file lies: the new row is stored, the
+// new file takes that file's name, and only then does the old row go. Any
+// other record (never imported before, or its file also held by another
+// record's row) is a new record: its file takes the first free name ("-2",
+// "-3" ... before ".tavrin"). A record saved here or imported from anywhere
+// else is never replaced, whatever its name.
 AndroidImportOutcome ImportAndroidXmlRecord(const std::filesystem::path& folder, const std::string& name,
-                                            bool replace, tavrin::database::CDatabase* database = nullptr);
+                                            bool replace, const std::string& tabletSerial,
+                                            tavrin::database::CDatabase* database = nullptr);
 
 // Every *.xml file of the folder, in name order; posts positions from
 // startPosition to 100 while it goes.
 std::vector<AndroidImportOutcome> ImportAndroidFolder(const std::vector<std::string>& replaceNames,
-                                                      const std::filesystem::path& folder, int startPosition,
+                                                      const std::filesystem::path& folder,
+                                                      const std::string& tabletSerial, int startPosition,
                                                       AndroidSyncProgress* progress,
                                                       tavrin::database::CDatabase* database = nullptr);

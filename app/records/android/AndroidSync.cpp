@@ -76,6 +76,26 @@ QString FailureText(const char* detail) {
   return LoadString(kSyncFailedText) + QStringLiteral("\n") + QString::fromUtf8(detail);
 }
 
+// A heading and its lines, or nothing when there are no lines.
+QString Block(const QString& heading, const std::vector<std::string>& lines) {
+  if (lines.empty()) return QString();
+  QString text = heading;
+  for (const std::string& line : lines) text += QStringLiteral("\n") + QString::fromUtf8(line.c_str());
+  return text;
+}
+
+const QString kNotStoredHeading = QStringLiteral("次の記録は取り込まれませんでした（タブレットでは未転送のままです）:");
+
+// What a sync whose list could not be written back stored all the same:
+// the records are kept, and the next sync marks their entries on the tablet.
+QString StoredDespiteTheList(const AndroidSyncReport& report) {
+  QString text = Block(QStringLiteral("\n\n次の記録は保存しました。タブレットでは未転送のままですが、"
+                                      "次の同期で転送済みになります（もう一度取り込まれることはありません）:"),
+                       report.storedLines);
+  if (!report.notStored.empty()) text += QStringLiteral("\n\n") + Block(kNotStoredHeading, report.notStored);
+  return text;
+}
+
 void RunSteps(AndroidSyncProgress& progress, AndroidSyncMessages& messages, const AndroidSyncOptions& options,
               AndroidSyncReport& report) {
   const PullFolder folder;
@@ -93,10 +113,11 @@ void RunSteps(AndroidSyncProgress& progress, AndroidSyncMessages& messages, cons
 
   CAndroidAdb adb(options.programFolder, options.adbSilenceLimit);
   // A hung adb ends the sync with its failure message; nothing more is sent to the tablet.
-  const auto fellSilent = [&] {
+  const auto fellSilent = [&](const QString& afterwards = QString()) {
     if (!adb.FellSilent()) return false;
     progress.Close();
-    messages.Show(FailureText("adb が応答しなくなりました（タブレットとの接続を確認してください）"), AndroidSyncIcon::Stop);
+    messages.Show(FailureText("adb が応答しなくなりました（タブレットとの接続を確認してください）") + afterwards,
+                  AndroidSyncIcon::Stop);
     report.status = AndroidSyncStatus::Failed;
     return true;
   };
@@ -135,40 +156,49 @@ void RunSteps(AndroidSyncProgress& progress, AndroidSyncMessages& messages, cons
     report.status = AndroidSyncStatus::NoList;
     return;
   }
+  // New entries that an earlier sync stored but could not mark on the
+  // tablet are marked now, never stored twice.
+  report.alreadyStored = adb.SkipStoredEntries(
+      [&](const std::string& name) { return TabletEntryStored(adb.TabletSerial(), name, options.database); });
   progress.PostPosition(15);
   report.pulled = adb.PullNewFiles();
   if (fellSilent()) return;
   progress.PostPosition(50);
   const std::vector<AndroidImportOutcome> outcomes =
-      ImportAndroidFolder(adb.ReplaceNames(), folder.Path(), 50, &progress, options.database);
+      ImportAndroidFolder(adb.ReplaceNames(), folder.Path(), adb.TabletSerial(), 50, &progress, options.database);
 
   // The tablet's list is written only now, marking what was stored.
   std::vector<std::string> storedNames;
   for (const AndroidImportOutcome& outcome : outcomes) {
-    if (outcome.result == AndroidImportResult::Stored)
+    if (outcome.result == AndroidImportResult::Stored) {
       storedNames.push_back(outcome.name);
-    else
+      report.storedLines.push_back(outcome.name + " → " +
+                                   std::filesystem::path(outcome.recordPath.toStdString()).filename().string());
+    } else
       report.notStored.push_back(outcome.name + ": " + Reason(outcome.result));
   }
   report.stored = static_cast<int>(storedNames.size());
   for (const AndroidListEntry& entry : adb.Entries()) {
-    if (!entry.wanted) continue;
+    if (!entry.wanted || entry.alreadyStored) continue;
     if (entry.name.empty())
       report.notStored.push_back("\"" + Printable(entry.status + entry.rawName) + "\": ファイル名が正しくありません");
     else if (!entry.pulled)
       report.notStored.push_back(entry.name + ": タブレットから取得できませんでした");
   }
-  adb.WriteFileList(storedNames);
-  if (fellSilent()) return;
+  const bool listWritten = adb.WriteFileList(storedNames);
+  if (fellSilent(StoredDespiteTheList(report))) return;
+  if (!listWritten) {
+    progress.Close();
+    messages.Show(FailureText("タブレットの記録一覧を更新できませんでした") + StoredDespiteTheList(report),
+                  AndroidSyncIcon::Stop);
+    report.status = AndroidSyncStatus::Failed;
+    return;
+  }
   progress.PostPosition(100);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   progress.Close();
   report.status = AndroidSyncStatus::Done;
-  if (!report.notStored.empty()) {
-    QString text = QStringLiteral("次の記録は取り込まれませんでした（タブレットでは未転送のままです）:");
-    for (const std::string& line : report.notStored) text += QStringLiteral("\n") + QString::fromUtf8(line.c_str());
-    messages.Show(text, AndroidSyncIcon::Information);
-  }
+  if (!report.notStored.empty()) messages.Show(Block(kNotStoredHeading, report.notStored), AndroidSyncIcon::Information);
 }
 
 }  // namespace

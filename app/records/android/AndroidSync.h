@@ -5,7 +5,11 @@
 // imports them into the records folder and the ecg_file table, and only then
 // writes the tablet's list back with the stored records marked "1_" (or "3_"
 // with "Android Del"). A record that was not stored stays unmarked, so the
-// next sync tries it again.
+// next sync tries it again. Each row keeps the tablet entry it was made of:
+// when the list could not be written back (an adb that hung on it), the
+// message names what was stored, and the next sync marks those entries
+// instead of storing them again; an entry asked for again replaces only the
+// record made of that same entry.
 //
 // Runs to its end on the calling thread, never touching a widget; each adb
 // run blocks that thread until adb ends or falls silent (the silence limit).
@@ -70,7 +74,9 @@ struct AndroidSyncReport {
   AndroidSyncStatus status = AndroidSyncStatus::Failed;
   int pulled = 0;
   int stored = 0;
-  std::vector<std::string> notStored;  // "name: reason" lines of the end message
+  int alreadyStored = 0;                 // new entries an earlier sync stored: marked, not imported again
+  std::vector<std::string> storedLines;  // "entry → record file" of what this sync stored
+  std::vector<std::string> notStored;    // "name: reason" lines of the end message
 };
 
 AndroidSyncReport RunAndroidSync(AndroidSyncProgress& progress, AndroidSyncMessages& messages,
