@@ -2,6 +2,7 @@
 #include "app/print/ECGPrint.h"
 
 #include "app/print/ReportText.h"
+#include "app/storage/ShownMeasures.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ void CECGPrint::EndLayout() {
 // Portrait rows: baselines from the top down; cells of a row split the width.
 void CECGPrint::PortraitMatrix(int rows, int columns, int rowCount, int firstRow, int bottom, bool templates) {
   const PageRect& page = m_pInfo->drawingRect;
+  const bool beatsShown = ShownMeasuresOf(*m_pRecord).analysed;
   const Rows geometry{page.top + kHeaderBand, bottom - (page.top + kHeaderBand), rowCount};
   const int width = page.right - page.left;
   for (int r = 0; r < rows; ++r) {
@@ -66,7 +68,7 @@ void CECGPrint::PortraitMatrix(int rows, int columns, int rowCount, int firstRow
       int pos = 0;
       const WaveMarks* marks =
           templates && lead >= 0 && lead < kLeadCount ? &m_pRecord->m_leadMarks[lead] : nullptr;
-      if (templates && marks == nullptr) continue;
+      if (templates && (marks == nullptr || !beatsShown)) continue;
       DrawLeadStrip(lead, cellStart + kPulseOffset, cellEnd, baseline, &pos, 0, marks);
     }
   }
@@ -74,6 +76,7 @@ void CECGPrint::PortraitMatrix(int rows, int columns, int rowCount, int firstRow
 
 void CECGPrint::LandscapeMatrix(int rows, int columns, int rowCount, int firstRow, bool templates) {
   const PageRect& page = m_pInfo->drawingRect;
+  const bool beatsShown = ShownMeasuresOf(*m_pRecord).analysed;
   const int left = page.left + (templates ? kLandscapeTemplateLeft : kLandscapeLeft);
   const Rows geometry{left, page.right - kLandscapeHeader - left, rowCount};
   const int length = page.bottom - page.top;
@@ -88,7 +91,7 @@ void CECGPrint::LandscapeMatrix(int rows, int columns, int rowCount, int firstRo
       int pos = 0;
       const WaveMarks* marks =
           templates && lead >= 0 && lead < kLeadCount ? &m_pRecord->m_leadMarks[lead] : nullptr;
-      if (templates && marks == nullptr) continue;
+      if (templates && (marks == nullptr || !beatsShown)) continue;
       DrawLeadStripLandscape(lead, cellStart + kPulseOffset, cellEnd, baseline, &pos, 0, marks);
     }
   }

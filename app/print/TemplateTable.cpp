@@ -1,6 +1,8 @@
 // The measurement table of the template-beat pages: 24 measurements by 12 leads.
 #include "app/print/ECGPrint.h"
 
+#include "app/storage/ShownMeasures.h"
+
 namespace {
 
 constexpr int kTableRows = 24;
@@ -27,7 +29,8 @@ QPen TablePen() {
 QString CECGPrint::GetTemplateCell(int row, int lead) const {
   if (row < 1 || row > kTableRows) return QString();
   if (lead == -1) return RowUnit(row);
-  if (lead < 0 || lead >= kLeadCount) return QString();
+  // An unanalysed record's beats have no measurements: its cells stay blank.
+  if (lead < 0 || lead >= kLeadCount || !ShownMeasuresOf(*m_pRecord).analysed) return QString();
   if (row == 1) return m_leadQrsNames[lead];
   if (row == 3) return FormatMeasure(static_cast<int16_t>(m_pRecord->m_hr != 0 ? 60000 / m_pRecord->m_hr : 0));
   return FormatMeasure(m_pRecord->m_measures[lead].word[kRowWord[row]]);

@@ -262,6 +262,7 @@ TEST_F(ReportGeometry, LandscapeSeparatorLineAndHeaderBand) {
 }
 
 TEST_F(ReportGeometry, PortraitTemplatePageHasBeatsWithMarksAndTable) {
+  record.m_analysed = 1;
   record.m_leadMarks[0] = WaveMarks{{20, 50, 80, 130, 180}};
   const QImage page = Render(11);
   const PageRect grid{kA4.left, kA4.top + 250, kA4.right, kA4.bottom - 1550};
@@ -287,6 +288,7 @@ TEST_F(ReportGeometry, PortraitTemplatePageHasBeatsWithMarksAndTable) {
 }
 
 TEST_F(ReportGeometry, PortraitTemplatePageWithPWaveTicksPOnset) {
+  record.m_analysed = 1;
   record.m_pPresent = 1;
   record.m_leadMarks[0] = WaveMarks{{20, 50, 80, 130, 180}};
   const QImage page = Render(11);
@@ -295,6 +297,7 @@ TEST_F(ReportGeometry, PortraitTemplatePageWithPWaveTicksPOnset) {
 }
 
 TEST_F(ReportGeometry, LandscapeTemplatePageHasTwoRowsOfSixAndTransposedTable) {
+  record.m_analysed = 1;
   const QImage page = Render(12);
   const PageRect grid{kA4.left + 950, kA4.top, kA4.right - 250, kA4.bottom};
   const int sixth = (kA4.bottom - kA4.top) / 6;
