@@ -12,7 +12,9 @@ constexpr int kTemplateFooter = 1550;    // portrait template page: box and tabl
 constexpr int kLandscapeLeft = 50;       // landscape: dates band
 constexpr int kLandscapeTemplateLeft = 950;
 constexpr int kLandscapeHeader = 250;
-constexpr int kPulseOffset = 40;         // a trace starts 4 mm after its pulse
+constexpr int kPulseOffset = 40;         // a trace starts 4 mm after its pulse; the pulse stands 4 mm low
+// Twelve rows are too low for a name over a pulse 4 mm low: it stands 6 mm low.
+constexpr int kTwelveRowPulseDrop = 60;
 
 // Rows of equal height over [first, first + extent).
 struct Rows {
@@ -47,6 +49,7 @@ bool CECGPrint::BeginLayout(bool templates, const QString& caption, Orientation 
 }
 
 void CECGPrint::EndLayout() {
+  DrawTraces();
   m_pDC->restore();
   m_divisor = 10;
 }
@@ -141,7 +144,7 @@ void CECGPrint::PrintPortrait12x1() {
     if (m_pRecord->m_windows[lead].empty()) continue;
     const int baseline = geometry.first + geometry.Height() / 2 + row * geometry.Height();
     SetLeadScale(lead, geometry.HeightUv());
-    DrawCalibration(page.left, baseline + kPulseOffset, lead);
+    DrawCalibration(page.left, baseline + kTwelveRowPulseDrop, lead);
     int pos = 0;
     DrawLeadStrip(lead, page.left + kPulseOffset, page.right, baseline, &pos, 0, nullptr);
     ++row;
@@ -159,7 +162,7 @@ void CECGPrint::PrintLandscape12x1() {
     if (m_pRecord->m_windows[lead].empty()) continue;
     const int baseline = page.right - kLandscapeHeader - geometry.Height() / 2 - row * geometry.Height();
     SetLeadScale(lead, geometry.HeightUv());
-    DrawCalibrationLandscape(baseline - 60, page.top, lead);
+    DrawCalibrationLandscape(baseline - kTwelveRowPulseDrop, page.top, lead);
     int pos = 0;
     DrawLeadStripLandscape(lead, page.top + kPulseOffset, page.bottom, baseline, &pos, 0, nullptr);
     ++row;

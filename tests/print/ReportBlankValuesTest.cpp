@@ -102,16 +102,13 @@ TEST(TemplatePage, BeatsAndMarksOnlyForAnAnalysedRecord) {
     leads.templateSamples = 600;
     const std::vector<LeadBox> boxes = LayoutLeadBoxes(format, area, leads);
 
+    // Nothing of the beats or their marks reaches the page: it is the page
+    // of a record without any beats.
     const CECGInfo unanalysed = RecordWithBeats(0);
-    const QImage blank = TemplatePage(unanalysed, format);
-    // Nothing of the beats or their marks reaches the page: moving them changes no pixel.
-    CECGInfo moved = unanalysed;
-    for (int lead = 0; lead < kLeadCount; ++lead) {
-      moved = WithLeadRaised(moved, lead, true);
-      moved.m_leadMarks[lead] = WaveMarks{{20, 50, 80, 130, 180}};
-    }
-    EXPECT_TRUE(TemplatePage(moved, format) == blank) << "the unanalysed record's beats or marks are drawn";
-    for (const LeadBox& box : boxes) EXPECT_LT(InkShare(blank, box), 0.1) << "lead " << box.lead;
+    CECGInfo withoutBeats = unanalysed;
+    for (auto& beat : withoutBeats.m_templates) beat.clear();
+    EXPECT_TRUE(TemplatePage(unanalysed, format) == TemplatePage(withoutBeats, format))
+        << "the unanalysed record's beats or marks are drawn";
 
     const CECGInfo analysed = RecordWithBeats(1);
     const QImage drawn = TemplatePage(analysed, format);

@@ -10,6 +10,7 @@
 #include "tests/print/ReportTestSupport.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -114,5 +115,142 @@ TEST(ReportPictures, EveryLayoutOfARealRecord) {
     const QImage small = page.scaled(page.size() * 150 / 254, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                              .convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
     ASSERT_TRUE(small.save(QDir(pictures).filePath(QStringLiteral("report-%1.png").arg(PictureName(format)))));
+  }
+}
+
+namespace {
+
+// The part of the page the traces run on.
+PageRect WaveArea(int format, const PageRect& area) {
+  const bool templates = format > 10;
+  if (IsPortraitFormat(format)) return PageRect{area.left, area.top + 250, area.right, area.bottom - (templates ? 1550 : 650)};
+  return PageRect{area.left + (templates ? 950 : 50), area.top, area.right - 250, area.bottom};
+}
+
+const QRegularExpression kTimeOfDay(QStringLiteral("\\d\\d:\\d\\d:\\d\\d"));
+
+bool Inside(const PageRect& r, QPointF at) { return at.x() >= r.left && at.x() <= r.right && at.y() >= r.top && at.y() <= r.bottom; }
+
+// The record with the longest texts the page must hold apart (a 30-character
+// name, a long ID and hospital, a three-digit age and three-digit values) and
+// every wave twice as tall, so tall waves reach their neighbours and the header.
+CECGInfo PressingRecord(const CECGInfo& real) {
+  CECGInfo r = real;
+  r.m_patientName = QStringLiteral("寿限無寿限無五劫の擦り切れ海砂利水魚の水行末雲来末風来末食う");
+  r.m_patientId = QStringLiteral("P-000000000123456789");
+  r.m_hospital = QStringLiteral("医療法人社団 タヴリン記念総合病院 循環器内科");
+  r.m_birthday = QDateTime(QDate(1921, 2, 3), QTime(0, 0));
+  r.m_age = QStringLiteral("103");
+  r.m_hr = 188;
+  r.m_pAxis = -178;
+  r.m_qrsAxis = -120;
+  r.m_tAxis = 170;
+  r.m_pDuration = 132;
+  r.m_pr = 320;
+  r.m_qrs = 196;
+  r.m_qt = 512;
+  r.m_qtc = 598;
+  r.m_rv5sv1 = 11.932F;
+  r.m_rAvl = 2.5F;
+  r.m_sV3 = -3.0F;
+  for (auto* leads : {&r.m_windows, &r.m_templates})
+    for (auto& samples : *leads)
+      for (int16_t& value : samples) value = static_cast<int16_t>(std::clamp(2 * value, -30000, 30000));
+  return r;
+}
+
+CECGInfo WithFlatWaves(const CECGInfo& record) {
+  CECGInfo flat = record;
+  for (auto* leads : {&flat.m_windows, &flat.m_templates})
+    for (auto& samples : *leads) std::fill(samples.begin(), samples.end(), int16_t{0});
+  return flat;
+}
+
+}  // namespace
+
+// Every layout on both papers, with the longest texts and waves twice as
+// tall: no drawn text lies over another, the name is shortened but the age
+// kept whole, no trace ink lies outside the wave area or on a text, and no
+// pulse crosses its lead's name.
+TEST(ReportPictures, LongTextsAndTallWavesKeepApartOnEveryLayout) {
+  if (!ludb::available()) GTEST_SKIP() << ludb::kMissingMessage;
+  QTemporaryDir folder;
+  const std::filesystem::path file = folder.filePath("temp.tavrin").toStdString();
+  CECGInfo record;
+  ASSERT_TRUE(AnalyseLudbRecord(1, file, record));
+  UseGreyReport();
+  SetPrintLeadSetting(4);
+  SetPrint3LeadsSettings(0, 7, 10);
+  CGainSpeed gainSpeed;
+  struct Paper {
+    const char* name;
+    int code;
+  };
+  for (const Paper paper : {Paper{"A4", kPaperA4}, Paper{"B5", kPaperB5}}) {
+    const PageRect area = ImagePageGeometry(paper.code).drawingRect;
+    for (const int format : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12}) {
+      SCOPED_TRACE(testing::Message() << paper.name << " format " << format);
+      if (format < 10) ASSERT_TRUE(PreparePageWindow(file, ReviewScroll{0, 10, 0}, format, 250, record));
+      const CECGInfo pressing = PressingRecord(record);
+      const auto render = [&](const CECGInfo& drawn) {
+        CECGInfo copy = drawn;
+        const ReportSource source{&copy, &gainSpeed, QStringLiteral("HPF:0.32Hz LPF:150Hz AC:50Hz"), true};
+        return RenderReportImage(source, format, paper.code, false);
+      };
+      DrawnTexts texts;
+      {
+        CECGInfo copy = pressing;
+        const ReportSource source{&copy, &gainSpeed, QStringLiteral("HPF:0.32Hz LPF:150Hz AC:50Hz"), true};
+        QPainter painter(&texts);
+        DrawReportPage(painter, ReportPageInfo{false, area}, source, format, true);
+      }
+      const std::vector<DrawnTexts::Placed>& placed = texts.Positions();
+      for (size_t i = 0; i < placed.size(); ++i)
+        for (size_t j = i + 1; j < placed.size(); ++j) {
+          const QRectF both = placed[i].box & placed[j].box;
+          EXPECT_FALSE(both.width() > 0.5 && both.height() > 0.5)
+              << "\"" << placed[i].text.toStdString() << "\" lies over \"" << placed[j].text.toStdString() << "\"";
+        }
+      const QString written = texts.Texts().join(QString());
+      EXPECT_TRUE(written.contains(pressing.m_patientName.left(3))) << "the name's beginning";
+      EXPECT_TRUE(written.contains(QStringLiteral("(103才)"))) << "the whole age in\n" << texts.All().toStdString();
+
+      // Trace ink: what changes when the waves are made flat.
+      const PageRect wave = WaveArea(format, area);
+      const QImage page = render(pressing);
+      const QImage flat = render(WithFlatWaves(pressing));
+      int outside = 0, onText = 0;
+      for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+          if (page.pixel(x, y) == flat.pixel(x, y)) continue;
+          const QPointF centre(x + 0.5, y + 0.5);
+          if (!Inside(wave, centre)) {
+            // The print time may move on between the two drawings.
+            const bool clock = std::any_of(placed.begin(), placed.end(), [&](const DrawnTexts::Placed& t) {
+              return t.text.contains(kTimeOfDay) && t.box.contains(centre);
+            });
+            if (!clock) ++outside;
+          }
+          else if (std::any_of(placed.begin(), placed.end(), [&](const DrawnTexts::Placed& t) { return t.box.contains(centre); }))
+            ++onText;
+        }
+      EXPECT_EQ(outside, 0) << "trace pixels outside the wave area";
+      EXPECT_EQ(onText, 0) << "trace pixels on a text";
+
+      // The pulses and the rest of the page drawn without the lead names
+      // leave the names' places clear.
+      CECGInfo unnamed = WithFlatWaves(pressing);
+      for (QString& name : unnamed.m_leadNames) name.clear();
+      const QImage withoutNames = render(unnamed);
+      for (const DrawnTexts::Placed& text : placed) {
+        if (!Inside(wave, text.at)) continue;
+        if (std::find(record.m_leadNames.begin(), record.m_leadNames.end(), text.text) == record.m_leadNames.end()) continue;
+        const QRect box = text.box.toAlignedRect();
+        int ink = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+          for (int x = box.left(); x <= box.right(); ++x) ink += IsDark(withoutNames, x, y) ? 1 : 0;
+        EXPECT_EQ(ink, 0) << "lines cross the name " << text.text.toStdString();
+      }
+    }
   }
 }
