@@ -473,6 +473,13 @@ TEST_F(WaveView, PanelTextsKeepApartWithALongNameAndThreeDigitValues) {
       nameShown |= text.at.y() == 4 && !shown.isEmpty() && r.m_patientName.startsWith(shown);
     }
     EXPECT_TRUE(nameShown) << "the name's beginning is shown";
+    // The name gives way, and the birth date where it must; the age stays whole.
+    const auto texts = view.PanelTexts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const CWaveView::PanelText& text) {
+      if (!text.text.endsWith(QStringLiteral(" (104才)"))) return false;
+      const QString date = text.text.chopped(7);
+      return QStringLiteral("1920/02/03").startsWith(date.endsWith(QChar(0x2026)) ? date.chopped(1) : date);
+    })) << "the age is cut";
     for (auto& [top, spans] : lines) {
       std::sort(spans.begin(), spans.end());
       for (size_t k = 1; k < spans.size(); ++k)
