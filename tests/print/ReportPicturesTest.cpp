@@ -4,6 +4,7 @@
 // small PNG pictures (about 150 dots per inch) for the documentation.
 #include "app/print/PageData.h"
 #include "app/print/ReportText.h"
+#include "tests/common/LongestPatientTexts.h"
 #include "tests/print/AnalysedRecord.h"
 #include "tests/print/DrawnTexts.h"
 #include "tests/print/LeadBoxes.h"
@@ -34,6 +35,19 @@ QString LayoutCaption(int format) {
   const QString captions[] = {report_text::kCaption12x1, report_text::kCaptionRhythm, report_text::kCaption3x4Plus1,
                               report_text::kCaption3x4Plus3, report_text::kCaption6x2Plus1};
   return captions[format % 5];
+}
+
+// The part of the page the traces run on.
+PageRect WaveArea(int format, const PageRect& area) {
+  const bool templates = format > 10;
+  if (IsPortraitFormat(format)) return PageRect{area.left, area.top + 250, area.right, area.bottom - (templates ? 1550 : 650)};
+  return PageRect{area.left + (templates ? 950 : 50), area.top, area.right - 250, area.bottom};
+}
+
+// Draws one page onto texts, which keeps what it writes and where.
+void WritePageTexts(DrawnTexts& texts, const ReportSource& source, int format, const PageRect& area) {
+  QPainter painter(&texts);
+  DrawReportPage(painter, ReportPageInfo{false, area}, source, format, true);
 }
 
 // Every lead name written among the traces belongs to the box whose pulse is
@@ -83,10 +97,7 @@ TEST(ReportPictures, EveryLayoutOfARealRecord) {
     EXPECT_GT(NonWhitePixels(page), 50000) << format;
 
     DrawnTexts texts;
-    {
-      QPainter painter(&texts);
-      DrawReportPage(painter, ReportPageInfo{false, area}, source, format, true);
-    }
+    WritePageTexts(texts, source, format, area);
     // A text mixing scripts may reach the device in pieces.
     const QString written = texts.Texts().join(QString());
     for (const QString& header : {record.m_patientName, record.m_patientId, LayoutCaption(format)})
@@ -100,10 +111,7 @@ TEST(ReportPictures, EveryLayoutOfARealRecord) {
     leads.windowSamples = static_cast<int>(record.m_windows[0].size());
     leads.templateSamples = static_cast<int>(record.m_templates[0].size());
     const std::vector<LeadBox> boxes = LayoutLeadBoxes(format, area, leads);
-    const bool landscape = !IsPortraitFormat(format);
-    const PageRect traces = landscape ? PageRect{area.left + (templates ? 950 : 50), area.top, area.right - 250, area.bottom}
-                                      : PageRect{area.left, area.top + 250, area.right, area.bottom - (templates ? 1550 : 650)};
-    ExpectNamesAtTheirPulses(texts, record, boxes, traces, format);
+    ExpectNamesAtTheirPulses(texts, record, boxes, WaveArea(format, area), format);
     const auto render = [&](const CECGInfo& drawn) {
       CECGInfo copy = drawn;
       const ReportSource changed{&copy, &gainSpeed, source.filterCaption, true};
@@ -120,13 +128,6 @@ TEST(ReportPictures, EveryLayoutOfARealRecord) {
 
 namespace {
 
-// The part of the page the traces run on.
-PageRect WaveArea(int format, const PageRect& area) {
-  const bool templates = format > 10;
-  if (IsPortraitFormat(format)) return PageRect{area.left, area.top + 250, area.right, area.bottom - (templates ? 1550 : 650)};
-  return PageRect{area.left + (templates ? 950 : 50), area.top, area.right - 250, area.bottom};
-}
-
 const QRegularExpression kTimeOfDay(QStringLiteral("\\d\\d:\\d\\d:\\d\\d"));
 
 bool Inside(const PageRect& r, QPointF at) { return at.x() >= r.left && at.x() <= r.right && at.y() >= r.top && at.y() <= r.bottom; }
@@ -136,23 +137,8 @@ bool Inside(const PageRect& r, QPointF at) { return at.x() >= r.left && at.x() <
 // every wave twice as tall, so tall waves reach their neighbours and the header.
 CECGInfo PressingRecord(const CECGInfo& real) {
   CECGInfo r = real;
-  r.m_patientName = QStringLiteral("寿限無寿限無五劫の擦り切れ海砂利水魚の水行末雲来末風来末食う");
-  r.m_patientId = QStringLiteral("P-000000000123456789");
+  SetLongestPatientTexts(r);
   r.m_hospital = QStringLiteral("医療法人社団 タヴリン記念総合病院 循環器内科");
-  r.m_birthday = QDateTime(QDate(1921, 2, 3), QTime(0, 0));
-  r.m_age = QStringLiteral("103");
-  r.m_hr = 188;
-  r.m_pAxis = -178;
-  r.m_qrsAxis = -120;
-  r.m_tAxis = 170;
-  r.m_pDuration = 132;
-  r.m_pr = 320;
-  r.m_qrs = 196;
-  r.m_qt = 512;
-  r.m_qtc = 598;
-  r.m_rv5sv1 = 11.932F;
-  r.m_rAvl = 2.5F;
-  r.m_sV3 = -3.0F;
   for (auto* leads : {&r.m_windows, &r.m_templates})
     for (auto& samples : *leads)
       for (int16_t& value : samples) value = static_cast<int16_t>(std::clamp(2 * value, -30000, 30000));
@@ -192,18 +178,14 @@ TEST(ReportPictures, LongTextsAndTallWavesKeepApartOnEveryLayout) {
       SCOPED_TRACE(testing::Message() << paper.name << " format " << format);
       if (format < 10) ASSERT_TRUE(PreparePageWindow(file, ReviewScroll{0, 10, 0}, format, 250, record));
       const CECGInfo pressing = PressingRecord(record);
+      const QString filters = QStringLiteral("HPF:0.32Hz LPF:150Hz AC:50Hz");
       const auto render = [&](const CECGInfo& drawn) {
         CECGInfo copy = drawn;
-        const ReportSource source{&copy, &gainSpeed, QStringLiteral("HPF:0.32Hz LPF:150Hz AC:50Hz"), true};
-        return RenderReportImage(source, format, paper.code, false);
+        return RenderReportImage(ReportSource{&copy, &gainSpeed, filters, true}, format, paper.code, false);
       };
       DrawnTexts texts;
-      {
-        CECGInfo copy = pressing;
-        const ReportSource source{&copy, &gainSpeed, QStringLiteral("HPF:0.32Hz LPF:150Hz AC:50Hz"), true};
-        QPainter painter(&texts);
-        DrawReportPage(painter, ReportPageInfo{false, area}, source, format, true);
-      }
+      CECGInfo written = pressing;
+      WritePageTexts(texts, ReportSource{&written, &gainSpeed, filters, true}, format, area);
       const std::vector<DrawnTexts::Placed>& placed = texts.Positions();
       for (size_t i = 0; i < placed.size(); ++i)
         for (size_t j = i + 1; j < placed.size(); ++j) {
@@ -211,9 +193,9 @@ TEST(ReportPictures, LongTextsAndTallWavesKeepApartOnEveryLayout) {
           EXPECT_FALSE(both.width() > 0.5 && both.height() > 0.5)
               << "\"" << placed[i].text.toStdString() << "\" lies over \"" << placed[j].text.toStdString() << "\"";
         }
-      const QString written = texts.Texts().join(QString());
-      EXPECT_TRUE(written.contains(pressing.m_patientName.left(3))) << "the name's beginning";
-      EXPECT_TRUE(written.contains(QStringLiteral("(103才)"))) << "the whole age in\n" << texts.All().toStdString();
+      const QString all = texts.Texts().join(QString());
+      EXPECT_TRUE(all.contains(pressing.m_patientName.left(3))) << "the name's beginning";
+      EXPECT_TRUE(all.contains(QStringLiteral("(104才)"))) << "the whole age in\n" << texts.All().toStdString();
 
       // Trace ink: what changes when the waves are made flat.
       const PageRect wave = WaveArea(format, area);
