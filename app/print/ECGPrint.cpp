@@ -5,6 +5,8 @@
 #include "app/settings/PrintSettings.h"
 
 #include <QFontMetricsF>
+#include <QRegion>
+#include <QTransform>
 
 #include <algorithm>
 #include <vector>
@@ -108,24 +110,80 @@ void CECGPrint::SetLeadScale(int16_t lead, int rowHeightUv) {
 
 void CECGPrint::Line(int x1, int y1, int x2, int y2) { m_pDC->drawLine(x1, y1, x2, y2); }
 
-void CECGPrint::Text(const QFont& font, bool rotated, int x, int y, TextAnchor anchor, const QString& text) {
+namespace {
+
+QString WithoutLineEnds(const QString& text) {
   QString shown = text;
   // A trailing line break is part of some texts; it draws as nothing.
   while (shown.endsWith(QLatin1Char('\n')) || shown.endsWith(QLatin1Char('\r'))) shown.chop(1);
-  if (shown.isEmpty()) return;
-  const QFontMetricsF metrics(font);
-  const double width = metrics.horizontalAdvance(shown);
+  return shown;
+}
+
+// Where a text's base line starts, in the text's own frame anchored at (0, 0).
+QPointF BaselineStart(const QFontMetricsF& metrics, TextAnchor anchor, double width) {
   double left = 0;
   if (anchor == TextAnchor::RightTop || anchor == TextAnchor::RightBottom) left = -width;
   if (anchor == TextAnchor::CentreTop || anchor == TextAnchor::CentreBottom) left = -width / 2;
   const bool top = anchor == TextAnchor::LeftTop || anchor == TextAnchor::RightTop || anchor == TextAnchor::CentreTop;
-  const double baseline = top ? metrics.ascent() : -metrics.descent();
+  return QPointF(left, top ? metrics.ascent() : -metrics.descent());
+}
+
+QTransform TextFrame(bool rotated, int x, int y) {
+  QTransform frame;
+  frame.translate(x, y);
+  if (rotated) frame.rotate(90);
+  return frame;
+}
+
+}  // namespace
+
+double CECGPrint::TextWidth(const QFont& font, const QString& text) {
+  return QFontMetricsF(font).horizontalAdvance(text);
+}
+
+QString CECGPrint::Shortened(const QFont& font, const QString& text, int maxWidth) {
+  const QString shown = WithoutLineEnds(text);
+  if (maxWidth <= 0 || TextWidth(font, shown) <= maxWidth) return shown;
+  return QFontMetricsF(font).elidedText(shown, Qt::ElideRight, maxWidth);
+}
+
+QRectF CECGPrint::TextBox(const QFont& font, bool rotated, int x, int y, TextAnchor anchor, const QString& text) {
+  const QFontMetricsF metrics(font);
+  const double width = metrics.horizontalAdvance(text);
+  const QPointF start = BaselineStart(metrics, anchor, width);
+  const QRectF cell(start.x(), start.y() - metrics.ascent(), width, metrics.ascent() + metrics.descent());
+  return TextFrame(rotated, x, y).mapRect(cell);
+}
+
+void CECGPrint::Text(const QFont& font, bool rotated, int x, int y, TextAnchor anchor, const QString& text,
+                     int maxWidth) {
+  const QString shown = Shortened(font, text, maxWidth);
+  if (shown.isEmpty()) return;
+  const QFontMetricsF metrics(font);
+  m_textBoxes.push_back(TextBox(font, rotated, x, y, anchor, shown));
   m_pDC->save();
   m_pDC->setFont(font);
-  m_pDC->translate(x, y);
-  if (rotated) m_pDC->rotate(90);
-  m_pDC->drawText(QPointF(left, baseline), shown);
+  m_pDC->setTransform(TextFrame(rotated, x, y), true);
+  m_pDC->drawText(BaselineStart(metrics, anchor, metrics.horizontalAdvance(shown)), shown);
   m_pDC->restore();
+}
+
+void CECGPrint::TraceLine(const QPen& pen, QPoint from, QPoint to) {
+  if (m_traces.empty() || m_traces.back().pen != pen) m_traces.push_back(TraceInk{pen, {}});
+  m_traces.back().lines.emplace_back(from, to);
+}
+
+void CECGPrint::DrawTraces() {
+  QRegion area(m_waveArea.left, m_waveArea.top, m_waveArea.right - m_waveArea.left, m_waveArea.bottom - m_waveArea.top);
+  for (const QRectF& box : m_textBoxes) area -= QRegion(box.toAlignedRect());
+  m_pDC->save();
+  m_pDC->setClipRegion(area, Qt::IntersectClip);
+  for (const TraceInk& ink : m_traces) {
+    m_pDC->setPen(ink.pen);
+    m_pDC->drawLines(ink.lines.data(), static_cast<int>(ink.lines.size()));
+  }
+  m_pDC->restore();
+  m_traces.clear();
 }
 
 void CECGPrint::DrawGrid(const PageRect& area, bool landscape) {
@@ -215,16 +273,15 @@ void CECGPrint::StripCommon(bool landscape, bool halfSpeed, int16_t lead, int x0
         continue;
       }
       const int h = holdsMark ? kMarkTickUv : kPaceTickUv;
-      if (value == kPaceMarker) m_pDC->setPen(halfSpeed ? halfSpeedMarker : m_markerPen);
-      m_pDC->drawLine(at(i, (previous + h) / m_divisor), at(i, (previous - h) / m_divisor));
-      m_pDC->setPen(tracePen);
+      const QPen& tickPen = value == kPaceMarker ? (halfSpeed ? halfSpeedMarker : m_markerPen) : tracePen;
+      TraceLine(tickPen, at(i, (previous + h) / m_divisor), at(i, (previous - h) / m_divisor));
       current = at(i, previous / m_divisor);
       continue;
     }
     rising = value > previous;
     previous = value;
     const QPoint point = at(i, value / m_divisor);
-    if (i != 0) m_pDC->drawLine(current, point);
+    if (i != 0) TraceLine(tracePen, current, point);
     current = point;
   }
 }
@@ -242,18 +299,35 @@ void CECGPrint::DrawHalfSpeedStrip(int16_t lead, int x0, int x1, int y, int* pos
   StripCommon(false, true, lead, x0, x1, y, pos, start, nullptr);
 }
 
+void CECGPrint::DrawPulseName(int16_t lead, int pulseTop, int pulseEnd, bool landscape) {
+  if (lead < 0 || static_cast<size_t>(lead) >= m_pRecord->m_leadNames.size()) return;
+  const QString& name = m_pRecord->m_leadNames[lead];
+  constexpr int kGap = 3;  // clear of the pulse's lines
+  if (landscape) {
+    const QRectF outside = TextBox(m_fontNormal, true, pulseTop + kGap, pulseEnd + kGap, TextAnchor::LeftBottom, name);
+    if (outside.right() <= m_waveArea.right)
+      Text(m_fontNormal, true, pulseTop + kGap, pulseEnd + kGap, TextAnchor::LeftBottom, name);
+    else
+      Text(m_fontNormal, true, pulseTop - kGap, pulseEnd + kGap, TextAnchor::LeftTop, name);
+    return;
+  }
+  const QRectF outside = TextBox(m_fontNormal, false, pulseEnd + kGap, pulseTop - kGap, TextAnchor::LeftBottom, name);
+  if (outside.top() >= m_waveArea.top)
+    Text(m_fontNormal, false, pulseEnd + kGap, pulseTop - kGap, TextAnchor::LeftBottom, name);
+  else
+    Text(m_fontNormal, false, pulseEnd + kGap, pulseTop + kGap, TextAnchor::LeftTop, name);
+}
+
 void CECGPrint::DrawCalibration(int x, int y, int16_t lead) {
   const int h = 1000 / m_divisor;
   const QPoint points[] = {{x, y}, {x + 10, y}, {x + 10, y - h}, {x + 30, y - h}, {x + 30, y}, {x + 40, y}};
   m_pDC->drawPolyline(points, 6);
-  if (lead >= 0 && static_cast<size_t>(lead) < m_pRecord->m_leadNames.size())
-    Text(m_fontNormal, false, x + 10, y - h, TextAnchor::LeftBottom, m_pRecord->m_leadNames[lead]);
+  DrawPulseName(lead, y - h, x + 40, false);
 }
 
 void CECGPrint::DrawCalibrationLandscape(int x, int y, int16_t lead) {
   const int h = 1000 / m_divisor;
   const QPoint points[] = {{x, y}, {x, y + 10}, {x + h, y + 10}, {x + h, y + 30}, {x, y + 30}, {x, y + 40}};
   m_pDC->drawPolyline(points, 6);
-  if (lead >= 0 && static_cast<size_t>(lead) < m_pRecord->m_leadNames.size())
-    Text(m_fontNormal, true, x, y + 10, TextAnchor::LeftBottom, m_pRecord->m_leadNames[lead]);
+  DrawPulseName(lead, x + h, y + 40, true);
 }

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // A rectangle by its four edges, in page units (0.1 mm).
 struct PageRect {
@@ -113,6 +114,10 @@ class CECGPrint {
   void DrawMeasureLineSubLandscape(int labelPos, int subPos, int valuePos, int rowPos, const QString& label,
                                    const QString& subLabel, const QString& unit, const QString& value);
   void DrawPatientLines(Orientation orientation);
+  QString ExamTimeText() const;
+  static QString PrintTimeText();
+  // The classification as the statements' section shows it; empty when it shows none.
+  QString ShownClassification() const;
   void DrawMeasurements(Orientation orientation);
   void DrawStatements(Orientation orientation);
   void DrawMinnesotaCodes(Orientation orientation);
@@ -128,8 +133,22 @@ class CECGPrint {
   void StripCommon(bool landscape, bool halfSpeed, int16_t lead, int x0, int x1, int y, int* pos, int start,
                    const WaveMarks* marks);
 
-  void Text(const QFont& font, bool rotated, int x, int y, TextAnchor anchor, const QString& text);
+  // A text anchored at (x, y), shortened with an ellipsis to maxWidth when
+  // one is given; every drawn text's box is kept, and the traces drawn at the
+  // layout's end leave those boxes clear.
+  void Text(const QFont& font, bool rotated, int x, int y, TextAnchor anchor, const QString& text, int maxWidth = 0);
+  // The page box a text would take (its advance by its ascent and descent).
+  static QRectF TextBox(const QFont& font, bool rotated, int x, int y, TextAnchor anchor, const QString& text);
+  static QString Shortened(const QFont& font, const QString& text, int maxWidth);
+  static double TextWidth(const QFont& font, const QString& text);
   void Line(int x1, int y1, int x2, int y2);
+  // A lead's name just after its pulse, level with the pulse's top: outside
+  // it, or inside it where outside would leave the wave area.
+  void DrawPulseName(int16_t lead, int pulseTop, int pulseEnd, bool landscape);
+  // Trace lines are kept and drawn together when the layout ends, clipped to
+  // the wave area outside every text, as a paper ECG cuts a wave at its area's edge.
+  void TraceLine(const QPen& pen, QPoint from, QPoint to);
+  void DrawTraces();
 
   QPainter* m_pDC;
   const ReportPageInfo* m_pInfo;
@@ -149,4 +168,11 @@ class CECGPrint {
   std::array<QString, 24> m_rowLabels;
   std::array<QString, kLeadCount> m_leadQrsNames;
   bool m_prepared = false;
+  PageRect m_waveArea;
+  std::vector<QRectF> m_textBoxes;
+  struct TraceInk {
+    QPen pen;
+    std::vector<QLine> lines;
+  };
+  std::vector<TraceInk> m_traces;
 };

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFontMetricsF>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -23,6 +24,12 @@ QString DateText(const QDateTime& time) {
   if (!time.isValid()) return QString();
   return time.toString(QStringLiteral("yyyy/MM/dd"));
 }
+
+constexpr int kTextGap = 20;                        // between texts on one line
+constexpr int kPatientValueStart = 150;             // the patient values, past their labels
+constexpr int kLandscapeMeasuresStart = 450;        // landscape: the measurements' first column
+constexpr int kLandscapeClassificationStart = 1850;  // landscape: the classification on the titles' line
+constexpr int kPortraitCodesStart = 1100;            // portrait: the Minnesota codes' column
 
 QPen DefaultPen() {
   QPen pen(Qt::black);
@@ -117,23 +124,38 @@ void CECGPrint::DrawMeasureLineSubLandscape(int labelPos, int subPos, int valueP
   Text(m_fontFixed, true, rowPos, valuePos, TextAnchor::RightBottom, value + QLatin1Char(' ') + unit);
 }
 
+QString CECGPrint::ExamTimeText() const { return report_text::kExamTime + ":" + DateTimeText(m_pRecord->m_examTime); }
+
+QString CECGPrint::PrintTimeText() { return report_text::kPrintTime + ":" + DateTimeText(QDateTime::currentDateTime()); }
+
 void CECGPrint::DrawPatientLines(Orientation orientation) {
   using namespace report_text;
   const CECGInfo& r = *m_pRecord;
-  QString birthday;
-  if (!r.m_age.isEmpty()) birthday = DateText(r.m_birthday) + QStringLiteral(" (") + r.m_age + kYearsOld + ")";
   const QString labels[] = {kName + ":", QStringLiteral("ID:"), kGender + ":", kBirthday + ":"};
-  const QString values[] = {r.m_patientName, r.m_patientId, r.m_gender, birthday};
+  const QString values[] = {r.m_patientName, r.m_patientId, r.m_gender};
   const PageRect& p = m_pInfo->drawingRect;
-  for (int k = 0; k < 4; ++k) {
-    if (orientation == Orientation::Portrait) {
-      Text(m_fontNormal, false, p.left, p.top + 120 + 40 * k, TextAnchor::LeftBottom, labels[k]);
-      Text(m_fontNormal, false, p.left + 150, p.top + 120 + 40 * k, TextAnchor::LeftBottom, values[k]);
-    } else {
-      Text(m_fontNormal, true, p.right - 120 - 40 * k, p.top, TextAnchor::LeftBottom, labels[k]);
-      Text(m_fontNormal, true, p.right - 120 - 40 * k, p.top + 150, TextAnchor::LeftBottom, values[k]);
-    }
-  }
+  const bool portrait = orientation == Orientation::Portrait;
+  // Each value ends before what follows it on its line (portrait: the texts
+  // at the line's right end; landscape: the measurements), shortened with an
+  // ellipsis where it must be.
+  const QString rightEnds[] = {QString(), FilterAndScaleCaption(), ExamTimeText(), PrintTimeText()};
+  const auto room = [&](int k) {
+    if (!portrait) return kLandscapeMeasuresStart - kPatientValueStart - kTextGap;
+    const double used = rightEnds[k].isEmpty() ? 0 : TextWidth(m_fontNormal, rightEnds[k]) + kTextGap;
+    return static_cast<int>(p.right - p.left - kPatientValueStart - used);
+  };
+  const auto draw = [&](int k, int offset, const QString& text, int maxWidth) {
+    if (portrait) Text(m_fontNormal, false, p.left + offset, p.top + 120 + 40 * k, TextAnchor::LeftBottom, text, maxWidth);
+    else Text(m_fontNormal, true, p.right - 120 - 40 * k, p.top + offset, TextAnchor::LeftBottom, text, maxWidth);
+  };
+  for (int k = 0; k < 4; ++k) draw(k, 0, labels[k], 0);
+  for (int k = 0; k < 3; ++k) draw(k, kPatientValueStart, values[k], room(k));
+  if (r.m_age.isEmpty()) return;
+  // The age is kept whole; the date before it gives way.
+  const QString age = QStringLiteral(" (") + r.m_age + kYearsOld + ")";
+  const QString date = Shortened(m_fontNormal, DateText(r.m_birthday),
+                                 std::max(1, room(3) - static_cast<int>(std::ceil(TextWidth(m_fontNormal, age)))));
+  draw(3, kPatientValueStart, date + age, 0);
 }
 
 void CECGPrint::DrawMeasurements(Orientation orientation) {
@@ -144,7 +166,7 @@ void CECGPrint::DrawMeasurements(Orientation orientation) {
   QString title = kMeasurements;
   AddSectionBrackets(title);
   if (portrait) Text(m_fontNormal, false, p.left + 20, p.bottom - 620, TextAnchor::LeftTop, title);
-  else Text(m_fontNormal, true, p.right - 80, p.top + 450, TextAnchor::LeftBottom, title);
+  else Text(m_fontNormal, true, p.right - 80, p.top + kLandscapeMeasuresStart, TextAnchor::LeftBottom, title);
 
   // Values the analysis did not produce print blank, as the screen panel shows them.
   const ShownMeasures shown = ShownMeasuresOf(r);
@@ -199,6 +221,13 @@ void CECGPrint::DrawMeasurements(Orientation orientation) {
   }
 }
 
+QString CECGPrint::ShownClassification() const {
+  int32_t classify = 1;
+  GetEnableClassifySetting(classify);
+  if (m_pRecord->m_rv5sv1Valid == 0 || classify == 0) return QString();
+  return SplitTextAndNumber(m_pRecord->m_classification, nullptr);
+}
+
 void CECGPrint::DrawStatements(Orientation orientation) {
   const CECGInfo& r = *m_pRecord;
   const PageRect& p = m_pInfo->drawingRect;
@@ -212,15 +241,19 @@ void CECGPrint::DrawStatements(Orientation orientation) {
   GetEnableClassifySetting(classify);
   int line = 0;
   if (classify != 0) {
-    const QString classification = SplitTextAndNumber(r.m_classification, nullptr);
+    const QString classification = ShownClassification();
     if (portrait) Text(m_fontNormal, false, p.left + 20, p.bottom - 340, TextAnchor::LeftTop, classification);
-    else Text(m_fontNormal, true, p.right - 80, p.top + 1850, TextAnchor::LeftBottom, classification);
+    else Text(m_fontNormal, true, p.right - 80, p.top + kLandscapeClassificationStart, TextAnchor::LeftBottom, classification);
     if (portrait) ++line;
   }
+  // The statements end before the Minnesota codes' column.
+  const int room = portrait ? kPortraitCodesStart - 20 - kTextGap : (p.bottom - p.top) - 300 - 1550 - kTextGap;
   const QStringList lines = StatementLines(r.m_statements, portrait ? 6 : 4);
   for (int k = 0; k < lines.size(); ++k) {
-    if (portrait) Text(m_fontNormal, false, p.left + 20, p.bottom - 340 + 40 * (line + k), TextAnchor::LeftTop, lines[k]);
-    else Text(m_fontNormal, true, p.right - 120 - 40 * k, p.top + 1550, TextAnchor::LeftBottom, lines[k]);
+    if (portrait)
+      Text(m_fontNormal, false, p.left + 20, p.bottom - 340 + 40 * (line + k), TextAnchor::LeftTop, lines[k], room);
+    else
+      Text(m_fontNormal, true, p.right - 120 - 40 * k, p.top + 1550, TextAnchor::LeftBottom, lines[k], room);
   }
 }
 
@@ -233,7 +266,7 @@ void CECGPrint::DrawMinnesotaCodes(Orientation orientation) {
   const bool portrait = orientation == Orientation::Portrait;
   const QStringList codes = MinnesotaLines(r.m_minnesotaCodes, portrait ? 6 : 4);
   for (int k = 0; k < codes.size(); ++k) {
-    if (portrait) Text(m_fontNormal, false, p.left + 1100, p.bottom - 300 + 40 * k, TextAnchor::LeftTop, codes[k]);
+    if (portrait) Text(m_fontNormal, false, p.left + kPortraitCodesStart, p.bottom - 300 + 40 * k, TextAnchor::LeftTop, codes[k]);
     else Text(m_fontNormal, true, p.right - 120 - 40 * k, p.bottom - 300, TextAnchor::LeftBottom, codes[k]);
   }
 }
@@ -242,17 +275,20 @@ void CECGPrint::DrawHeader(bool templates) {
   using namespace report_text;
   const PageRect& p = m_pInfo->drawingRect;
   const CECGInfo& r = *m_pRecord;
-  Text(m_fontLarge, false, (p.right - p.left) / 2 + p.left, p.top, TextAnchor::CentreTop, m_title);
+  const int centre = (p.right - p.left) / 2 + p.left;
+  Text(m_fontLarge, false, centre, p.top, TextAnchor::CentreTop, m_title);
   Text(m_fontLarge, false, p.left, p.top + 70, TextAnchor::LeftBottom, m_layoutCaption);
-  Text(m_fontLarge, false, p.right, p.top + 70, TextAnchor::RightBottom, r.m_hospital);
-  Text(m_fontNormal, false, p.right, p.top + 200, TextAnchor::RightBottom, kExamTime + ":" + DateTimeText(r.m_examTime));
-  Text(m_fontNormal, false, p.right, p.top + 240, TextAnchor::RightBottom,
-       kPrintTime + ":" + DateTimeText(QDateTime::currentDateTime()));
+  // The hospital's name ends short of the title it shares some height with.
+  const int hospitalRoom = p.right - (centre + static_cast<int>(std::ceil(TextWidth(m_fontLarge, m_title) / 2))) - kTextGap;
+  Text(m_fontLarge, false, p.right, p.top + 70, TextAnchor::RightBottom, r.m_hospital, hospitalRoom);
+  Text(m_fontNormal, false, p.right, p.top + 200, TextAnchor::RightBottom, ExamTimeText());
+  Text(m_fontNormal, false, p.right, p.top + 240, TextAnchor::RightBottom, PrintTimeText());
   DrawPatientLines(Orientation::Portrait);
   // The filter, speed and gain caption goes in the header, on the ID line's
   // free right end: inside the grid it would cross the first lead's trace.
   Text(m_fontNormal, false, p.right, p.top + 160, TextAnchor::RightBottom, FilterAndScaleCaption());
   const PageRect gridArea{p.left, p.top + 250, p.right, p.bottom - (templates ? 1550 : 650)};
+  m_waveArea = gridArea;
   if (templates) DrawTemplateTable(gridArea);
   DrawGrid(gridArea, false);
   m_pDC->save();
@@ -278,21 +314,28 @@ void CECGPrint::DrawHeaderLandscape(bool templates) {
   const CECGInfo& r = *m_pRecord;
   Text(m_fontLarge, true, p.right - 10, p.top + (p.bottom - p.top) / 2, TextAnchor::CentreBottom, m_title);
   Text(m_fontLarge, true, p.right - 80, p.top, TextAnchor::LeftBottom, m_layoutCaption);
-  Text(m_fontLarge, true, p.right - 80, p.bottom, TextAnchor::RightBottom, r.m_hospital);
+  // The hospital's name ends short of the classification, or of the
+  // statements' title, on its line.
+  QString diagnosisTitle = kDiagnosis;
+  AddSectionBrackets(diagnosisTitle);
+  const QString classification = ShownClassification();
+  const double lineEnd = classification.isEmpty() ? 1550 + TextWidth(m_fontNormal, diagnosisTitle)
+                                                  : kLandscapeClassificationStart + TextWidth(m_fontNormal, classification);
+  const int hospitalRoom = (p.bottom - p.top) - static_cast<int>(std::ceil(lineEnd)) - kTextGap;
+  Text(m_fontLarge, true, p.right - 80, p.bottom, TextAnchor::RightBottom, r.m_hospital, hospitalRoom);
   DrawMinnesotaCodes(Orientation::Landscape);
   DrawPatientLines(Orientation::Landscape);
   DrawMeasurements(Orientation::Landscape);
   DrawStatements(Orientation::Landscape);
   const PageRect gridArea{p.left + (templates ? 950 : 50), p.top, p.right - 250, p.bottom};
+  m_waveArea = gridArea;
   if (templates) DrawTemplateTableLandscape(gridArea);
   DrawGrid(gridArea, true);
   m_pDC->save();
   m_pDC->setPen(DefaultPen());
   Line(p.left + 40, p.top, p.left + 40, p.bottom);
   m_pDC->restore();
-  Text(m_fontNormal, true, p.left + 30, p.bottom, TextAnchor::RightTop,
-       kExamTime + ":" + DateTimeText(r.m_examTime) + "    " + kPrintTime + ":" +
-           DateTimeText(QDateTime::currentDateTime()));
+  Text(m_fontNormal, true, p.left + 30, p.bottom, TextAnchor::RightTop, ExamTimeText() + "    " + PrintTimeText());
   const QString banner = VersionBanner();
   Text(m_fontNormal, true, p.left + 30, p.top, TextAnchor::LeftTop, banner);
   // The filter, speed and gain caption follows the version in the footer,

@@ -2,6 +2,7 @@
 #include "app/print/ECGPrint.h"
 
 #include "app/print/ReportText.h"
+#include "app/storage/ShownMeasures.h"
 
 namespace {
 
@@ -11,7 +12,9 @@ constexpr int kTemplateFooter = 1550;    // portrait template page: box and tabl
 constexpr int kLandscapeLeft = 50;       // landscape: dates band
 constexpr int kLandscapeTemplateLeft = 950;
 constexpr int kLandscapeHeader = 250;
-constexpr int kPulseOffset = 40;         // a trace starts 4 mm after its pulse
+constexpr int kPulseOffset = 40;         // a trace starts 4 mm after its pulse; the pulse stands 4 mm low
+// Twelve rows are too low for a name over a pulse 4 mm low: it stands 6 mm low.
+constexpr int kTwelveRowPulseDrop = 60;
 
 // Rows of equal height over [first, first + extent).
 struct Rows {
@@ -46,6 +49,7 @@ bool CECGPrint::BeginLayout(bool templates, const QString& caption, Orientation 
 }
 
 void CECGPrint::EndLayout() {
+  DrawTraces();
   m_pDC->restore();
   m_divisor = 10;
 }
@@ -53,6 +57,7 @@ void CECGPrint::EndLayout() {
 // Portrait rows: baselines from the top down; cells of a row split the width.
 void CECGPrint::PortraitMatrix(int rows, int columns, int rowCount, int firstRow, int bottom, bool templates) {
   const PageRect& page = m_pInfo->drawingRect;
+  const bool beatsShown = ShownMeasuresOf(*m_pRecord).analysed;
   const Rows geometry{page.top + kHeaderBand, bottom - (page.top + kHeaderBand), rowCount};
   const int width = page.right - page.left;
   for (int r = 0; r < rows; ++r) {
@@ -66,7 +71,7 @@ void CECGPrint::PortraitMatrix(int rows, int columns, int rowCount, int firstRow
       int pos = 0;
       const WaveMarks* marks =
           templates && lead >= 0 && lead < kLeadCount ? &m_pRecord->m_leadMarks[lead] : nullptr;
-      if (templates && marks == nullptr) continue;
+      if (templates && (marks == nullptr || !beatsShown)) continue;
       DrawLeadStrip(lead, cellStart + kPulseOffset, cellEnd, baseline, &pos, 0, marks);
     }
   }
@@ -74,6 +79,7 @@ void CECGPrint::PortraitMatrix(int rows, int columns, int rowCount, int firstRow
 
 void CECGPrint::LandscapeMatrix(int rows, int columns, int rowCount, int firstRow, bool templates) {
   const PageRect& page = m_pInfo->drawingRect;
+  const bool beatsShown = ShownMeasuresOf(*m_pRecord).analysed;
   const int left = page.left + (templates ? kLandscapeTemplateLeft : kLandscapeLeft);
   const Rows geometry{left, page.right - kLandscapeHeader - left, rowCount};
   const int length = page.bottom - page.top;
@@ -88,7 +94,7 @@ void CECGPrint::LandscapeMatrix(int rows, int columns, int rowCount, int firstRo
       int pos = 0;
       const WaveMarks* marks =
           templates && lead >= 0 && lead < kLeadCount ? &m_pRecord->m_leadMarks[lead] : nullptr;
-      if (templates && marks == nullptr) continue;
+      if (templates && (marks == nullptr || !beatsShown)) continue;
       DrawLeadStripLandscape(lead, cellStart + kPulseOffset, cellEnd, baseline, &pos, 0, marks);
     }
   }
@@ -138,7 +144,7 @@ void CECGPrint::PrintPortrait12x1() {
     if (m_pRecord->m_windows[lead].empty()) continue;
     const int baseline = geometry.first + geometry.Height() / 2 + row * geometry.Height();
     SetLeadScale(lead, geometry.HeightUv());
-    DrawCalibration(page.left, baseline + kPulseOffset, lead);
+    DrawCalibration(page.left, baseline + kTwelveRowPulseDrop, lead);
     int pos = 0;
     DrawLeadStrip(lead, page.left + kPulseOffset, page.right, baseline, &pos, 0, nullptr);
     ++row;
@@ -156,7 +162,7 @@ void CECGPrint::PrintLandscape12x1() {
     if (m_pRecord->m_windows[lead].empty()) continue;
     const int baseline = page.right - kLandscapeHeader - geometry.Height() / 2 - row * geometry.Height();
     SetLeadScale(lead, geometry.HeightUv());
-    DrawCalibrationLandscape(baseline - 60, page.top, lead);
+    DrawCalibrationLandscape(baseline - kTwelveRowPulseDrop, page.top, lead);
     int pos = 0;
     DrawLeadStripLandscape(lead, page.top + kPulseOffset, page.bottom, baseline, &pos, 0, nullptr);
     ++row;

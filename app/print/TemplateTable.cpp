@@ -1,6 +1,10 @@
 // The measurement table of the template-beat pages: 24 measurements by 12 leads.
 #include "app/print/ECGPrint.h"
 
+#include "app/storage/ShownMeasures.h"
+
+#include <algorithm>
+
 namespace {
 
 constexpr int kTableRows = 24;
@@ -27,7 +31,8 @@ QPen TablePen() {
 QString CECGPrint::GetTemplateCell(int row, int lead) const {
   if (row < 1 || row > kTableRows) return QString();
   if (lead == -1) return RowUnit(row);
-  if (lead < 0 || lead >= kLeadCount) return QString();
+  // An unanalysed record's beats have no measurements: its cells stay blank.
+  if (lead < 0 || lead >= kLeadCount || !ShownMeasuresOf(*m_pRecord).analysed) return QString();
   if (row == 1) return m_leadQrsNames[lead];
   if (row == 3) return FormatMeasure(static_cast<int16_t>(m_pRecord->m_hr != 0 ? 60000 / m_pRecord->m_hr : 0));
   return FormatMeasure(m_pRecord->m_measures[lead].word[kRowWord[row]]);
@@ -86,9 +91,17 @@ void CECGPrint::DrawTemplateTableLandscape(const PageRect& a) {
     if (static_cast<size_t>(lead) < m_pRecord->m_leadNames.size())
       Text(m_fontNormal, true, x0 + k * b + hb, column[0] + s / 2, TextAnchor::CentreTop, m_pRecord->m_leadNames[lead]);
   }
+  // The row names run along their rows: a name longer than its row is
+  // written smaller rather than over its neighbours.
+  double widest = 0;
+  for (const QString& label : m_rowLabels) widest = std::max(widest, TextWidth(m_fontNormal, label));
+  QFont labelFont = m_fontNormal;
+  const int room = s - 8;
+  if (widest > room && labelFont.pixelSize() > 0)
+    labelFont.setPixelSize(std::max(1, static_cast<int>(labelFont.pixelSize() * room / widest)));
   for (int i = 1; i <= kTableRows; ++i) {
     const int y = column[i] + s / 2;
-    Text(m_fontNormal, true, x0 + 13 * b + hb, y + (i >= 20 ? 5 : 0), TextAnchor::CentreTop, m_rowLabels[i - 1]);
+    Text(labelFont, true, x0 + 13 * b + hb, y + (i >= 20 ? 5 : 0), TextAnchor::CentreTop, m_rowLabels[i - 1]);
     Text(m_fontNormal, true, x0 + 12 * b + hb, y, TextAnchor::CentreTop, GetTemplateCell(i, -1));
     for (int k = 0; k < 12; ++k)
       Text(m_fontNormal, true, x0 + k * b + hb, y, TextAnchor::CentreTop, GetTemplateCell(i, 11 - k));

@@ -7,6 +7,7 @@
 #include "app/reanalysis/LoadTempDlg.h"
 #include "app/review/StringTable.h"
 #include "app/settings/AnalysisSettings.h"
+#include "app/storage/ShownMeasures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -307,9 +308,15 @@ void CReAnlyDlg::LoadValues() {
 }
 
 void CReAnlyDlg::ShowValues() {
+  // A value the analysis did not produce is blank, as on the panel and the page.
+  const ShownMeasures shown = ShownMeasuresOf(m_copy);
   const int32_t ints[kValueCount - 1] = {m_hr, m_pr, m_qrs, m_qt, m_qtc, m_pDuration, m_pAxis, m_qrsAxis, m_tAxis};
-  for (int i = 0; i < kValueCount - 1; ++i) values_[i]->setText(QString::number(ints[i]));
-  values_[kRv5Sv1]->setText(QString::number(m_rv5sv1));
+  for (int i = 0; i < kValueCount - 1; ++i) {
+    const bool pWaveValue = i == kPr || i == kPDuration || i == kPAxis;
+    const bool exists = pWaveValue ? shown.pWave : shown.analysed;
+    values_[i]->setText(exists ? QString::number(ints[i]) : QString());
+  }
+  values_[kRv5Sv1]->setText(shown.voltages ? QString::number(m_rv5sv1) : QString());
   pPresentSwitch_ = m_pPresentFlag != 0;
   pPresentBox_->setChecked(pPresentSwitch_);
   editBox_->setChecked(m_editFlag != 0);
@@ -322,8 +329,10 @@ void CReAnlyDlg::ShowValues() {
 
 void CReAnlyDlg::TakeValues() {
   int32_t* ints[kValueCount - 1] = {&m_hr, &m_pr, &m_qrs, &m_qt, &m_qtc, &m_pDuration, &m_pAxis, &m_qrsAxis, &m_tAxis};
-  for (int i = 0; i < kValueCount - 1; ++i) *ints[i] = values_[i]->text().toInt();
-  m_rv5sv1 = values_[kRv5Sv1]->text().toFloat();
+  // A blank field shows a value that does not exist: the held one stays.
+  for (int i = 0; i < kValueCount - 1; ++i)
+    if (!values_[i]->text().isEmpty()) *ints[i] = values_[i]->text().toInt();
+  if (!values_[kRv5Sv1]->text().isEmpty()) m_rv5sv1 = values_[kRv5Sv1]->text().toFloat();
   m_diagnosis = WithCrLf(diagnosis_->toPlainText());
   m_minnesota = minnesota_->text();
 }

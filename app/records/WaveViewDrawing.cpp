@@ -162,7 +162,7 @@ std::vector<CWaveView::PanelText> CWaveView::PanelTexts() const {
   const QString colon = QStringLiteral(": ");
   auto withUnit = [](const QString& value, int unitId) { return value + QLatin1Char(' ') + LoadString(unitId); };
   auto valueRoom = [&](const QString& value, int unitId) { return width(withUnit(value, unitId)); };
-  constexpr int gap = 6;  // between a label and its value, and between columns
+  int gap = 6;  // between a label and its value, and between columns; 3 in a panel too narrow for 6
 
   // The columns' inner widths: at least where the panel's grid puts their
   // parts (in millimetres of paper, s pixels each), or, in a view too narrow
@@ -209,29 +209,44 @@ std::vector<CWaveView::PanelText> CWaveView::PanelTexts() const {
                               LoadString(106) + QLatin1Char(':'), LoadString(61545) + QLatin1Char(':')};
   int labelWidth = 0;
   for (const QString& label : labels1) labelWidth = std::max(labelWidth, width(label));
-  const int valueX = left + std::max(12 * s, labelWidth + gap);
-  QString birth;
+  QString birthDate, age;
   if (!record.m_age.isEmpty()) {
     const QDate birthday = record.m_birthday.date();
-    birth = QString::asprintf("%.4d/%.2d/%.2d", birthday.year(), birthday.month(), birthday.day()) +
-            QStringLiteral(" (") + record.m_age + LoadString(61544) + QLatin1Char(')');
+    birthDate = QString::asprintf("%.4d/%.2d/%.2d", birthday.year(), birthday.month(), birthday.day());
+    age = QStringLiteral(" (") + record.m_age + LoadString(61544) + QLatin1Char(')');
   }
+  const QString birth = birthDate + age;
 
   // The columns stand where the panel's grid puts them, or further right
   // where the texts before them need the room; when that runs past the panel
   // they move back left, and the patient column, whose texts end in an
-  // ellipsis, gives up its room.
-  Widths w = columnWidths(s);
-  if (valueX + gap + w.c2value + gap + w.c3value + gap + w.c4value > right) w = columnWidths(0);
-  const auto [c2name, c2value, c3name, c3value, c4value] = w;
-  int column2 = std::max(left + 8 * u, valueX + width(birth) + gap);
-  int column3 = std::max(left + 14 * u, column2 + c2value + gap);
-  int column4 = std::max(left + 22 * u, column3 + c3value + gap);
-  if (column4 + c4value > right) {
-    column4 = right - c4value;
-    column3 = std::min(column3, column4 - gap - c3value);
-    column2 = std::min(column2, column3 - gap - c2value);
+  // ellipsis, gives up its room, down to the age, which stays whole.
+  int valueX = 0, column2 = 0, column3 = 0, column4 = 0;
+  Widths w{};
+  for (;;) {
+    valueX = left + std::max(12 * s, labelWidth + gap);
+    w = columnWidths(s);
+    if (gap == 3 || valueX + gap + w.c2value + gap + w.c3value + gap + w.c4value > right) w = columnWidths(0);
+    column2 = std::max(left + 8 * u, valueX + width(birth) + gap);
+    column3 = std::max(left + 14 * u, column2 + w.c2value + gap);
+    column4 = std::max(left + 22 * u, column3 + w.c3value + gap);
+    if (column4 + w.c4value > right) {
+      column4 = right - w.c4value;
+      column3 = std::min(column3, column4 - gap - w.c3value);
+      column2 = std::min(column2, column3 - gap - w.c2value);
+    }
+    // The patient values move left up to their labels to keep the age's
+    // room; past that the columns after them move right.
+    if (column2 < valueX + width(age) + gap) valueX = std::max(left + labelWidth + gap, column2 - gap - width(age));
+    if (column2 < valueX + width(age) + gap) {
+      column2 = valueX + width(age) + gap;
+      column3 = std::max(column3, column2 + w.c2value + gap);
+      column4 = std::max(column4, column3 + w.c3value + gap);
+    }
+    if (column4 + w.c4value <= right || gap == 3) break;
+    gap = 3;
   }
+  const auto [c2name, c2value, c3name, c3value, c4value] = w;
   const int patientRoom = std::max(column2 - gap - valueX, 0);
   auto text = [&out](int x, int y, const QString& value) { out.push_back({QPoint(x, y), false, value}); };
   auto patient = [&](int y, const QString& value) {
@@ -241,7 +256,9 @@ std::vector<CWaveView::PanelText> CWaveView::PanelTexts() const {
   patient(line[0], record.m_patientName);
   patient(line[1], record.m_patientId);
   patient(line[2], record.m_gender);
-  if (!birth.isEmpty()) patient(line[3], birth);
+  // The age stays whole: the date before it gives way.
+  if (!birth.isEmpty())
+    text(valueX, line[3], metrics.elidedText(birthDate, Qt::ElideRight, std::max(patientRoom - width(age), 0)) + age);
 
   DrawValueRow(out, column2, column2 + c2value, line[0], 61512, 61513, rate);
   DrawValueRow3(out, column2, column2 + c2name, column2 + c2value, line[1], 61514, 61554, 61515, axis[0]);

@@ -1,7 +1,8 @@
 #pragma once
 // Which of a record's measurements its displays write: the window's report
-// panel, the printed page and the stored-record wave view all ask here, so a
-// value the analysis did not produce shows as a blank everywhere, never as 0.
+// panel, the printed page and its template beats, the stored-record wave view
+// and the re-analysis dialog all ask here, so a value the analysis did not
+// produce shows as a blank everywhere, never as 0 or a flat beat.
 
 #include "app/storage/ECGInfo.h"
 

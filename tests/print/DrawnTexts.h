@@ -15,6 +15,7 @@ class DrawnTexts : public QPaintDevice {
   struct Placed {
     QString text;
     QPointF at;  // the start of the text's base line, in device units
+    QRectF box;  // the text's cell (advance by ascent + descent), in device units
   };
 
   DrawnTexts() : engine_(this) {}
@@ -72,7 +73,8 @@ class DrawnTexts : public QPaintDevice {
     void drawPoints(const QPoint*, int) override {}
     void drawTextItem(const QPointF& at, const QTextItem& item) override {
       owner_->texts_ << item.text();
-      owner_->placed_.push_back({item.text(), transform_.map(at)});
+      const QRectF cell(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+      owner_->placed_.push_back({item.text(), transform_.map(at), transform_.mapRect(cell)});
     }
     Type type() const override { return QPaintEngine::User; }
 

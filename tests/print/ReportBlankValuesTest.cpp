@@ -1,7 +1,9 @@
 // A record the analysis never measured prints its measurement units with
-// blank values, as the screen panel shows it; an analysed one prints its values.
+// blank values, as the screen panel shows it, and its template page without
+// beats or marks; an analysed one prints its values, beats and marks.
 #include "app/settings/AnalysisSettings.h"
 #include "tests/print/DrawnTexts.h"
+#include "tests/print/LeadBoxes.h"
 #include "tests/print/ReportTestSupport.h"
 
 #include <QPainter>
@@ -69,5 +71,53 @@ TEST_P(ReportBlankValues, MeasuredRecordPrintsItsValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ReportBlankValues, ::testing::Values(0, 5), FormatName);
+
+QImage TemplatePage(const CECGInfo& record, int format) {
+  CECGInfo copy = record;
+  CGainSpeed gainSpeed;
+  const ReportSource source{&copy, &gainSpeed, QStringLiteral("BL:0.16Hz MF:OFF AC:OFF"), true, {}};
+  return RenderReportImage(source, format, kPaperA4, false);
+}
+
+// Template beats with a wave, and the five marks where an analysis would put them.
+CECGInfo RecordWithBeats(uint8_t analysed) {
+  CECGInfo record = FlatRecord();
+  record.m_analysed = analysed;
+  record.m_pPresent = 1;
+  for (int lead = 0; lead < kLeadCount; ++lead) {
+    for (size_t i = 0; i < record.m_templates[lead].size(); ++i)
+      record.m_templates[lead][i] = static_cast<int16_t>(i >= 250 && i < 300 ? 800 : 50 * lead);
+    record.m_leadMarks[lead] = WaveMarks{{100, 180, 240, 320, 520}};
+  }
+  return record;
+}
+
+TEST(TemplatePage, BeatsAndMarksOnlyForAnAnalysedRecord) {
+  UseGreyReport();
+  const PageRect area = ImagePageGeometry(kPaperA4).drawingRect;
+  for (const int format : {11, 12}) {
+    SCOPED_TRACE(testing::Message() << "format " << format);
+    LayoutLeads leads;
+    leads.shown.fill(true);
+    leads.templateSamples = 600;
+    const std::vector<LeadBox> boxes = LayoutLeadBoxes(format, area, leads);
+
+    // Nothing of the beats or their marks reaches the page: it is the page
+    // of a record without any beats.
+    const CECGInfo unanalysed = RecordWithBeats(0);
+    CECGInfo withoutBeats = unanalysed;
+    for (auto& beat : withoutBeats.m_templates) beat.clear();
+    EXPECT_TRUE(TemplatePage(unanalysed, format) == TemplatePage(withoutBeats, format))
+        << "the unanalysed record's beats or marks are drawn";
+
+    const CECGInfo analysed = RecordWithBeats(1);
+    const QImage drawn = TemplatePage(analysed, format);
+    for (const LeadBox& box : boxes) EXPECT_GT(InkShare(drawn, box), 0.9) << "lead " << box.lead;
+    // The marks are drawn: moving them changes the page.
+    CECGInfo remarked = analysed;
+    for (WaveMarks& marks : remarked.m_leadMarks) marks = WaveMarks{{20, 50, 80, 130, 180}};
+    EXPECT_FALSE(TemplatePage(remarked, format) == drawn) << "the analysed record's marks are not drawn";
+  }
+}
 
 }  // namespace

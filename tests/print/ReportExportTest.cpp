@@ -208,7 +208,7 @@ TEST_F(ReportExport, PdfPrinterGetsTheSamePages) {
     const int rowHeight = (p.bottom - 650 - (p.top + 250)) / 12;
     for (int lead = 0; lead < kLeadCount; ++lead) {
       const int b = p.top + 250 + rowHeight / 2 + lead * rowHeight;
-      EXPECT_TRUE(DarkNear(printed, p.left + 20, b - 60, 2)) << paper << " pulse " << lead;
+      EXPECT_TRUE(DarkNear(printed, p.left + 20, b - 40, 2)) << paper << " pulse " << lead;
       EXPECT_TRUE(DarkNear(printed, p.left + 1000, b - 10 * lead, 2)) << paper << " trace " << lead;
     }
   }

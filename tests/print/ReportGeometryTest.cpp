@@ -61,11 +61,11 @@ TEST_F(ReportGeometry, TwelveRowsCarryPulseAndTraceOfEachLead) {
     for (int lead = 0; lead < kLeadCount; ++lead) {
       SCOPED_TRACE(testing::Message() << "paper " << paper << " lead " << lead);
       const int b = PortraitBaseline(p, p.bottom - 650, 12, lead);
-      EXPECT_TRUE(DarkNear(page, p.left + 5, b + 40)) << "pulse foot 4 mm below the baseline";
-      EXPECT_TRUE(DarkNear(page, p.left + 20, b - 60)) << "pulse top 1 mV above its foot";
-      EXPECT_TRUE(DarkNear(page, p.left + 10, b - 20)) << "pulse rises 1 mm after its start";
-      EXPECT_TRUE(DarkNear(page, p.left + 30, b - 20)) << "and falls 2 mm later";
-      EXPECT_FALSE(IsDark(page, p.left + 20, b - 20)) << "nothing inside the pulse";
+      EXPECT_TRUE(DarkNear(page, p.left + 5, b + 60)) << "pulse foot 6 mm below the baseline";
+      EXPECT_TRUE(DarkNear(page, p.left + 20, b - 40)) << "pulse top 1 mV above its foot";
+      EXPECT_TRUE(DarkNear(page, p.left + 10, b)) << "pulse rises 1 mm after its start";
+      EXPECT_TRUE(DarkNear(page, p.left + 30, b)) << "and falls 2 mm later";
+      EXPECT_FALSE(IsDark(page, p.left + 20, b)) << "nothing inside the pulse";
       EXPECT_TRUE(DarkNear(page, p.left + 1000, b - 10 * lead)) << "trace at 10 mm/mV";
       EXPECT_FALSE(IsDark(page, p.left + 1000, b - 10 * lead - 6));
       EXPECT_TRUE(DarkNear(page, p.right - 3, b - 10 * lead)) << "trace runs to the right edge";
@@ -130,8 +130,8 @@ TEST_F(ReportGeometry, GainSetsPulseHeight) {
     const QImage page = Render(0);
     const int h = 1000 / (gain == 5 ? 20 : gain == 10 ? 10 : 5);
     const int b = PortraitBaseline(kA4, kA4.bottom - 650, 12, 2);
-    EXPECT_TRUE(DarkNear(page, kA4.left + 20, b + 40 - h)) << gain;
-    EXPECT_FALSE(IsDark(page, kA4.left + 20, b + 40 - h - 6)) << gain;
+    EXPECT_TRUE(DarkNear(page, kA4.left + 20, b + 60 - h)) << gain;
+    EXPECT_FALSE(IsDark(page, kA4.left + 20, b + 60 - h - 6)) << gain;
   }
 }
 
@@ -144,8 +144,8 @@ TEST_F(ReportGeometry, OverrunningChestLeadHalvesAllChestLeadsOnly) {
     for (int lead = 0; lead < kLeadCount; ++lead) {
       const int b = PortraitBaseline(kA4, kA4.bottom - 650, 12, lead);
       const int h = (voltageValue == 1 && lead >= 6) ? 50 : 100;
-      EXPECT_TRUE(DarkNear(page, kA4.left + 20, b + 40 - h)) << voltageValue << " lead " << lead;
-      EXPECT_FALSE(IsDark(page, kA4.left + 20, b + 40 - h - 6)) << voltageValue << " lead " << lead;
+      EXPECT_TRUE(DarkNear(page, kA4.left + 20, b + 60 - h)) << voltageValue << " lead " << lead;
+      EXPECT_FALSE(IsDark(page, kA4.left + 20, b + 60 - h - 6)) << voltageValue << " lead " << lead;
     }
   }
 }
@@ -262,6 +262,7 @@ TEST_F(ReportGeometry, LandscapeSeparatorLineAndHeaderBand) {
 }
 
 TEST_F(ReportGeometry, PortraitTemplatePageHasBeatsWithMarksAndTable) {
+  record.m_analysed = 1;
   record.m_leadMarks[0] = WaveMarks{{20, 50, 80, 130, 180}};
   const QImage page = Render(11);
   const PageRect grid{kA4.left, kA4.top + 250, kA4.right, kA4.bottom - 1550};
@@ -287,6 +288,7 @@ TEST_F(ReportGeometry, PortraitTemplatePageHasBeatsWithMarksAndTable) {
 }
 
 TEST_F(ReportGeometry, PortraitTemplatePageWithPWaveTicksPOnset) {
+  record.m_analysed = 1;
   record.m_pPresent = 1;
   record.m_leadMarks[0] = WaveMarks{{20, 50, 80, 130, 180}};
   const QImage page = Render(11);
@@ -295,6 +297,7 @@ TEST_F(ReportGeometry, PortraitTemplatePageWithPWaveTicksPOnset) {
 }
 
 TEST_F(ReportGeometry, LandscapeTemplatePageHasTwoRowsOfSixAndTransposedTable) {
+  record.m_analysed = 1;
   const QImage page = Render(12);
   const PageRect grid{kA4.left + 950, kA4.top, kA4.right - 250, kA4.bottom};
   const int sixth = (kA4.bottom - kA4.top) / 6;

@@ -84,6 +84,7 @@ TEST(ReportMeasurements, MeasureTextsAndSectionBrackets) {
 
 TEST(TemplateTable, CellsComeFromTheLeadMeasureBlocksAndTheRate) {
   CECGInfo record = FlatRecord();
+  record.m_analysed = 1;
   record.m_qrsNames = "qR-rS-QS-";
   record.m_hr = 0;
   record.m_measures[0].word[kMeasurePr] = 160;
@@ -109,6 +110,11 @@ TEST(TemplateTable, CellsComeFromTheLeadMeasureBlocksAndTheRate) {
   EXPECT_EQ(print.GetTemplateCell(25, 0), "");
   record.m_hr = 75;
   EXPECT_EQ(print.GetTemplateCell(3, 11), "800");
+  // A record the analysis never measured keeps only the units.
+  record.m_analysed = 0;
+  EXPECT_EQ(print.GetTemplateCell(2, 0), "");
+  EXPECT_EQ(print.GetTemplateCell(3, 11), "");
+  EXPECT_EQ(print.GetTemplateCell(2, -1), "ms");
 }
 
 TEST(ReportPage, PreparesOnlyWithSurfaceAndPageInformation) {

@@ -6,6 +6,7 @@
 #include "app/settings/AnalysisSettings.h"
 #include "app/settings/DisplaySettings.h"
 #include "app/settings/PrintSettings.h"
+#include "tests/common/LongestPatientTexts.h"
 #include "tests/database/DatabaseTestSupport.h"
 #include "tests/records/StoredLibrary.h"
 #include "tests/records/WaveViewSupport.h"
@@ -437,27 +438,8 @@ TEST_F(WaveView, PanelTextsKeepApartWithALongNameAndThreeDigitValues) {
     view.resize(width, 700);
     view.InitLayout();
     CECGInfo& r = view.record;
-    r.m_analysed = 1;
-    r.m_patientName = QStringLiteral("寿限無寿限無五劫の擦り切れ海砂利水魚の水行末雲来末風来末食う");
+    SetLongestPatientTexts(r);
     ASSERT_EQ(r.m_patientName.size(), 30);
-    r.m_patientId = QStringLiteral("P-000000000123456789");
-    r.m_gender = QStringLiteral("女性");
-    r.m_birthday = QDateTime(QDate(1920, 2, 3), QTime(0, 0));
-    r.m_age = QStringLiteral("104");
-    r.m_pPresent = 1;
-    r.m_hr = 188;
-    r.m_pAxis = -178;
-    r.m_qrsAxis = -120;
-    r.m_tAxis = 170;
-    r.m_pDuration = 132;
-    r.m_pr = 320;
-    r.m_qrs = 196;
-    r.m_qt = 512;
-    r.m_qtc = 598;
-    r.m_rv5sv1Valid = 1;
-    r.m_rv5sv1 = 11.932F;
-    r.m_rAvl = 2.5F;
-    r.m_sV3 = -3.0F;
     const QFontMetrics metrics(view.valueFont);
     const int gridLeft = view.gridRect.left(), gridEnd = view.gridRect.left() + view.gridRect.width();
     std::map<int, std::vector<std::pair<int, int>>> lines;  // top -> [left, end) of each text
@@ -473,6 +455,13 @@ TEST_F(WaveView, PanelTextsKeepApartWithALongNameAndThreeDigitValues) {
       nameShown |= text.at.y() == 4 && !shown.isEmpty() && r.m_patientName.startsWith(shown);
     }
     EXPECT_TRUE(nameShown) << "the name's beginning is shown";
+    // The name gives way, and the birth date where it must; the age stays whole.
+    const auto texts = view.PanelTexts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const CWaveView::PanelText& text) {
+      if (!text.text.endsWith(QStringLiteral(" (104才)"))) return false;
+      const QString date = text.text.chopped(7);
+      return QStringLiteral("1920/02/03").startsWith(date.endsWith(QChar(0x2026)) ? date.chopped(1) : date);
+    })) << "the age is cut";
     for (auto& [top, spans] : lines) {
       std::sort(spans.begin(), spans.end());
       for (size_t k = 1; k < spans.size(); ++k)

@@ -99,6 +99,7 @@ class ReanalysisDatabase : public StartedApplicationTest {
     record.m_qrsAxis = 60;
     record.m_tAxis = 30;
     record.m_rv5sv1 = 2.5F;
+    record.m_rv5sv1Valid = 1;
     record.m_statements = QStringLiteral("洞調律 左室高電位 ");
     record.m_classification = QStringLiteral("境界域(9130)");
     record.m_minnesotaCodes = QStringLiteral("3-1");
@@ -216,12 +217,45 @@ TEST_F(ReanalysisDatabase, FridericiaRecomputesQtcAndRelabelsIt) {
   }
 }
 
-TEST_F(ReanalysisDatabase, UnanalysedRecordShowsNothing) {
-  record.m_analysed = 0;
+// A measurement field is blank where the analysis produced no value (the
+// panel's and the printed page's rule), and filled where it did.
+TEST_F(ReanalysisDatabase, MeasurementFieldsAreBlankWhereTheAnalysisProducedNothing) {
+  struct Case {
+    const char* name;
+    uint8_t analysed, pPresent, voltagesValid;
+    const char* shown[10];  // HR, PR, QRS, QT, QTc, P duration, P axis, QRS axis, T axis, RV5+SV1
+  };
+  const Case cases[] = {
+      {"unanalysed", 0, 1, 1, {"", "", "", "", "", "", "", "", "", ""}},
+      {"analysed", 1, 1, 1, {"75", "160", "90", "400", "446", "100", "45", "60", "30", "2.5"}},
+      {"analysed without a P wave", 1, 0, 1, {"75", "", "90", "400", "446", "", "", "60", "30", "2.5"}},
+      {"analysed without valid voltages", 1, 1, 0, {"75", "160", "90", "400", "446", "100", "45", "60", "30", ""}},
+  };
+  for (const Case& c : cases) {
+    record.m_analysed = c.analysed;
+    record.m_pPresent = c.pPresent;
+    record.m_rv5sv1Valid = c.voltagesValid;
+    auto dialog = Open();
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(dialog->ValueEdit(i)->text().toStdString(), c.shown[i]) << c.name << ", field " << i;
+    if (c.analysed == 0) {
+      EXPECT_TRUE(dialog->Diagnosis()->toPlainText().isEmpty());
+      EXPECT_TRUE(dialog->Minnesota()->text().isEmpty());
+    }
+  }
+}
+
+// OK on a dialog with blank fields leaves the record's values as they were.
+TEST_F(ReanalysisDatabase, OkKeepsTheValuesBehindBlankFields) {
+  record.m_pPresent = 0;
+  record.m_pr = 150;
+  record.m_rv5sv1 = 1.25F;
+  record.m_rv5sv1Valid = 0;
   auto dialog = Open();
-  EXPECT_TRUE(dialog->Diagnosis()->toPlainText().isEmpty());
-  EXPECT_TRUE(dialog->Minnesota()->text().isEmpty());
-  EXPECT_EQ(dialog->ValueEdit(0)->text(), QStringLiteral("0"));
+  ASSERT_TRUE(dialog->ValueEdit(1)->text().isEmpty());
+  dialog->accept();
+  EXPECT_EQ(record.m_pr, 150);
+  EXPECT_EQ(record.m_rv5sv1, 1.25F);
+  EXPECT_EQ(record.m_hr, 75);
 }
 
 TEST_F(ReanalysisDatabase, OkWithoutChangesStoresEachStatementWithOneBlank) {
