@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 void Mouse(CTavrinDlg& window, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
@@ -133,6 +135,96 @@ TEST_P(WindowCaliperInLayout, ReadOutsKeepOffTheLeadNames) {
     const auto lineColumn = [lineX](int x) { return (x - lineX) % kInterval == 0; };
     EXPECT_EQ(ChangedLabelPixels(window.Screen(), window.windowImage, window.m_clientRect.topLeft(), names, lineColumn),
               0);
+  }
+}
+
+// The read-outs a drag should show, as the tools word them, sorted.
+std::vector<std::string> ExpectedReadOuts(CTavrinDlg& window, QPoint from, QPoint to) {
+  const int dt = measure::PixelsToMs(std::abs(to.x() - from.x()), window.gainSpeed.GetSpeed());
+  std::vector<std::string> texts{
+      std::to_string(dt) + " ms",
+      QString::asprintf("%.3f mv", measure::PixelsToMv(std::abs(to.y() - from.y()), window.gainSpeed.GetGain()))
+          .toStdString()};
+  if (dt != 0) texts.push_back(std::to_string(60000 / dt) + " bpm");
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
+// In every layout, the rectangle dragged at each edge of the wave area and
+// over each lead name: each read-out says the whole number, lies whole inside
+// the wave area, off the names, and shows every letter on the screen.
+TEST_P(WindowCaliperInLayout, RectangleReadOutsAreWholeAtTheEdgesAndOffTheNames) {
+  SetDisplayModeSetting(GetParam());
+  SetPrintLeadSetting(1);
+  SetPrint3LeadsSettings(1, 6, 10);
+  Review();
+  window.OnCommand(32845);
+  const QRect wave = window.m_waveRect;
+  const std::vector<QRect> names = LeadNameRects(window.m_leadBoxes, window.gridStep);
+  const ColorRef back = window.m_backColor;
+  const QRgb mark = qRgb(255 - RedOf(back), 255 - GreenOf(back), 255 - BlueOf(back));
+  const int right = wave.left() + wave.width() - 1, bottom = wave.top() + wave.height() - 1;
+  std::vector<std::pair<QPoint, QPoint>> drags = {
+      {QPoint(wave.left(), wave.top() + 200), QPoint(wave.left() + 26, wave.top() + 260)},  // 208 ms, 288 bpm
+      {QPoint(wave.left() + 26, wave.top() + 260), QPoint(wave.left(), wave.top() + 200)},
+      {QPoint(right - 26, wave.top() + 200), QPoint(right, wave.top() + 300)},
+      {QPoint(wave.left() + 300, wave.top()), QPoint(wave.left() + 340, wave.top() + 1)},
+      {QPoint(wave.left() + 300, bottom), QPoint(wave.left() + 302, bottom - 1)},
+      {QPoint(wave.left(), wave.top()), QPoint(wave.left() + 2, wave.top() + 5)},
+      {QPoint(right, bottom), QPoint(right - 4, bottom)},
+  };
+  // Over each name: a beat of 178 bpm (42 px) starting at the name's left, with
+  // the rate's text above the rectangle where the name stands, and the time's
+  // text below a rectangle ending just over the name.
+  for (const QRect& name : names) {
+    drags.push_back({QPoint(name.left(), name.top() + name.height() + 8), QPoint(name.left() + 42, name.top() + 60)});
+    // (The window takes presses inside the wave area only.)
+    drags.push_back({QPoint(name.left() + 2, std::max(wave.top(), name.top() - 60)),
+                     QPoint(name.left() + 44, name.top() - 4)});
+  }
+  for (const auto& [from, to] : drags) {
+    SCOPED_TRACE(testing::Message() << "rectangle from " << from.x() << "," << from.y() << " to " << to.x() << ","
+                                    << to.y());
+    DragWithMouse(window, from, to);
+    std::vector<std::string> texts = Texts(window);
+    std::sort(texts.begin(), texts.end());
+    const QPoint held(std::clamp(from.x(), wave.left(), right), std::clamp(from.y(), wave.top(), bottom));
+    const QPoint end(std::clamp(to.x(), wave.left(), right), std::clamp(to.y(), wave.top(), bottom));
+    EXPECT_EQ(texts, ExpectedReadOuts(window, held, end));
+    EXPECT_EQ(ReadOutsOutside(window.Tools().LastTexts(), wave), std::vector<std::string>{});
+    EXPECT_EQ(ReadOutsOverLabels(window.Tools().LastTexts(), names), std::vector<std::string>{});
+    for (const auto& text : window.Tools().LastTexts())
+      EXPECT_EQ(MissingInk(window.Screen(), text, mark), 0) << text.text.toStdString();
+  }
+}
+
+// The caliper at narrow intervals: neighbouring texts keep apart, every text
+// is whole inside the wave area and shows every letter, off the names.
+TEST_P(WindowCaliperInLayout, NarrowIntervalsKeepTheirTextsApartAndWhole) {
+  SetDisplayModeSetting(GetParam());
+  SetPrintLeadSetting(1);
+  SetPrint3LeadsSettings(1, 6, 10);
+  Review();
+  window.OnCommand(32844);
+  const std::vector<QRect> names = LeadNameRects(window.m_leadBoxes, window.gridStep);
+  const ColorRef back = window.m_backColor;
+  const QRgb mark = qRgb(255 - RedOf(back), 255 - GreenOf(back), 255 - BlueOf(back));
+  for (int interval : {12, 30, 45, 50, 55}) {
+    SCOPED_TRACE(testing::Message() << "interval " << interval);
+    DragWithMouse(window, InWave(203, 100), InWave(203 + interval, 120));
+    const auto& texts = window.Tools().LastTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(ReadOutsOutside(texts, window.m_waveRect), std::vector<std::string>{});
+    EXPECT_EQ(ReadOutsOverLabels(texts, names), std::vector<std::string>{});
+    for (const auto& text : texts) {
+      EXPECT_EQ(MissingInk(window.Screen(), text, mark), 0) << text.text.toStdString();
+      for (const auto& other : texts)
+        if (&other != &text) {
+          EXPECT_FALSE(other.letters.adjusted(-4, 0, 4, 0).intersects(text.letters))
+              << text.text.toStdString() << " at " << text.letters.left() << " meets " << other.text.toStdString()
+              << " at " << other.letters.left();
+        }
+    }
   }
 }
 
