@@ -143,17 +143,6 @@ TEST(MeasuringRectangle, ReadOutsMoveInsideNearTheEdges) {
   EXPECT_NEAR(bpm.letters.center().x(), 650, 1);
 }
 
-// A drag's expected read-outs, as the tools word them.
-std::vector<std::string> Expected(const TestHost& host, QPoint from, QPoint to) {
-  const int dt = measure::PixelsToMs(std::abs(to.x() - from.x()), host.speed);
-  std::vector<std::string> texts{std::to_string(dt) + " ms",
-                                 QString::asprintf("%.3f mv", measure::PixelsToMv(std::abs(to.y() - from.y()), host.gain))
-                                     .toStdString()};
-  if (dt != 0) texts.push_back(std::to_string(60000 / dt) + " bpm");
-  std::sort(texts.begin(), texts.end());
-  return texts;
-}
-
 // Rectangles started or ended at each edge and corner of the wave area, some
 // narrower than their read-outs: every read-out says the whole number, lies
 // whole inside the wave area and shows every letter on the screen.
@@ -184,7 +173,7 @@ TEST(MeasuringRectangle, ReadOutsAreWholeAtEveryEdge) {
     Drag(tools, c.from, c.to);
     std::vector<std::string> texts = Texts(tools);
     std::sort(texts.begin(), texts.end());
-    EXPECT_EQ(texts, Expected(host, c.from, c.to));
+    EXPECT_EQ(texts, ExpectedReadOuts(c.from, c.to, host.speed, host.gain));
     EXPECT_EQ(ReadOutsOutside(tools.LastTexts(), host.WaveArea()), std::vector<std::string>{});
     for (const auto& text : tools.LastTexts()) {
       EXPECT_EQ(MissingInk(host.screen, text, kMark), 0) << text.text.toStdString();
@@ -221,7 +210,7 @@ TEST(MeasuringRectangle, ReadOutsKeepOffTheLabels) {
     Drag(tools, c.from, c.to);
     std::vector<std::string> texts = Texts(tools);
     std::sort(texts.begin(), texts.end());
-    EXPECT_EQ(texts, Expected(host, c.from, c.to));
+    EXPECT_EQ(texts, ExpectedReadOuts(c.from, c.to, host.speed, host.gain));
     EXPECT_EQ(ReadOutsOverLabels(tools.LastTexts(), host.labels), std::vector<std::string>{});
     EXPECT_EQ(ReadOutsOutside(tools.LastTexts(), host.WaveArea()), std::vector<std::string>{});
     for (const auto& text : tools.LastTexts()) EXPECT_EQ(MissingInk(host.screen, text, kMark), 0) << text.text.toStdString();

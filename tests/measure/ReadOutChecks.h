@@ -6,10 +6,12 @@
 #include "app/measure/MeasureTools.h"
 
 #include <QImage>
+#include <QString>
 #include <QPainter>
 #include <QPoint>
 #include <QRect>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -74,4 +76,16 @@ inline int MissingInk(const QImage& screen, const measure::DrawnText& text, QRgb
         if (off > 60) ++missing;
       }
   return inked == 0 ? -1 : missing;
+}
+
+// The read-outs a rectangle between two (held) points shows, as the tools
+// word them, sorted: time, amplitude and, for a span above 0 ms, the rate.
+inline std::vector<std::string> ExpectedReadOuts(QPoint from, QPoint to, int speed, int gain) {
+  const int dt = measure::PixelsToMs(std::abs(to.x() - from.x()), speed);
+  std::vector<std::string> texts{
+      std::to_string(dt) + " ms",
+      QString::asprintf("%.3f mv", measure::PixelsToMv(std::abs(to.y() - from.y()), gain)).toStdString()};
+  if (dt != 0) texts.push_back(std::to_string(60000 / dt) + " bpm");
+  std::sort(texts.begin(), texts.end());
+  return texts;
 }

@@ -113,16 +113,29 @@ TEST_F(WindowTools, CaliperLinesRepeatTheIntervalAndPointsStayInTheWaveArea) {
   for (int dx : {300, 350, 450, 500}) EXPECT_EQ(window.Screen().pixel(InWave(dx, 30)), mark) << dx;
 }
 
-// In every layout, wherever the caliper's gaps fall, its read-outs leave the
-// lead names readable.
-class WindowCaliperInLayout : public WindowTools, public ::testing::WithParamInterface<int> {};
+// The measuring tools in every layout.
+class WindowToolsInLayout : public WindowTools, public ::testing::WithParamInterface<int> {
+ protected:
+  // A record under review in the layout of the parameter, the tool of the
+  // command chosen.
+  void ReviewWithTool(int command) {
+    SetDisplayModeSetting(GetParam());
+    SetPrintLeadSetting(1);
+    SetPrint3LeadsSettings(1, 6, 10);
+    Review();
+    window.OnCommand(command);
+  }
+  // The colour of the tools' marks: the complement of the background.
+  QRgb Mark() const {
+    const ColorRef back = window.m_backColor;
+    return qRgb(255 - RedOf(back), 255 - GreenOf(back), 255 - BlueOf(back));
+  }
+};
 
-TEST_P(WindowCaliperInLayout, ReadOutsKeepOffTheLeadNames) {
-  SetDisplayModeSetting(GetParam());
-  SetPrintLeadSetting(1);
-  SetPrint3LeadsSettings(1, 6, 10);
-  Review();
-  window.OnCommand(32844);
+// Wherever the caliper's gaps fall, its read-outs leave the lead names readable.
+
+TEST_P(WindowToolsInLayout, ReadOutsKeepOffTheLeadNames) {
+  ReviewWithTool(32844);
   const std::vector<QRect> names = LeadNameRects(window.m_leadBoxes, window.gridStep);
   ASSERT_EQ(names.size(), window.m_leadBoxes.size());
   constexpr int kInterval = 50;
@@ -138,31 +151,14 @@ TEST_P(WindowCaliperInLayout, ReadOutsKeepOffTheLeadNames) {
   }
 }
 
-// The read-outs a drag should show, as the tools word them, sorted.
-std::vector<std::string> ExpectedReadOuts(CTavrinDlg& window, QPoint from, QPoint to) {
-  const int dt = measure::PixelsToMs(std::abs(to.x() - from.x()), window.gainSpeed.GetSpeed());
-  std::vector<std::string> texts{
-      std::to_string(dt) + " ms",
-      QString::asprintf("%.3f mv", measure::PixelsToMv(std::abs(to.y() - from.y()), window.gainSpeed.GetGain()))
-          .toStdString()};
-  if (dt != 0) texts.push_back(std::to_string(60000 / dt) + " bpm");
-  std::sort(texts.begin(), texts.end());
-  return texts;
-}
-
 // In every layout, the rectangle dragged at each edge of the wave area and
 // over each lead name: each read-out says the whole number, lies whole inside
 // the wave area, off the names, and shows every letter on the screen.
-TEST_P(WindowCaliperInLayout, RectangleReadOutsAreWholeAtTheEdgesAndOffTheNames) {
-  SetDisplayModeSetting(GetParam());
-  SetPrintLeadSetting(1);
-  SetPrint3LeadsSettings(1, 6, 10);
-  Review();
-  window.OnCommand(32845);
+TEST_P(WindowToolsInLayout, RectangleReadOutsAreWholeAtTheEdgesAndOffTheNames) {
+  ReviewWithTool(32845);
   const QRect wave = window.m_waveRect;
   const std::vector<QRect> names = LeadNameRects(window.m_leadBoxes, window.gridStep);
-  const ColorRef back = window.m_backColor;
-  const QRgb mark = qRgb(255 - RedOf(back), 255 - GreenOf(back), 255 - BlueOf(back));
+  const QRgb mark = Mark();
   const int right = wave.left() + wave.width() - 1, bottom = wave.top() + wave.height() - 1;
   std::vector<std::pair<QPoint, QPoint>> drags = {
       {QPoint(wave.left(), wave.top() + 200), QPoint(wave.left() + 26, wave.top() + 260)},  // 208 ms, 288 bpm
@@ -190,7 +186,7 @@ TEST_P(WindowCaliperInLayout, RectangleReadOutsAreWholeAtTheEdgesAndOffTheNames)
     std::sort(texts.begin(), texts.end());
     const QPoint held(std::clamp(from.x(), wave.left(), right), std::clamp(from.y(), wave.top(), bottom));
     const QPoint end(std::clamp(to.x(), wave.left(), right), std::clamp(to.y(), wave.top(), bottom));
-    EXPECT_EQ(texts, ExpectedReadOuts(window, held, end));
+    EXPECT_EQ(texts, ExpectedReadOuts(held, end, window.gainSpeed.GetSpeed(), window.gainSpeed.GetGain()));
     EXPECT_EQ(ReadOutsOutside(window.Tools().LastTexts(), wave), std::vector<std::string>{});
     EXPECT_EQ(ReadOutsOverLabels(window.Tools().LastTexts(), names), std::vector<std::string>{});
     for (const auto& text : window.Tools().LastTexts())
@@ -200,15 +196,10 @@ TEST_P(WindowCaliperInLayout, RectangleReadOutsAreWholeAtTheEdgesAndOffTheNames)
 
 // The caliper at narrow intervals: neighbouring texts keep apart, every text
 // is whole inside the wave area and shows every letter, off the names.
-TEST_P(WindowCaliperInLayout, NarrowIntervalsKeepTheirTextsApartAndWhole) {
-  SetDisplayModeSetting(GetParam());
-  SetPrintLeadSetting(1);
-  SetPrint3LeadsSettings(1, 6, 10);
-  Review();
-  window.OnCommand(32844);
+TEST_P(WindowToolsInLayout, NarrowIntervalsKeepTheirTextsApartAndWhole) {
+  ReviewWithTool(32844);
   const std::vector<QRect> names = LeadNameRects(window.m_leadBoxes, window.gridStep);
-  const ColorRef back = window.m_backColor;
-  const QRgb mark = qRgb(255 - RedOf(back), 255 - GreenOf(back), 255 - BlueOf(back));
+  const QRgb mark = Mark();
   for (int interval : {12, 30, 45, 50, 55}) {
     SCOPED_TRACE(testing::Message() << "interval " << interval);
     DragWithMouse(window, InWave(203, 100), InWave(203 + interval, 120));
@@ -231,7 +222,7 @@ TEST_P(WindowCaliperInLayout, NarrowIntervalsKeepTheirTextsApartAndWhole) {
 const char* const kLayoutNames[] = {"TwelveByOne", "SixByTwo", "SixByTwoPlusOne", "ThreeByFourPlusOne",
                                     "ThreeByFourPlusThree"};
 
-INSTANTIATE_TEST_SUITE_P(EveryLayout, WindowCaliperInLayout, ::testing::Range(0, 5),
+INSTANTIATE_TEST_SUITE_P(EveryLayout, WindowToolsInLayout, ::testing::Range(0, 5),
                          [](const testing::TestParamInfo<int>& info) { return std::string(kLayoutNames[info.param]); });
 
 TEST_F(WindowTools, MagnifierFollowsTheMouseWithoutAButton) {
