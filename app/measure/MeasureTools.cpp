@@ -205,10 +205,10 @@ void MeasureTools::DrawCaliper(QPainter& painter, QPoint a, QPoint b) {
   };
   for (int gap : gaps) {
     place(ms, FromEdges(gap, top, gap + d, top + half - k), Qt::AlignHCenter | Qt::AlignBottom,
-          Moves{false, false, true, false});
+          Moves{.left = false, .right = false, .down = false});
     if (!bpm.isEmpty())
       place(bpm, FromEdges(gap, bottom - half + k, gap + d, bottom), Qt::AlignHCenter | Qt::AlignTop,
-            Moves{false, false, false, true});
+            Moves{.left = false, .right = false, .up = false});
   }
 
   // The lines stop short of the texts they would cross.
