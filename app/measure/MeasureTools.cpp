@@ -1,5 +1,7 @@
 #include "app/measure/MeasureTools.h"
 
+#include "app/measure/ReadOutPlace.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -19,28 +21,6 @@ QRect FromEdges(int left, int top, int right, int bottom) {
   if (right < left) std::swap(left, right);
   if (bottom < top) std::swap(top, bottom);
   return QRect(left, top, right - left, bottom - top);
-}
-
-constexpr int kLabelGap = 2;  // pixels kept between a read-out and a label
-
-// A read-out's place, moved away from the wave area's middle line (up for
-// direction < 0, down otherwise) past each label its letters would cover, as
-// long as the letters stay inside the wave area; where no such place exists
-// the text keeps its first place.
-QRect ClearOfLabels(const QFontMetrics& metrics, const QString& text, const QRect& place, int flags, int direction,
-                    const std::vector<QRect>& labels, const QRect& wave) {
-  QRect moved = place;
-  for (size_t tries = 0; tries <= labels.size(); ++tries) {
-    const QRect letters = metrics.boundingRect(moved, flags | Qt::TextSingleLine, text);
-    const auto covered =
-        std::find_if(labels.begin(), labels.end(), [&](const QRect& label) { return label.intersects(letters); });
-    if (covered == labels.end()) return moved;
-    const int dy = direction < 0 ? covered->top() - kLabelGap - BottomOf(letters)
-                                 : BottomOf(*covered) + kLabelGap - letters.top();
-    if (letters.top() + dy < wave.top() || BottomOf(letters) + dy > BottomOf(wave)) return place;
-    moved.translate(0, dy);
-  }
-  return place;
 }
 
 QColor Complement(const QColor& colour) {
@@ -120,8 +100,16 @@ void MeasureTools::Move(QPoint point) {
 
 void MeasureTools::Text(QPainter& painter, const QString& text, const QRect& box, int flags) {
   QRect letters;
-  painter.drawText(box, flags | Qt::TextSingleLine, text, &letters);
+  painter.drawText(box, flags | Qt::TextSingleLine | Qt::TextDontClip, text, &letters);
   texts_.push_back(DrawnText{text, box, flags, letters});
+}
+
+std::optional<QRect> MeasureTools::Placed(const QPainter& painter, const QString& text, const QRect& box, int flags,
+                                          const std::vector<QRect>& obstacles, Moves allowed) const {
+  const QRect letters = painter.fontMetrics().boundingRect(box, flags | Qt::TextSingleLine, text);
+  const std::optional<QRect> place = ClearPlace(letters, host_.WaveArea(), obstacles, allowed);
+  if (!place) return std::nullopt;
+  return box.translated(place->topLeft() - letters.topLeft());
 }
 
 void MeasureTools::DrawRectangle(QPainter& painter, QPoint a, QPoint b) {
@@ -132,29 +120,44 @@ void MeasureTools::DrawRectangle(QPainter& painter, QPoint a, QPoint b) {
   painter.drawLine(x1, y1, x1, y0);
   painter.drawLine(x1, y0, x0, y0);
 
+  // Each read-out keeps clear of the lead names, the rectangle's sides and
+  // the read-outs drawn before it, whole inside the wave area.
+  std::vector<QRect> obstacles = host_.LabelBoxes();
+  const int left = std::min(x0, x1), right = std::max(x0, x1), top = std::min(y0, y1), bottom = std::max(y0, y1);
+  obstacles.push_back(QRect(left, y0, right - left + 1, 1));
+  obstacles.push_back(QRect(left, y1, right - left + 1, 1));
+  obstacles.push_back(QRect(x0, top, 1, bottom - top + 1));
+  obstacles.push_back(QRect(x1, top, 1, bottom - top + 1));
+  auto readOut = [&](const QString& text, const QRect& box, int flags) {
+    std::optional<QRect> place = Placed(painter, text, box, flags, obstacles, Moves{});
+    if (!place) place = Placed(painter, text, box, flags, {}, Moves{});  // a crowd of names: inside at least
+    Text(painter, text, place.value_or(box), flags);
+    obstacles.push_back(texts_.back().letters.adjusted(-kReadOutGap, -kReadOutGap, kReadOutGap, kReadOutGap));
+  };
+
   const int dt = PixelsToMs(std::abs(x1 - x0), host_.Speed());
-  const int spanLeft = std::min(x0, x1) - 50, spanRight = std::max(x0, x1) + 50;
+  const int spanLeft = left - 50, spanRight = right + 50;
   const int room = 15 * kGridStep;  // what a read-out needs before it flips side
 
   if (y1 + 100 - room > BottomOf(wave))
-    Text(painter, QString::asprintf("%d ms", dt), FromEdges(spanLeft, y1 - 100, spanRight, y1),
-         Qt::AlignHCenter | Qt::AlignBottom);
+    readOut(QString::asprintf("%d ms", dt), FromEdges(spanLeft, y1 - 100, spanRight, y1),
+            Qt::AlignHCenter | Qt::AlignBottom);
   else
-    Text(painter, QString::asprintf("%d ms", dt), FromEdges(spanLeft, y1, spanRight, y1 + 100),
-         Qt::AlignHCenter | Qt::AlignTop);
+    readOut(QString::asprintf("%d ms", dt), FromEdges(spanLeft, y1, spanRight, y1 + 100),
+            Qt::AlignHCenter | Qt::AlignTop);
 
   const QString mv = QString::asprintf("%.3f mv", PixelsToMv(std::abs(y1 - y0), host_.Gain()));
   if (x1 + 5 + room > RightOf(wave))
-    Text(painter, mv, FromEdges(x1 - 100, y0 - 50, x1 - 5, y1 + 50), Qt::AlignRight | Qt::AlignVCenter);
+    readOut(mv, FromEdges(x1 - 100, y0 - 50, x1 - 5, y1 + 50), Qt::AlignRight | Qt::AlignVCenter);
   else
-    Text(painter, mv, FromEdges(x1 + 5, y0 - 50, x1 + 100, y1 + 50), Qt::AlignLeft | Qt::AlignVCenter);
+    readOut(mv, FromEdges(x1 + 5, y0 - 50, x1 + 100, y1 + 50), Qt::AlignLeft | Qt::AlignVCenter);
 
   if (dt != 0) {
     const QString bpm = QString::asprintf("%d bpm", 60000 / dt);
     if (y0 - 100 + room < wave.top())
-      Text(painter, bpm, FromEdges(spanLeft, y0, spanRight, y0 + 100), Qt::AlignHCenter | Qt::AlignTop);
+      readOut(bpm, FromEdges(spanLeft, y0, spanRight, y0 + 100), Qt::AlignHCenter | Qt::AlignTop);
     else
-      Text(painter, bpm, FromEdges(spanLeft, y0 - 100, spanRight, y0), Qt::AlignHCenter | Qt::AlignBottom);
+      readOut(bpm, FromEdges(spanLeft, y0 - 100, spanRight, y0), Qt::AlignHCenter | Qt::AlignBottom);
   }
 }
 
@@ -169,25 +172,62 @@ void MeasureTools::DrawCaliper(QPainter& painter, QPoint a, QPoint b) {
   const int speed = host_.Speed();
   const int k = speed > 0 ? (10000 / speed) / kGridStep : 0;  // keeps the texts off the middle line
   const int half = (bottom - top) / 2;
+
+  // The complete gaps between the lines, the dragged one first and then
+  // outwards, so the dragged interval always carries its read-outs.
+  const int dragged = std::min(a.x(), b.x());
+  std::vector<int> gaps;
+  for (int x = a.x(); x - d > left; x -= d) gaps.push_back(x - d);
+  for (int x = a.x(); x + d < right; x += d) gaps.push_back(x);
+  std::stable_sort(gaps.begin(), gaps.end(),
+                   [&](int p, int q) { return std::abs(p - dragged) < std::abs(q - dragged); });
+
   // A row of the layout may start at the middle line, its lead name just
-  // below it: each text moves away from the line past the names it would cover.
+  // below it: each text moves away from the line past the names it would
+  // cover. A text that finds no such place, or would come up against a text
+  // already placed (intervals narrower than the text), is left out there.
   const std::vector<QRect> labels = host_.LabelBoxes();
-  const QFontMetrics metrics = painter.fontMetrics();
-  auto placed = [&](const QString& text, const QRect& place, int flags, int direction) {
-    Text(painter, text, ClearOfLabels(metrics, text, place, flags, direction, labels, wave), flags);
+  struct Pending {
+    QString text;
+    QRect box;
+    int flags;
   };
-  auto gapTexts = [&](int from, int to) {
-    placed(ms, FromEdges(from, top, to, top + half - k), Qt::AlignHCenter | Qt::AlignBottom, -1);
-    placed(bpm, FromEdges(from, bottom - half + k, to, bottom), Qt::AlignHCenter | Qt::AlignTop, 1);
+  std::vector<Pending> pending;
+  std::vector<QRect> taken;
+  auto place = [&](const QString& text, const QRect& box, int flags, Moves away) {
+    const std::optional<QRect> placed = Placed(painter, text, box, flags, labels, away);
+    if (!placed) return;
+    const QRect letters = painter.fontMetrics().boundingRect(*placed, flags | Qt::TextSingleLine, text);
+    const QRect spaced = letters.adjusted(-2 * kReadOutGap, 0, 2 * kReadOutGap, 0);
+    if (std::any_of(taken.begin(), taken.end(), [&](const QRect& other) { return other.intersects(spaced); })) return;
+    taken.push_back(letters);
+    pending.push_back({text, *placed, flags});
   };
-  for (int x = a.x(); x > left; x -= d) {
-    painter.drawLine(x, top, x, bottom - 1);
-    if (x - d > left) gapTexts(x - d, x);
+  for (int gap : gaps) {
+    place(ms, FromEdges(gap, top, gap + d, top + half - k), Qt::AlignHCenter | Qt::AlignBottom,
+          Moves{.left = false, .right = false, .down = false});
+    if (!bpm.isEmpty())
+      place(bpm, FromEdges(gap, bottom - half + k, gap + d, bottom), Qt::AlignHCenter | Qt::AlignTop,
+            Moves{.left = false, .right = false, .up = false});
   }
-  for (int x = a.x(); x < right; x += d) {
-    painter.drawLine(x, top, x, bottom - 1);
-    if (x + d < right) gapTexts(x, x + d);
-  }
+
+  // The lines stop short of the texts they would cross.
+  auto line = [&](int x) {
+    std::vector<std::pair<int, int>> breaks;
+    for (const QRect& letters : taken)
+      if (x >= letters.left() - 1 && x <= RightOf(letters))
+        breaks.push_back({letters.top() - 1, BottomOf(letters) + 1});
+    std::sort(breaks.begin(), breaks.end());
+    int from = top;
+    for (const auto& [stop, resume] : breaks) {
+      if (stop > from) painter.drawLine(x, from, x, stop - 1);
+      from = std::max(from, resume);
+    }
+    if (from < bottom) painter.drawLine(x, from, x, bottom - 1);
+  };
+  for (int x = a.x(); x > left; x -= d) line(x);
+  for (int x = a.x() + d; x < right; x += d) line(x);
+  for (const Pending& text : pending) Text(painter, text.text, text.box, text.flags);
 }
 
 void MeasureTools::DrawLens(QPoint point) {

@@ -6,14 +6,18 @@
 //
 // The tools draw straight onto the host's screen image over a copy of its
 // window image and never change the window image, so the screen can always be
-// restored from it. UI thread only.
+// restored from it. Every read-out is drawn whole inside the wave area, off
+// the lead names and off the tool's own lines; the caliper leaves a gap's
+// texts out where they would run into their neighbours'. UI thread only.
 
 #include "app/measure/MeasureHost.h"
+#include "app/measure/ReadOutPlace.h"
 
 #include <QPoint>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace measure {
@@ -80,6 +84,10 @@ class MeasureTools {
   void DrawCaliper(class QPainter& painter, QPoint a, QPoint b);
   void DrawLens(QPoint point);
   void Text(class QPainter& painter, const QString& text, const QRect& box, int flags);
+  // The box a read-out is drawn in, moved (in the allowed ways) so its
+  // letters lie whole inside the wave area and clear of the obstacles.
+  std::optional<QRect> Placed(const class QPainter& painter, const QString& text, const QRect& box, int flags,
+                              const std::vector<QRect>& obstacles, Moves allowed) const;
 
   MeasureHost& host_;
   int32_t toolMode_ = kNoTool;

@@ -16,6 +16,12 @@ int PageWindowMs(int format, int speed) {
   return kWindows[format][column];
 }
 
+int ShortestPageWindowMs(int speed) {
+  int shortest = PageWindowMs(0, speed);
+  for (int format = 1; format <= 9; ++format) shortest = std::min(shortest, PageWindowMs(format, speed));
+  return shortest;
+}
+
 bool PreparePageWindow(const std::filesystem::path& recordFile, const ReviewScroll& scroll, int format,
                        int speed, CECGInfo& record) {
   if (scroll.maximum == 0 || format < 0 || format > 9) return false;

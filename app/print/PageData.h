@@ -20,6 +20,8 @@ struct ReviewScroll {
 // Milliseconds a page of the format shows at the speed (tenths of mm/s;
 // other speeds count as 25 mm/s); 0 for formats without a time window.
 int PageWindowMs(int format, int speed);
+// The shortest of those windows at the speed: the least a printed page shows.
+int ShortestPageWindowMs(int speed);
 
 // Formats 0-9: reads the page window into record.m_windows and sets
 // record.m_leadSpan. False when no record is loaded or the file cannot be read.

@@ -93,10 +93,11 @@ void CWaveView::Redraw() {
 
 void CWaveView::UpdateScrollRange() {
   if (!scrollBar) return;
-  // The range ends where the record's last screen is full; what a screen
-  // shows follows the layout and the speed, so every redraw measures it.
-  const int maximum =
-      ReviewScrollMaximum(recordSeconds, SecondsInWidestBox(boxes, gridRect.width(), gridStep, gainSpeed.GetSpeed()));
+  // The range ends where the record's last screen is full (the comparison
+  // prints nothing); what a screen shows follows the layout and the speed, so
+  // every redraw measures it.
+  const int maximum = ReviewScrollMaximum(
+      recordSeconds, SecondsInWidestBox(boxes, gridRect.width(), gridStep, gainSpeed.GetSpeed()), 0);
   if (scrollBar->maximum() == maximum && scrollBar->minimum() == 0) return;
   const QSignalBlocker blocker(scrollBar);
   scrollBar->setRange(0, maximum);

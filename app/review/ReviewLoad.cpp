@@ -1,6 +1,7 @@
 #include "app/review/ReviewLoad.h"
 
 #include <algorithm>
+#include <cstdint>
 
 ReviewedRecord LoadReviewRecord(const std::filesystem::path& file, CECGInfo& record) {
   ReviewedRecord result;
@@ -17,8 +18,13 @@ ReviewedRecord LoadReviewRecord(const std::filesystem::path& file, CECGInfo& rec
   return result;
 }
 
-int ReviewScrollMaximum(int recordSeconds, int secondsOnScreen) {
-  return std::max(0, recordSeconds - std::max(0, secondsOnScreen));
+int ReviewScrollMaximum(int recordSeconds, int secondsOnScreen, int pageMs) {
+  const int lastFullScreen = recordSeconds - std::max(0, secondsOnScreen);
+  // A page started past its last full place is pulled back to end at the
+  // record's end, so the first whole second at or after that place will do.
+  const int64_t pageLead = int64_t{recordSeconds} * 1000 - std::max(0, pageMs);
+  const int lastFullPage = pageMs > 0 ? static_cast<int>((pageLead + 999) / 1000) : 0;
+  return std::max({0, lastFullScreen, lastFullPage});
 }
 
 int ScrollTarget(ScrollCode code, int requested, int current, int minimum, int maximum, int page) {

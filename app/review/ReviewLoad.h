@@ -24,11 +24,13 @@ ReviewedRecord LoadReviewRecord(const std::filesystem::path& file, CECGInfo& rec
 // Scroll-bar codes as the window passes them.
 enum class ScrollCode { LineLeft, LineRight, PageLeft, PageRight, ThumbPosition, ThumbTrack, Left, Right, Other };
 
-// The last review position (whole seconds) of a record: where its last screen
-// of secondsOnScreen is as full as whole seconds allow, so the end of the
-// record is always reachable and never more than a second of the screen is
-// left empty; 0 for a record no longer than a screen.
-int ReviewScrollMaximum(int recordSeconds, int secondsOnScreen);
+// The last review position (whole seconds) of a record: the later of where
+// its last screen of secondsOnScreen is as full as whole seconds allow and
+// the first whole second from which a page of pageMs (the shortest page the
+// record can be printed on; 0 where nothing is printed) reaches the record's
+// end, so the end of the record is always reachable on the screen and on the
+// page; 0 for a record no longer than both.
+int ReviewScrollMaximum(int recordSeconds, int secondsOnScreen, int pageMs);
 
 // The position after a scroll request, clamped to [minimum, maximum].
 int ScrollTarget(ScrollCode code, int requested, int current, int minimum, int maximum, int page);

@@ -3,6 +3,8 @@
 // size and copied in one block, so the live screen does not flicker.
 #include "app/window/TavrinDlg.h"
 
+#include "app/window/HeaderColumns.h"
+
 #include "app/review/ScreenStyle.h"
 #include "app/review/StringTable.h"
 #include "app/review/EcgPaper.h"
@@ -52,27 +54,28 @@ void CTavrinDlg::DrawPatientInfoBox(QPainter& target, int x, int y) {
   painter.setFont(StripFont());
   painter.setPen(ToQColor(m_textColor));
   const QString colon = QStringLiteral(": ");
+  const HeaderColumns at = HeaderColumnsFor(w);
   const int y1 = (h - 30) / 3, y2 = 15 + 2 * ((h - 30) / 3);
   TextAt(painter, 0, y1, LoadString(61459) + colon);
-  TextBefore(painter, 45, y1, 180, record.m_patientId);
+  TextBefore(painter, at.idValueLeft, y1, at.ageLeft, record.m_patientId);
   TextAt(painter, 0, y2, LoadString(104) + colon);
-  TextBefore(painter, 45, y2, 180, record.m_patientName);
-  TextAt(painter, 180, y1, LoadString(105) + colon);
-  TextBefore(painter, 225, y1, 300, record.m_age);
-  TextAt(painter, 180, y2, LoadString(106) + colon);
-  TextBefore(painter, 225, y2, 300, record.m_gender);
-  TextAt(painter, 300, y1, LoadString(107) + colon);
-  TextAt(painter, 420, y1, gainSpeed.GetSpeedLabel(), true);
-  TextAt(painter, 300, y2, LoadString(108) + colon);
-  TextAt(painter, 420, y2, gainSpeed.GetGainLabel(), true);
+  TextBefore(painter, at.idValueLeft, y2, at.ageLeft, record.m_patientName);
+  TextAt(painter, at.ageLeft, y1, LoadString(105) + colon);
+  TextBefore(painter, at.ageValueLeft, y1, at.speedLeft, record.m_age);
+  TextAt(painter, at.ageLeft, y2, LoadString(106) + colon);
+  TextBefore(painter, at.ageValueLeft, y2, at.speedLeft, record.m_gender);
+  TextAt(painter, at.speedLeft, y1, LoadString(107) + colon);
+  TextAt(painter, at.speedValueRight, y1, gainSpeed.GetSpeedLabel(), true);
+  TextAt(painter, at.speedLeft, y2, LoadString(108) + colon);
+  TextAt(painter, at.speedValueRight, y2, gainSpeed.GetGainLabel(), true);
   std::string highPass, lowPass, mains;
   sample.GetFilterLabels(highPass, lowPass, mains, true);
-  TextAt(painter, 480, 0, LoadString(61537) + colon);
-  TextAt(painter, 660, 0, QString::fromStdString(mains), true);
-  TextAt(painter, 480, h / 3, LoadString(61538) + colon);
-  TextAt(painter, 660, h / 3, QString::fromStdString(highPass), true);
-  TextAt(painter, 480, h / 3 + h / 3, LoadString(61539) + colon);
-  TextAt(painter, 660, h / 3 + h / 3, QString::fromStdString(lowPass), true);
+  TextAt(painter, at.filterLeft, 0, LoadString(61537) + colon);
+  TextAt(painter, at.filterValueRight, 0, QString::fromStdString(mains), true);
+  TextAt(painter, at.filterLeft, h / 3, LoadString(61538) + colon);
+  TextAt(painter, at.filterValueRight, h / 3, QString::fromStdString(highPass), true);
+  TextAt(painter, at.filterLeft, h / 3 + h / 3, LoadString(61539) + colon);
+  TextAt(painter, at.filterValueRight, h / 3 + h / 3, QString::fromStdString(lowPass), true);
   painter.end();
   target.drawImage(x, y, box);
 }
@@ -97,14 +100,18 @@ void CTavrinDlg::DrawHeartRateBox(QPainter& target, int x, int y) {
   painter.setFont(m_unitFont);
   painter.drawText(70, baseline - QFontMetrics(m_unitFont).descent(), QStringLiteral("bpm"));
   painter.end();
-  target.drawImage(x + 680, y, box);
+  target.drawImage(x + HeaderColumnsFor(m_statusRect.width()).heartRateLeft, y, box);
 }
 
 void CTavrinDlg::DrawRecordTimeBox(QPainter& target, int x, int y) {
   const int seconds = SecondsShown();
   if (seconds == LastDrawnRecordSeconds && !sample.IsIdle()) return;
   const int h = m_statusRect.height();
-  QImage box(175, h, QImage::Format_RGB32);
+  const int left = HeaderColumnsFor(m_statusRect.width()).recordTimeLeft;
+  // The box ends with the strip, so it never paints over what lies beside it.
+  const int width = std::clamp(m_statusRect.width() - left, 0, 175);
+  if (width == 0 || h <= 0) return;
+  QImage box(width, h, QImage::Format_RGB32);
   box.fill(ToQColor(m_backColor));
   QPainter painter(&box);
   painter.setFont(StripFont());
@@ -119,7 +126,7 @@ void CTavrinDlg::DrawRecordTimeBox(QPainter& target, int x, int y) {
     for (int i = 0; i < 4; ++i) painter.drawImage(QPoint(80 + 13 * i, top), m_digits, QRect(digits[i] * 13, 0, 13, 20));
   }
   painter.end();
-  target.drawImage(x + 820, y, box);
+  target.drawImage(x + left, y, box);
   LastDrawnRecordSeconds = seconds;
 }
 

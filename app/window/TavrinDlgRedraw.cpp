@@ -1,6 +1,7 @@
 // The full redraw into the window image, the review load and scrolling.
 #include "app/window/TavrinDlg.h"
 
+#include "app/print/PageData.h"
 #include "app/review/EcgPaper.h"
 #include "app/review/LeadNames.h"
 #include "app/review/ReportPanel.h"
@@ -146,8 +147,13 @@ int CTavrinDlg::SecondsOnScreen() const {
 }
 
 void CTavrinDlg::UpdateReviewRange() {
-  // Only a review scrolls: a recording and an empty screen keep 0..0.
-  const int maximum = sample.IsIdle() ? ReviewScrollMaximum(reviewSeconds, SecondsOnScreen()) : 0;
+  // Only a review scrolls: a recording and an empty screen keep 0..0. A page
+  // starts at the scroll position, so the range also reaches the place from
+  // which the shortest page ends at the record's end.
+  const int maximum =
+      sample.IsIdle()
+          ? ReviewScrollMaximum(reviewSeconds, SecondsOnScreen(), ShortestPageWindowMs(gainSpeed.GetSpeed()))
+          : 0;
   if (scrollBar->maximum() != maximum || scrollBar->minimum() != 0) scrollBar->setRange(0, maximum);
 }
 

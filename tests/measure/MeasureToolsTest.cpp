@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPainter>
 
 #include <algorithm>
 #include <string>
@@ -114,6 +115,13 @@ TEST(MeasuringRectangle, DrawsItsFourSidesInTheComplementColour) {
   EXPECT_EQ(host.screen.pixel(150, 125), host.WindowPixel(150, 125));
 }
 
+const measure::DrawnText& ReadOut(const measure::MeasureTools& tools, const char* unit) {
+  const auto& texts = tools.LastTexts();
+  const auto found = std::find_if(texts.begin(), texts.end(), [&](const auto& t) { return t.text.endsWith(unit); });
+  EXPECT_NE(found, texts.end()) << unit;
+  return found == texts.end() ? texts.front() : *found;
+}
+
 TEST(MeasuringRectangle, ReadOutsMoveInsideNearTheEdges) {
   TestHost host;
   measure::MeasureTools tools(host);
@@ -121,19 +129,92 @@ TEST(MeasuringRectangle, ReadOutsMoveInsideNearTheEdges) {
   // Near the bottom right: the ms text goes above the end point, the mv text
   // to its left. Near the top: the bpm text goes below the start point.
   Drag(tools, QPoint(600, 40), QPoint(700, 420));
-  for (const auto& text : tools.LastTexts()) {
-    if (text.text.endsWith(" ms")) {
-      EXPECT_EQ(text.box, QRect(550, 320, 200, 100));
-      EXPECT_TRUE(text.flags & Qt::AlignBottom);
-    } else if (text.text.endsWith(" mv")) {
-      EXPECT_EQ(text.box.left(), 600);
-      EXPECT_TRUE(text.flags & Qt::AlignRight);
-    } else {
-      EXPECT_EQ(text.box, QRect(550, 40, 200, 100));
-      EXPECT_TRUE(text.flags & Qt::AlignTop);
+  ASSERT_EQ(tools.LastTexts().size(), 3u);
+  const measure::DrawnText& ms = ReadOut(tools, " ms");
+  EXPECT_TRUE(ms.flags & Qt::AlignBottom);
+  EXPECT_LE(ms.letters.top() + ms.letters.height(), 420);
+  EXPECT_NEAR(ms.letters.center().x(), 650, 1) << "centred on the span";
+  const measure::DrawnText& mv = ReadOut(tools, " mv");
+  EXPECT_TRUE(mv.flags & Qt::AlignRight);
+  EXPECT_LT(mv.letters.left() + mv.letters.width(), 700);
+  const measure::DrawnText& bpm = ReadOut(tools, " bpm");
+  EXPECT_TRUE(bpm.flags & Qt::AlignTop);
+  EXPECT_GT(bpm.letters.top(), 40);
+  EXPECT_NEAR(bpm.letters.center().x(), 650, 1);
+}
+
+// Rectangles started or ended at each edge and corner of the wave area, some
+// narrower than their read-outs: every read-out says the whole number, lies
+// whole inside the wave area and shows every letter on the screen.
+TEST(MeasuringRectangle, ReadOutsAreWholeAtEveryEdge) {
+  struct Case {
+    const char* name;
+    QPoint from, to;
+  };
+  const Case cases[] = {
+      {"left edge, 208 ms", QPoint(10, 200), QPoint(36, 260)},
+      {"left edge leftwards", QPoint(36, 260), QPoint(10, 200)},
+      {"right edge", QPoint(683, 200), QPoint(709, 300)},
+      {"right edge leftwards", QPoint(709, 300), QPoint(690, 250)},
+      {"top edge", QPoint(300, 30), QPoint(340, 31)},
+      {"bottom edge", QPoint(300, 429), QPoint(302, 428)},
+      {"top left corner", QPoint(10, 30), QPoint(12, 35)},
+      {"top right corner", QPoint(709, 30), QPoint(700, 32)},
+      {"bottom left corner", QPoint(11, 429), QPoint(10, 420)},
+      {"bottom right corner", QPoint(705, 429), QPoint(709, 429)},
+      {"whole area", QPoint(10, 30), QPoint(709, 429)},
+      {"flat along the top", QPoint(20, 30), QPoint(690, 30)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestHost host;
+    measure::MeasureTools tools(host);
+    tools.OnCommand(measure::kCmdMeasureRectangle);
+    Drag(tools, c.from, c.to);
+    std::vector<std::string> texts = Texts(tools);
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, ExpectedReadOuts(c.from, c.to, host.speed, host.gain));
+    EXPECT_EQ(ReadOutsOutside(tools.LastTexts(), host.WaveArea()), std::vector<std::string>{});
+    for (const auto& text : tools.LastTexts()) {
+      EXPECT_EQ(MissingInk(host.screen, text, kMark), 0) << text.text.toStdString();
+      for (const auto& other : tools.LastTexts())
+        if (&other != &text) {
+          EXPECT_FALSE(other.letters.intersects(text.letters)) << text.text.toStdString();
+        }
     }
   }
-  EXPECT_EQ(tools.LastTexts().size(), 3u);
+}
+
+// Names where the read-outs would fall (above, below, beside the rectangle
+// and at the wave area's left edge, as a row's lead name is): each read-out
+// moves off them and stays whole.
+TEST(MeasuringRectangle, ReadOutsKeepOffTheLabels) {
+  struct Case {
+    const char* name;
+    QPoint from, to;
+    QRect label;
+  };
+  const Case cases[] = {
+      {"name under the rate", QPoint(12, 250), QPoint(40, 300), QRect(10, 225, 30, 18)},
+      {"name under the time", QPoint(12, 250), QPoint(40, 300), QRect(10, 300, 30, 18)},
+      {"name beside the amplitude", QPoint(300, 250), QPoint(400, 300), QRect(400, 268, 40, 18)},
+      {"name over the whole span", QPoint(300, 250), QPoint(400, 300), QRect(250, 230, 200, 18)},
+      {"names stacked above", QPoint(300, 250), QPoint(340, 300), QRect(290, 180, 60, 68)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestHost host;
+    host.labels = {c.label};
+    measure::MeasureTools tools(host);
+    tools.OnCommand(measure::kCmdMeasureRectangle);
+    Drag(tools, c.from, c.to);
+    std::vector<std::string> texts = Texts(tools);
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, ExpectedReadOuts(c.from, c.to, host.speed, host.gain));
+    EXPECT_EQ(ReadOutsOverLabels(tools.LastTexts(), host.labels), std::vector<std::string>{});
+    EXPECT_EQ(ReadOutsOutside(tools.LastTexts(), host.WaveArea()), std::vector<std::string>{});
+    for (const auto& text : tools.LastTexts()) EXPECT_EQ(MissingInk(host.screen, text, kMark), 0) << text.text.toStdString();
+  }
 }
 
 TEST(MeasuringTools, PointsDraggedOutsideAreHeldAtTheEdge) {
@@ -201,18 +282,73 @@ TEST(IntervalCaliper, ReadOutsMoveOffTheLabelsNearTheMiddleLine) {
   EXPECT_EQ(ChangedLabelPixels(host.screen, host.window, QPoint(0, 20), host.labels, lineColumn), 0);
 }
 
-// With labels down to the wave area's foot there is no clear place: the text
-// keeps its place by the middle line rather than leave the wave area.
-TEST(IntervalCaliper, ReadOutWithNoClearPlaceKeepsItsPlace) {
+// With labels down to the wave area's foot there is no clear place in that
+// gap: its rate is left out there rather than drawn over the names or off the
+// wave area, and the other gaps still show it.
+TEST(IntervalCaliper, ReadOutWithNoClearPlaceIsLeftOutOfItsGap) {
   TestHost host;
   for (int top = 235; top < 430; top += 20) host.labels.push_back(QRect(300, top, 100, 20));
   measure::MeasureTools tools(host);
   tools.OnCommand(measure::kCmdIntervalCaliper);
   Drag(tools, QPoint(300, 200), QPoint(400, 260));
+  int rates = 0;
   for (const auto& text : tools.LastTexts())
     if (text.text == "75 bpm") {
+      ++rates;
+      EXPECT_NE(text.box.left(), 300);
       EXPECT_EQ(text.box.top(), 30 + 200 + 8);
     }
+  EXPECT_EQ(rates, 5);
+  EXPECT_EQ(ReadOutsOverLabels(tools.LastTexts(), host.labels), std::vector<std::string>{});
+}
+
+// Intervals down to a few pixels, narrower than their texts: the texts of
+// neighbouring gaps never run together, no line cuts through a text, every
+// text lies whole in the wave area, and the dragged gap keeps its read-outs.
+TEST(IntervalCaliper, NarrowIntervalsKeepTheirTextsApartAndUncut) {
+  for (int d : {2, 7, 20, 38, 45, 50, 55, 64, 75}) {
+    SCOPED_TRACE(testing::Message() << "interval " << d << " px");
+    TestHost host;
+    measure::MeasureTools tools(host);
+    tools.OnCommand(measure::kCmdIntervalCaliper);
+    Drag(tools, QPoint(300, 200), QPoint(300 + d, 260));
+    const auto& texts = tools.LastTexts();
+    const int dt = measure::PixelsToMs(d, host.speed);
+    const std::string ms = std::to_string(dt) + " ms", bpm = std::to_string(60000 / dt) + " bpm";
+    ASSERT_FALSE(texts.empty());
+    bool draggedMs = false, draggedBpm = false;
+    for (const auto& text : texts) {
+      EXPECT_TRUE(text.text.toStdString() == ms || text.text.toStdString() == bpm) << text.text.toStdString();
+      EXPECT_EQ(MissingInk(host.screen, text, kMark), 0) << text.text.toStdString();
+      if (text.box.left() == 300) (text.text.endsWith("ms") ? draggedMs : draggedBpm) = true;
+      // A visible space (4 px) between any two texts.
+      for (const auto& other : texts)
+        if (&other != &text) {
+          EXPECT_FALSE(other.letters.adjusted(-4, 0, 4, 0).intersects(text.letters))
+              << text.text.toStdString() << " at " << text.letters.left() << " and " << other.text.toStdString()
+              << " at " << other.letters.left();
+        }
+      // No line pixel inside the letters: in each line column the letters'
+      // rows show the picture, or the text's own ink.
+      QImage alone(host.screen.size(), host.screen.format());
+      alone.fill(Qt::black);
+      QPainter painter(&alone);
+      painter.setPen(Qt::white);
+      painter.drawText(text.box, text.flags | Qt::TextSingleLine | Qt::TextDontClip, text.text);
+      painter.end();
+      int crossed = 0;
+      for (int x = 300 - ((300 - 11) / d) * d; x < 710; x += d)
+        if (x >= text.letters.left() && x < text.letters.left() + text.letters.width())
+          for (int y = text.letters.top(); y < text.letters.top() + text.letters.height(); ++y)
+            crossed += host.screen.pixel(x, y) == kMark && qGreen(alone.pixel(x, y)) == 0;
+      EXPECT_EQ(crossed, 0) << "lines cross " << text.text.toStdString() << " at " << text.letters.left();
+    }
+    EXPECT_EQ(ReadOutsOutside(texts, host.WaveArea()), std::vector<std::string>{});
+    EXPECT_TRUE(draggedMs && draggedBpm) << "the dragged gap shows its read-outs";
+    // Away from the texts the lines still run the height of the wave area.
+    EXPECT_EQ(host.screen.pixel(300 + d, 40), kMark);
+    EXPECT_EQ(host.screen.pixel(300 + d, 420), kMark);
+  }
 }
 
 TEST(IntervalCaliper, DragOfLessThanTwoPixelsDrawsNothing) {

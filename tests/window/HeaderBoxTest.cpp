@@ -4,9 +4,14 @@
 #include "app/review/ScreenStyle.h"
 #include "app/settings/DeviceSettings.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -154,5 +159,131 @@ TEST_F(PatientBox, LongTextsStayInTheirOwnColumns) {
     EXPECT_LT(last, field.columnEnd - 2) << field.name << " runs into the next column";
   }
 }
+
+}  // namespace
+
+namespace {
+
+// A screen size the window is maximised on (the window's own size, below the
+// window manager's title bar).
+struct ScreenSize {
+  const char* name;
+  int width, height;
+};
+void PrintTo(const ScreenSize& size, std::ostream* out) { *out << size.name; }
+
+// The window at a screen size, reviewing a record with the panel beside the
+// waves (the narrowest header), its patient's texts as long as they come.
+class HeaderAtScreenSize : public HeaderBoxes, public ::testing::WithParamInterface<ScreenSize> {
+ protected:
+  void SetUp() override {
+    HeaderBoxes::SetUp();
+    window.resize(GetParam().width, GetParam().height);
+    QResizeEvent resized(window.size(), QSize());
+    QCoreApplication::sendEvent(&window, &resized);
+    window.panelHidden = 0;
+    window.record.m_patientName = QStringLiteral("寿限無寿限無五劫の擦り切れ海砂利水魚の水行末雲来末風来末食う");
+    window.record.m_patientId = QStringLiteral("ID-1234567890123456789012345678");
+    window.record.m_age = QStringLiteral("103");
+    window.record.m_gender = QStringLiteral("女性");
+    window.reviewSeconds = 1234;
+    CurrentHeartRate.store(178);
+    window.Redraw();
+  }
+  void TearDown() override { CurrentHeartRate.store(0); }
+
+  // One box drawn alone on the client picture: the pixels it inks (neither
+  // its background nor the empty picture's colour), in client coordinates.
+  using BoxPainter = void (CTavrinDlg::*)(QPainter&, int, int);
+  std::vector<QPoint> InkOf(BoxPainter draw, QImage* alone = nullptr) {
+    const QRgb empty = qRgb(1, 2, 3), background = ToQColor(window.m_backColor).rgb();
+    QImage image(window.m_clientRect.size(), QImage::Format_RGB32);
+    image.fill(empty);
+    QPainter painter(&image);
+    painter.translate(-window.m_clientRect.topLeft());
+    (window.*draw)(painter, window.m_statusRect.left(), window.m_statusRect.top());
+    painter.end();
+    std::vector<QPoint> ink;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixel(x, y) != empty && image.pixel(x, y) != background)
+          ink.push_back(QPoint(x, y) + window.m_clientRect.topLeft());
+    if (alone) *alone = image;
+    return ink;
+  }
+  QRgb Shown(QPoint client) const { return window.windowImage.pixel(client - window.m_clientRect.topLeft()); }
+};
+
+// Every field of the header is drawn inside the strip and shows on the window
+// exactly as drawn: no box, panel or other field covers any of its pixels.
+// The record time keeps its caption, four digits and unit; the heart rate its
+// digits and unit; the patient's name is shortened before the age column.
+TEST_P(HeaderAtScreenSize, EveryFieldStaysWholeAndVisible) {
+  const QRect strip = window.m_statusRect;
+  const struct {
+    const char* name;
+    BoxPainter draw;
+  } boxes[] = {{"patient and filters", &CTavrinDlg::DrawPatientInfoBox},
+               {"heart rate", &CTavrinDlg::DrawHeartRateBox},
+               {"record time", &CTavrinDlg::DrawRecordTimeBox}};
+  for (const auto& box : boxes) {
+    QImage alone;
+    const std::vector<QPoint> ink = InkOf(box.draw, &alone);
+    ASSERT_FALSE(ink.empty()) << box.name;
+    int outside = 0, covered = 0;
+    for (const QPoint& point : ink) {
+      outside += !strip.contains(point);
+      covered += Shown(point) != alone.pixel(point - window.m_clientRect.topLeft());
+    }
+    EXPECT_EQ(outside, 0) << box.name << " drawn outside the strip " << strip.width() << " px wide";
+    EXPECT_EQ(covered, 0) << box.name << " covered on the window";
+  }
+
+  // The record time: caption left of the digits, unit right of them, all
+  // before the strip's end.
+  const std::vector<QPoint> time = InkOf(&CTavrinDlg::DrawRecordTimeBox);
+  int firstDigit = 1 << 30, lastDigit = -1, captionLeft = 1 << 30, unitRight = -1;
+  for (const QPoint& point : time)
+    if (Shown(point) == qRgb(128, 255, 255)) {
+      firstDigit = std::min(firstDigit, point.x());
+      lastDigit = std::max(lastDigit, point.x());
+    }
+  ASSERT_GE(lastDigit, 0) << "the digits are shown";
+  EXPECT_GT(lastDigit - firstDigit, 30) << "four digits";
+  for (const QPoint& point : time) {
+    if (point.x() < firstDigit) captionLeft = std::min(captionLeft, point.x());
+    if (point.x() > lastDigit) unitRight = std::max(unitRight, point.x());
+  }
+  EXPECT_LT(captionLeft, firstDigit - 40) << "記録時間 before the digits";
+  EXPECT_GT(unitRight, lastDigit + 4) << "the unit after the digits";
+  EXPECT_LT(unitRight, strip.left() + strip.width() - 1);
+
+  // The heart rate's three digits and its unit.
+  const std::vector<QPoint> rate = InkOf(&CTavrinDlg::DrawHeartRateBox);
+  int green = 0;
+  for (const QPoint& point : rate) green += Shown(point) == qRgb(0, 255, 0);
+  EXPECT_GT(green, 300);
+
+  // The shortened name ends before the age column, with room between.
+  const QString name = window.record.m_patientName;
+  window.record.m_patientName.clear();
+  const std::vector<QPoint> without = InkOf(&CTavrinDlg::DrawPatientInfoBox);
+  window.record.m_patientName = name;
+  const std::vector<QPoint> with = InkOf(&CTavrinDlg::DrawPatientInfoBox);
+  int nameRight = -1;
+  for (const QPoint& point : with)
+    if (std::find(without.begin(), without.end(), point) == without.end()) nameRight = std::max(nameRight, point.x());
+  ASSERT_GE(nameRight, 0) << "the name is written";
+  int ageCaptionLeft = 1 << 30;
+  for (const QPoint& point : without)
+    if (point.x() > strip.left() + 90 && point.y() > strip.top() + strip.height() / 2)
+      ageCaptionLeft = std::min(ageCaptionLeft, point.x());
+  EXPECT_LT(nameRight, ageCaptionLeft - 2) << "the name runs into the gender caption";
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenSizes, HeaderAtScreenSize,
+                         ::testing::Values(ScreenSize{"Xga1024x768", 1024, 740},
+                                           ScreenSize{"Sxga1280x1024", 1280, 996}),
+                         [](const testing::TestParamInfo<ScreenSize>& info) { return std::string(info.param.name); });
 
 }  // namespace

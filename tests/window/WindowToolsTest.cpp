@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 void Mouse(CTavrinDlg& window, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
@@ -111,16 +113,29 @@ TEST_F(WindowTools, CaliperLinesRepeatTheIntervalAndPointsStayInTheWaveArea) {
   for (int dx : {300, 350, 450, 500}) EXPECT_EQ(window.Screen().pixel(InWave(dx, 30)), mark) << dx;
 }
 
-// In every layout, wherever the caliper's gaps fall, its read-outs leave the
-// lead names readable.
-class WindowCaliperInLayout : public WindowTools, public ::testing::WithParamInterface<int> {};
+// The measuring tools in every layout.
+class WindowToolsInLayout : public WindowTools, public ::testing::WithParamInterface<int> {
+ protected:
+  // A record under review in the layout of the parameter, the tool of the
+  // command chosen.
+  void ReviewWithTool(int command) {
+    SetDisplayModeSetting(GetParam());
+    SetPrintLeadSetting(1);
+    SetPrint3LeadsSettings(1, 6, 10);
+    Review();
+    window.OnCommand(command);
+  }
+  // The colour of the tools' marks: the complement of the background.
+  QRgb Mark() const {
+    const ColorRef back = window.m_backColor;
+    return qRgb(255 - RedOf(back), 255 - GreenOf(back), 255 - BlueOf(back));
+  }
+};
 
-TEST_P(WindowCaliperInLayout, ReadOutsKeepOffTheLeadNames) {
-  SetDisplayModeSetting(GetParam());
-  SetPrintLeadSetting(1);
-  SetPrint3LeadsSettings(1, 6, 10);
-  Review();
-  window.OnCommand(32844);
+// Wherever the caliper's gaps fall, its read-outs leave the lead names readable.
+
+TEST_P(WindowToolsInLayout, ReadOutsKeepOffTheLeadNames) {
+  ReviewWithTool(32844);
   const std::vector<QRect> names = LeadNameRects(window.m_leadBoxes, window.gridStep);
   ASSERT_EQ(names.size(), window.m_leadBoxes.size());
   constexpr int kInterval = 50;
@@ -136,10 +151,78 @@ TEST_P(WindowCaliperInLayout, ReadOutsKeepOffTheLeadNames) {
   }
 }
 
+// In every layout, the rectangle dragged at each edge of the wave area and
+// over each lead name: each read-out says the whole number, lies whole inside
+// the wave area, off the names, and shows every letter on the screen.
+TEST_P(WindowToolsInLayout, RectangleReadOutsAreWholeAtTheEdgesAndOffTheNames) {
+  ReviewWithTool(32845);
+  const QRect wave = window.m_waveRect;
+  const std::vector<QRect> names = LeadNameRects(window.m_leadBoxes, window.gridStep);
+  const QRgb mark = Mark();
+  const int right = wave.left() + wave.width() - 1, bottom = wave.top() + wave.height() - 1;
+  std::vector<std::pair<QPoint, QPoint>> drags = {
+      {QPoint(wave.left(), wave.top() + 200), QPoint(wave.left() + 26, wave.top() + 260)},  // 208 ms, 288 bpm
+      {QPoint(wave.left() + 26, wave.top() + 260), QPoint(wave.left(), wave.top() + 200)},
+      {QPoint(right - 26, wave.top() + 200), QPoint(right, wave.top() + 300)},
+      {QPoint(wave.left() + 300, wave.top()), QPoint(wave.left() + 340, wave.top() + 1)},
+      {QPoint(wave.left() + 300, bottom), QPoint(wave.left() + 302, bottom - 1)},
+      {QPoint(wave.left(), wave.top()), QPoint(wave.left() + 2, wave.top() + 5)},
+      {QPoint(right, bottom), QPoint(right - 4, bottom)},
+  };
+  // Over each name: a beat of 178 bpm (42 px) starting at the name's left, with
+  // the rate's text above the rectangle where the name stands, and the time's
+  // text below a rectangle ending just over the name.
+  for (const QRect& name : names) {
+    drags.push_back({QPoint(name.left(), name.top() + name.height() + 8), QPoint(name.left() + 42, name.top() + 60)});
+    // (The window takes presses inside the wave area only.)
+    drags.push_back({QPoint(name.left() + 2, std::max(wave.top(), name.top() - 60)),
+                     QPoint(name.left() + 44, name.top() - 4)});
+  }
+  for (const auto& [from, to] : drags) {
+    SCOPED_TRACE(testing::Message() << "rectangle from " << from.x() << "," << from.y() << " to " << to.x() << ","
+                                    << to.y());
+    DragWithMouse(window, from, to);
+    std::vector<std::string> texts = Texts(window);
+    std::sort(texts.begin(), texts.end());
+    const QPoint held(std::clamp(from.x(), wave.left(), right), std::clamp(from.y(), wave.top(), bottom));
+    const QPoint end(std::clamp(to.x(), wave.left(), right), std::clamp(to.y(), wave.top(), bottom));
+    EXPECT_EQ(texts, ExpectedReadOuts(held, end, window.gainSpeed.GetSpeed(), window.gainSpeed.GetGain()));
+    EXPECT_EQ(ReadOutsOutside(window.Tools().LastTexts(), wave), std::vector<std::string>{});
+    EXPECT_EQ(ReadOutsOverLabels(window.Tools().LastTexts(), names), std::vector<std::string>{});
+    for (const auto& text : window.Tools().LastTexts())
+      EXPECT_EQ(MissingInk(window.Screen(), text, mark), 0) << text.text.toStdString();
+  }
+}
+
+// The caliper at narrow intervals: neighbouring texts keep apart, every text
+// is whole inside the wave area and shows every letter, off the names.
+TEST_P(WindowToolsInLayout, NarrowIntervalsKeepTheirTextsApartAndWhole) {
+  ReviewWithTool(32844);
+  const std::vector<QRect> names = LeadNameRects(window.m_leadBoxes, window.gridStep);
+  const QRgb mark = Mark();
+  for (int interval : {12, 30, 45, 50, 55}) {
+    SCOPED_TRACE(testing::Message() << "interval " << interval);
+    DragWithMouse(window, InWave(203, 100), InWave(203 + interval, 120));
+    const auto& texts = window.Tools().LastTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(ReadOutsOutside(texts, window.m_waveRect), std::vector<std::string>{});
+    EXPECT_EQ(ReadOutsOverLabels(texts, names), std::vector<std::string>{});
+    for (const auto& text : texts) {
+      EXPECT_EQ(MissingInk(window.Screen(), text, mark), 0) << text.text.toStdString();
+      for (const auto& other : texts)
+        if (&other != &text) {
+          EXPECT_FALSE(other.letters.adjusted(-4, 0, 4, 0).intersects(text.letters))
+              << text.text.toStdString() << " at " << text.letters.left() << " meets " << other.text.toStdString()
+              << " at " << other.letters.left();
+        }
+    }
+  }
+}
+
 const char* const kLayoutNames[] = {"TwelveByOne", "SixByTwo", "SixByTwoPlusOne", "ThreeByFourPlusOne",
                                     "ThreeByFourPlusThree"};
 
-INSTANTIATE_TEST_SUITE_P(EveryLayout, WindowCaliperInLayout, ::testing::Range(0, 5),
+INSTANTIATE_TEST_SUITE_P(EveryLayout, WindowToolsInLayout, ::testing::Range(0, 5),
                          [](const testing::TestParamInfo<int>& info) { return std::string(kLayoutNames[info.param]); });
 
 TEST_F(WindowTools, MagnifierFollowsTheMouseWithoutAButton) {
