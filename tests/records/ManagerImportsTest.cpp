@@ -8,8 +8,10 @@
 #include "app/review/StringTable.h"
 #include "platform/paths/Paths.h"
 #include "tests/database/DatabaseTestSupport.h"
+#include "tests/imports/ImportFilesSupport.h"
 #include "tests/records/StoredLibrary.h"
 
+#include <QLabel>
 #include <QTreeWidget>
 
 #include <stdlib.h>
@@ -118,6 +120,30 @@ TEST_F(ManagerImports, WithoutAHandheldTheConnectMessageIsShown) {
   dialog->OnImportHandheldRecords();
   EXPECT_EQ(messages, QStringList{LoadString(61476)});
   EXPECT_EQ(dialog->List()->topLevelItemCount(), listed);
+}
+
+// The list ends up showing the imported records, the count says how many,
+// and each record not imported is named with why.
+TEST_F(ManagerImports, TheHandheldImportListsAndCountsItsRecordsAndNamesEachNotImportedWithWhy) {
+  HandheldFolder handheld("manager-handheld");
+  const fs::path data2 = handheld.root() / "ecg_data2";
+  for (const char* name : {"h1.tavrin", "h2.tavrin", "h3.tavrin"}) WriteBytesTo(data2 / name, DeviceFileBytes({}));
+  const std::string taken = entries[0].file.filename().string();  // a record of the records folder
+  WriteBytesTo(data2 / taken, DeviceFileBytes({}));
+  WriteBytesTo(data2 / "bad.tavrin", {1, 2, 3});
+  const int rows = Rows();
+  dialog->OnImportHandheldRecords();
+  EXPECT_EQ(Rows(), rows + 3);
+  EXPECT_EQ(dialog->List()->topLevelItemCount(), 3);
+  EXPECT_EQ(dialog->ResultLabel()->text(), LoadString(61494).replace(QStringLiteral("%d"), QStringLiteral("3")));
+  ASSERT_EQ(messages.size(), 1);
+  QStringList lines = messages[0].split(QLatin1Char('\n'));
+  EXPECT_EQ(lines.takeFirst(), QStringLiteral("次のPDAの記録は取り込めませんでした："));
+  QStringList expected{QStringLiteral("bad.tavrin：完全な心電計の記録ファイルではありません。"),
+                       QString::fromStdString(taken) + QStringLiteral("：同じ名前の心電図ファイルがすでにあります。")};
+  lines.sort();
+  expected.sort();
+  EXPECT_EQ(lines.join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString());
 }
 
 }  // namespace
