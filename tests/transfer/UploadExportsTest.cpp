@@ -79,7 +79,7 @@ TEST_F(UploadExports, AHostileListRemovesNothingThatIsNotAnUnheldExportOfTheReco
        "not in the records folder"},
       {"a relative name", "report.xml", [] {}, "not the name of an XML export"},
       {"a link", records / "link.xml", [&] { fs::create_symlink(outsideXml, records / "link.xml"); }, "a link"},
-      {"a folder", records / "folder.xml", [&] { fs::create_directories(records / "folder.xml" / "inside"); },
+      {"a folder", records / "folder.xml", [&] { fs::create_directories(records / "folder.xml"); },
        "not a regular file"},
       {"another program's export while it is sent", held, [&] { std::ofstream(held) << "<sent/>"; }, ""},
   };
@@ -105,7 +105,7 @@ TEST_F(UploadExports, AHostileListRemovesNothingThatIsNotAnUnheldExportOfTheReco
   }
   EXPECT_TRUE(fs::exists(saved));
   EXPECT_TRUE(fs::exists(outsideXml));
-  EXPECT_TRUE(fs::is_directory(records / "folder.xml" / "inside"));
+  EXPECT_TRUE(fs::is_directory(records / "folder.xml"));
   EXPECT_EQ(ReadFileText(held), "<sent/>");
 
   sender.closeWriteChannel();  // the sender ends, and its hold with it
