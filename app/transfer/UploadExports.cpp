@@ -26,6 +26,11 @@ namespace {
 std::mutex listMutex;               // guards the list file (in this process) and held
 std::map<std::string, int> held;    // export -> descriptor keeping its flock
 
+// Each held export keeps a descriptor open until it is sent. A batch of more
+// exports than this holds only the first ones, so that a huge batch never
+// starves the program of descriptors; the others are sent unheld.
+constexpr size_t kMostHeld = 256;
+
 // The list between programs: an exclusive flock on the working folder
 // while the list is read and rewritten (the list file itself is replaced,
 // so it cannot carry the lock). Taken under listMutex.
@@ -143,6 +148,7 @@ bool NoteUploadExport(const fs::path& xml) {
 void HoldUploadExport(const fs::path& xml, int writtenFd) {
   std::lock_guard lock(listMutex);
   LetGo(xml.string());
+  if (held.size() >= kMostHeld) return;
   // The copy shares the writer's open file and with it the writer's flock,
   // which then outlives the writer's own descriptor.
   if (const int copy = ::fcntl(writtenFd, F_DUPFD_CLOEXEC, 0); copy >= 0) held[xml.string()] = copy;

@@ -24,7 +24,8 @@ bool NoteUploadExport(const std::filesystem::path& xml);
 
 // Called by the export's writer with the file it writes (locked under the
 // private-file writer's flock): that lock is kept, on the file under its
-// final name, until RemoveUploadExport or ForgetUploadExport.
+// final name, until RemoveUploadExport or ForgetUploadExport. At most 256
+// are held at once (a descriptor each); exports beyond them go unheld.
 void HoldUploadExport(const std::filesystem::path& xml, int writtenFd);
 
 // Removes the file, lets it go and strikes it off the list.
