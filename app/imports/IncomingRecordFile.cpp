@@ -11,6 +11,10 @@
 
 namespace {
 
+// Far beyond any recording (three hours at 1000 samples per second): a file
+// larger than this is refused before it is read into memory.
+constexpr uint64_t kLargestIncomingRecord = uint64_t{256} << 20;
+
 QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 bool ReadAll(int fd, std::vector<uint8_t>& bytes, int& error) {
@@ -32,6 +36,10 @@ IncomingRecordFile ReadOpened(int fd) {
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     result.why = QStringLiteral("通常のファイルではありません。");
+    return result;
+  }
+  if (static_cast<uint64_t>(info.st_size) > kLargestIncomingRecord) {
+    result.why = QStringLiteral("心電図ファイルとしては大きすぎます。");
     return result;
   }
   std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size));

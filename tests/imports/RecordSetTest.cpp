@@ -291,6 +291,12 @@ TEST_F(RecordSet, OnlyWholeRegularRecordsUnderPlainNamesComeInAndEveryOtherIsNam
        "心電図ファイルの名前として使えない名前です。"},
       {"a folder", "folder.tavrin", [](const fs::path& file) { fs::create_directories(file); },
        "通常のファイルではありません。"},
+      {"a file larger than any record", "huge.tavrin",
+       [](const fs::path& file) {
+         ASSERT_TRUE(WholeRecord(file, 1));
+         fs::resize_file(file, uint64_t{257} << 20);  // sparse: nothing is written
+       },
+       "心電図ファイルとしては大きすぎます。"},
   };
   for (const RefusedEntry& entry : refused) entry.make(exportFolder / entry.name);
   const std::vector<uint8_t> good = WholeRecordBytes(exportFolder / "good.tavrin", 4);

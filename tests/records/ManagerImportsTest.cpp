@@ -40,6 +40,7 @@ class ManagerImports : public ::testing::Test {
     return -1;
   }
   int Rows() { return QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(); }
+  static QString CountText(int rows) { return LoadString(61494).replace(QStringLiteral("%d"), QString::number(rows)); }
 
   std::vector<StoredEntry> entries;
   CECGInfo record;
@@ -64,6 +65,7 @@ TEST_F(ManagerImports, ARecordSetLeavesTheListAndComesBackIntoIt) {
   dialog->OnExportRecords();
   EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(dialog->List()->topLevelItemCount(), listed - 2);
+  EXPECT_EQ(dialog->ResultLabel()->text(), CountText(listed - 2)) << "the count follows the list";
   EXPECT_EQ(Rows(), before - 2);
   EXPECT_TRUE(fs::exists(folder / entries[0].file.filename()));
   EXPECT_FALSE(fs::exists(entries[0].file));
@@ -72,6 +74,7 @@ TEST_F(ManagerImports, ARecordSetLeavesTheListAndComesBackIntoIt) {
   dialog->OnImportRecords();
   EXPECT_EQ(Rows(), before);
   EXPECT_EQ(dialog->List()->topLevelItemCount(), listed) << "the imported rows are listed";
+  EXPECT_EQ(dialog->ResultLabel()->text(), CountText(listed));
   EXPECT_TRUE(fs::exists(entries[0].file)) << "back in the records folder";
 }
 
@@ -135,7 +138,7 @@ TEST_F(ManagerImports, TheHandheldImportListsAndCountsItsRecordsAndNamesEachNotI
   dialog->OnImportHandheldRecords();
   EXPECT_EQ(Rows(), rows + 3);
   EXPECT_EQ(dialog->List()->topLevelItemCount(), 3);
-  EXPECT_EQ(dialog->ResultLabel()->text(), LoadString(61494).replace(QStringLiteral("%d"), QStringLiteral("3")));
+  EXPECT_EQ(dialog->ResultLabel()->text(), CountText(3));
   ASSERT_EQ(messages.size(), 1);
   QStringList lines = messages[0].split(QLatin1Char('\n'));
   EXPECT_EQ(lines.takeFirst(), QStringLiteral("次のPDAの記録は取り込めませんでした："));
