@@ -1,6 +1,7 @@
 #include "app/imports/HandheldTransfer.h"
 
 #include "app/imports/DeviceRecordImport.h"
+#include "app/imports/NotImportedEntry.h"
 #include "app/review/StringTable.h"
 #include "platform/handheld/RemoteApi.h"
 #include "platform/paths/Paths.h"
@@ -19,23 +20,34 @@ constexpr int kDeletingText = 61482;      // "PDAの第%d個印刷ファイル�
 QString Numbered(int text, int n) { return LoadString(text).replace(QStringLiteral("%d"), QString::number(n)); }
 
 // Copies each handheld file of the pattern into a private folder and acts on
-// it; the count of copies and the names whose action failed.
+// it (the action says why a file was not stored, or nothing); the count of
+// copies and every file not stored, with why.
 HandheldTransfer FetchEach(const char* pattern, const NoticeSink& notice,
-                           const std::function<bool(const fs::path& local)>& act) {
+                           const std::function<QString(const fs::path& local)>& act) {
   HandheldTransfer result;
   if (!CRAPI::Connect()) return result;
   result.connected = true;
   if (notice) notice(LoadString(kReadingText));
   const std::string folder = std::string(pattern).substr(0, std::string(pattern).find_last_of('\\') + 1);
   tavrin::paths::PrivateWorkFolder local("handheld-");
-  for (const std::string& found : CRAPI::FindFiles(pattern)) {
-    const std::string name = tavrin::paths::FinalComponent(found);
-    if (name.empty() || local.path().empty()) continue;
+  for (const std::string& name : CRAPI::FindFiles(pattern)) {
+    const auto notStored = [&](const QString& why) { result.notStored << NotImportedEntry(name, why); };
+    if (!tavrin::paths::IsPlainFileName(name)) {
+      notStored(QStringLiteral("ファイル名として使えない名前です。PDAに残します。"));
+      continue;
+    }
+    if (local.path().empty()) {
+      notStored(QStringLiteral("作業フォルダを作成できませんでした。"));
+      continue;
+    }
     const fs::path copy = local.path() / name;
-    if (!CRAPI::CopyFileFromDevice(folder + name, copy.string())) continue;
+    if (!CRAPI::CopyFileFromDevice(folder + name, copy.string())) {
+      notStored(QStringLiteral("PDAから読み込めませんでした。"));
+      continue;
+    }
     ++result.copied;
     if (notice) notice(Numbered(kTransferringText, result.copied));
-    if (!act(copy)) result.notStored << QString::fromStdString(name);
+    if (const QString why = act(copy); !why.isEmpty()) notStored(why);
     std::error_code error;
     fs::remove(copy, error);
   }
@@ -47,19 +59,18 @@ HandheldTransfer FetchEach(const char* pattern, const NoticeSink& notice,
 }  // namespace
 
 HandheldTransfer ImportHandheldRecords(const NoticeSink& notice, const ListRowSink& addRow) {
-  return FetchEach(kHandheldRecordPattern, notice, [&addRow](const fs::path& local) {
-    const DeviceImport result = ImportDeviceRecord(local, addRow);
-    return result == DeviceImport::Imported || result == DeviceImport::AlreadyImported;
-  });
+  return FetchEach(kHandheldRecordPattern, notice,
+                   [&addRow](const fs::path& local) { return DescribeDeviceImport(ImportDeviceRecord(local, addRow)); });
 }
 
 HandheldTransfer FetchHandheldPrintFiles(const fs::path& folder, const NoticeSink& notice,
                                          const std::function<void(const PrintFileEntry&)>& stored) {
   return FetchEach(kHandheldPrintPattern, notice, [&](const fs::path& local) {
     PrintFileEntry entry;
-    if (!ImportPrintFile(local, folder, entry)) return false;
+    if (!ImportPrintFile(local, folder, entry))
+      return QStringLiteral("完全な印刷ファイルではないか、保存できませんでした。");
     if (stored) stored(entry);
-    return true;
+    return QString();
   });
 }
 

@@ -23,10 +23,12 @@ using NoticeSink = std::function<void(const QString&)>;
 struct HandheldTransfer {
   bool connected = false;
   int copied = 0;           // files fetched from the handheld (or deleted on it)
-  QStringList notStored;    // names fetched but not stored
+  QStringList notStored;    // one NotImportedEntry (name and why) per file not stored
 };
 
-// Imports every device record of the handheld (ImportDeviceRecord each).
+// Imports every device record of the handheld (ImportDeviceRecord each); a
+// record whose name a record of the records folder already has is not
+// imported, and is named with that reason.
 HandheldTransfer ImportHandheldRecords(const NoticeSink& notice, const ListRowSink& addRow);
 
 // Fetches every print file of the handheld into the folder; each one stored

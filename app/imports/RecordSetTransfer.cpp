@@ -1,12 +1,15 @@
 #include "app/imports/RecordSetTransfer.h"
 
 #include "app/database/ImportedRecord.h"
+#include "app/imports/IncomingRecordFile.h"
+#include "app/imports/NotImportedEntry.h"
 #include "app/settings/FolderSettings.h"
 #include "platform/paths/Paths.h"
 #include "platform/paths/PrivateFiles.h"
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <system_error>
@@ -121,13 +124,44 @@ void FillRowFromSection(const PrivateProfile& ini, const std::string& fileName, 
 
 namespace {
 
-// The row a record of this file name replaces: the first whose location is
-// exactly the bare name.
-std::vector<int32_t> ReplacedRow(const QString& name) {
+// Patient ID and examination time name one examination; a record without a
+// time is never taken for another.
+bool SameExamination(const CECGFileRS& stored, const CECGFileRS& incoming) {
+  if (stored.m_check_date.IsNull() || incoming.m_check_date.IsNull()) return false;
+  // The database keeps whole seconds.
+  return stored.m_patient_id.Value() == incoming.m_patient_id.Value() &&
+         stored.m_check_date.Value().toSecsSinceEpoch() == incoming.m_check_date.Value().toSecsSinceEpoch();
+}
+
+// The row a record of the set replaces: the oldest whose location is the bare
+// name and that is the same examination coming back. None for any other
+// record of that name: the set's record is then a new record.
+std::vector<int32_t> ReplacedRow(const QString& name, const CECGFileRS& incoming) {
+  CECGFileRS rows;
+  rows.SetFilter(QStringLiteral("ecg_file_path = ?"), {name});
+  rows.SetSort(QStringLiteral("ecg_file_id"));
   std::vector<int32_t> ids;
-  tavrin::database::RowsAtPath(name, ids);
-  if (ids.size() > 1) ids.resize(1);
+  if (!rows.Open()) return ids;
+  for (; !rows.IsEOF(); rows.MoveNext())
+    if (SameExamination(rows, incoming)) {
+      ids.push_back(rows.m_ecg_file_id);
+      break;
+    }
+  rows.Close();
   return ids;
+}
+
+// The record file names of the folder: the entries ending in ".tavrin",
+// whatever they are; each is examined before it is taken.
+std::vector<std::string> RecordEntries(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() > 7 && name.ends_with(".tavrin")) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace
@@ -176,32 +210,37 @@ RecordSetExport ExportRecords(const std::vector<std::pair<int, QString>>& checke
 RecordSetImport ImportRecords(const fs::path& folder, const ListRowSink& addRow) {
   RecordSetImport result;
   const fs::path records = RecordsFolder();
-  const fs::path iniPath = folder / kRecordSetIniName;
-  PrivateProfile ini(iniPath);
+  PrivateProfile ini(folder / kRecordSetIniName);
   ini.Load();  // no export.ini: every value missing
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    std::error_code typeError;
-    if (!it->is_regular_file(typeError) || it->path().extension() != ".tavrin") continue;
-    const std::string fileName = it->path().filename().string();
-    const QString name = QString::fromStdString(fileName);
-    tavrin::paths::StagedFile file;
-    int copyError = 0;
-    if (!file.Copy(it->path(), records / fileName, copyError)) {
-      result.notImported << name;
+  for (const std::string& fileName : RecordEntries(folder)) {
+    const auto refuse = [&](const QString& why) { result.notImported << NotImportedEntry(fileName, why); };
+    if (!tavrin::paths::IsPlainFileName(fileName)) {
+      refuse(QStringLiteral("心電図ファイルの名前として使えない名前です。"));
       continue;
     }
+    const IncomingRecordFile incoming = ReadIncomingRecordFile(folder / fileName);
+    if (!incoming.whole) {
+      refuse(incoming.why);
+      continue;
+    }
+    tavrin::paths::StagedFile file;
+    int writeError = 0;
+    if (!file.WriteBytes(records / fileName,
+                         std::string_view(reinterpret_cast<const char*>(incoming.bytes.data()), incoming.bytes.size()),
+                         writeError)) {
+      refuse(QStringLiteral("心電図ファイルを保存できませんでした。\n%1").arg(QString::fromLocal8Bit(std::strerror(writeError))));
+      continue;
+    }
+    CECGFileRS section;
+    FillRowFromSection(ini, fileName, section);
     tavrin::database::ImportedRecordRequest request;
     request.file = &file;
     request.rowPath = tavrin::database::RowPath::Bare;
-    // The record whose row still holds the bare name is this record brought
-    // back: its file and row are replaced. Any other file of that name is
-    // another record's, and this one takes a free name.
-    request.replacedRows = ReplacedRow(name);
+    request.replacedRows = ReplacedRow(QString::fromStdString(fileName), section);
     request.fillRow = [&](CECGFileRS& row) { FillRowFromSection(ini, fileName, row); };
     const tavrin::database::ImportedRecordOutcome outcome = tavrin::database::StoreImportedRecord(request, addRow);
     if (!outcome.stored) {
-      result.notImported << name;
+      refuse(outcome.failure);
       continue;
     }
     ++result.imported;

@@ -35,9 +35,13 @@ RecordSetExport ExportRecords(const std::vector<std::pair<int, QString>>& checke
 
 struct RecordSetImport {
   int imported = 0;
-  QStringList notImported;  // file names whose copy or row failed
+  QStringList notImported;  // one NotImportedEntry (name and why) per file refused
 };
 
-// Copies every record file of the folder into the records folder (replacing
-// one of the same name, as a re-import of that record) and imports its row.
+// Imports every "*.tavrin" entry of the folder that is a regular file (not
+// a link) with a plain name and a whole record, as a record of the records
+// folder with its section's row. It replaces a record only when that is
+// the same examination coming back: the oldest row holding the bare name
+// with the section's patient ID and examination time; any other record of
+// that name is kept, and the set's record takes the next free name.
 RecordSetImport ImportRecords(const std::filesystem::path& folder, const ListRowSink& addRow);

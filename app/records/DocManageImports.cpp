@@ -39,6 +39,7 @@ void CDocManageDlg::OnExportRecords() {
   for (auto row = result.exportedRows.rbegin(); row != result.exportedRows.rend(); ++row)
     delete list_->takeTopLevelItem(*row);
   OnListItemChanged();
+  ShowResultCount();
   if (!result.notMoved.isEmpty())
     Tell(QStringLiteral("次の記録は移動できなかったため、一覧に残ります：\n") +
          result.notMoved.join(QLatin1Char('\n')));
@@ -51,6 +52,7 @@ void CDocManageDlg::OnImportRecords() {
   const RecordSetImport result = ImportRecords(
       folder->toStdString(), [this](const tavrin::database::CECGFileRS& row) { AddListRow(ListRowFromRecordset(row)); });
   QApplication::restoreOverrideCursor();
+  ShowResultCount();
   if (!result.notImported.isEmpty())
     Tell(QStringLiteral("次の記録は取り込めませんでした：\n") + result.notImported.join(QLatin1Char('\n')));
 }
@@ -74,6 +76,7 @@ void CDocManageDlg::OnImportHandheldRecords() {
     return;
   }
   OnListItemChanged();
+  ShowResultCount();
   if (!result.notStored.isEmpty())
     Tell(QStringLiteral("次のPDAの記録は取り込めませんでした：\n") + result.notStored.join(QLatin1Char('\n')));
 }

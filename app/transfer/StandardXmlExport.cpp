@@ -231,6 +231,7 @@ XmlExportResult ExportRecordToStandardXml(const CECGFileRS& row, const fs::path&
   const bool written = tavrin::paths::WriteFileBeside(
       xmlPath, tavrin::paths::Placement::ReplaceExisting,
       [&](int fd) {
+        HoldUploadExport(xmlPath, fd);  // until its sender removes it
         // The format library writes only to a path: it is given the private
         // file already opened, by its name in /proc.
         const std::string opened = "/proc/self/fd/" + std::to_string(fd);

@@ -21,7 +21,8 @@ struct XmlExportResult {
 // of version 0x60 or 0x70, or holds fewer than 10 seconds. The file is
 // written through the private-file writer (whole or not at all, 0600 plus
 // the folder's group bits) and noted as an upload export (UploadExports.h)
-// before it is written; the caller removes it with RemoveUploadExport.
+// before it is written, and held from then on against the start-up
+// clean-up of any program; the caller removes it with RemoveUploadExport.
 XmlExportResult ExportRecordToStandardXml(const tavrin::database::CECGFileRS& row,
                                           const std::filesystem::path& recordPath,
                                           const std::filesystem::path& xmlPath);

@@ -233,7 +233,7 @@ TEST_F(DeviceImportTest, TheHandheldImportFetchesEachRecordImportsItAndLeavesItO
                                                         [&listed](const CECGFileRS&) { ++listed; });
   EXPECT_TRUE(result.connected);
   EXPECT_EQ(result.copied, 3);
-  EXPECT_EQ(result.notStored, QStringList{QStringLiteral("r2.tavrin")});
+  EXPECT_EQ(result.notStored, QStringList{QStringLiteral("r2.tavrin：") + DescribeDeviceImport(DeviceImport::NotADeviceFile)});
   EXPECT_EQ(listed, 2);
   EXPECT_EQ(RowCount(), 2);
   EXPECT_TRUE(fs::exists(records / "r1.tavrin"));
@@ -244,6 +244,35 @@ TEST_F(DeviceImportTest, TheHandheldImportFetchesEachRecordImportsItAndLeavesItO
   // The private copies are gone again.
   for (const auto& entry : fs::directory_iterator(tavrin::paths::WorkingFolder()))
     EXPECT_EQ(entry.path().filename().string().rfind("handheld-", 0), std::string::npos) << entry.path();
+}
+
+// Every handheld record not imported is named with why: one whose name a
+// record of the records folder has, one whose name holds a line feed, one
+// that is no device record; the others come in.
+TEST_F(DeviceImportTest, TheHandheldImportNamesEveryRecordItDoesNotImportWithWhy) {
+  HandheldFolder handheld("handheld-refusals");
+  const fs::path data2 = handheld.root() / "ecg_data2";
+  DeviceFileContent unmarked;
+  unmarked.mark = 0;
+  WriteBytesTo(data2 / "new.tavrin", DeviceFileBytes(DeviceFileContent{}));
+  WriteBytesTo(data2 / "taken.tavrin", DeviceFileBytes(DeviceFileContent{}));
+  WriteBytesTo(data2 / "line\nfeed.tavrin", DeviceFileBytes(DeviceFileContent{}));
+  WriteBytesTo(data2 / "unmarked.tavrin", DeviceFileBytes(unmarked));
+  WriteBytesTo(records / "taken.tavrin", {7, 7, 7});  // a local record of that name
+  std::vector<QString> listed;
+  const HandheldTransfer result = ImportHandheldRecords(
+      {}, [&listed](const CECGFileRS& row) { listed.push_back(row.m_ecg_file_path.Value()); });
+  ASSERT_TRUE(result.connected);
+  EXPECT_EQ(listed.size(), 1u);
+  EXPECT_EQ(RowCount(), 1);
+  EXPECT_EQ(ReadBytesOf(records / "taken.tavrin"), (std::vector<uint8_t>{7, 7, 7})) << "the local record stays";
+  QStringList notStored = result.notStored;
+  notStored.sort();
+  EXPECT_EQ(notStored, (QStringList{
+                           QStringLiteral("line\\x0Afeed.tavrin：ファイル名として使えない名前です。PDAに残します。"),
+                           QStringLiteral("taken.tavrin：") + DescribeDeviceImport(DeviceImport::AlreadyImported),
+                           QStringLiteral("unmarked.tavrin：") + DescribeDeviceImport(DeviceImport::NotADeviceFile),
+                       }));
 }
 
 TEST_F(DeviceImportTest, WithoutAHandheldNothingIsImported) {

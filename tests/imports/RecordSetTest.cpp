@@ -4,10 +4,13 @@
 #include "app/settings/FolderSettings.h"
 #include "tests/imports/ImportFilesSupport.h"
 #include "tests/save/RecordTableSupport.h"
+#include "tests/transfer/TransferTestSupport.h"
 
 #include <QDateTime>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -28,7 +31,7 @@ class RecordSet : public ::testing::Test {
   // A stored record: its file in the records folder and a row with every column set.
   int32_t StoreRecord(const QString& location, const QString& name, int hr) {
     const fs::path file = StoredRecordPath(location);
-    WriteBytesTo(file, {1, 2, 3, static_cast<uint8_t>(hr)});
+    EXPECT_TRUE(WholeRecord(file, hr % 7 + 1));
     CECGFileRS rows;
     EXPECT_TRUE(rows.Open());
     EXPECT_TRUE(rows.AddNew());
@@ -65,6 +68,15 @@ class RecordSet : public ::testing::Test {
     rows.m_ecg_qrs_name = QStringLiteral("qR-");
     EXPECT_TRUE(rows.Update());
     return rows.m_ecg_file_id;
+  }
+
+  // A whole record file; records of other lengths differ in their bytes.
+  static bool WholeRecord(const fs::path& file, int seconds) {
+    fs::create_directories(file.parent_path());
+    return transfertest::WriteRecord(file, seconds);
+  }
+  static std::vector<uint8_t> WholeRecordBytes(const fs::path& file, int seconds) {
+    return WholeRecord(file, seconds) ? ReadBytesOf(file) : std::vector<uint8_t>{};
   }
 
   int Rows(const QString& location) {
@@ -145,29 +157,29 @@ TEST_F(RecordSet, ASecondImportReplacesBareNameRowsAndLeavesCompletedPathsBeside
   ASSERT_TRUE(tavrin::database::CDatabase().Open());
   QueryValue(QStringLiteral("UPDATE ecg_file SET ecg_file_path = ? WHERE ecg_file_path = ?"), {fullB, QStringLiteral("B.tavrin")});
   const std::vector<uint8_t> firstB = ReadBytesOf(records / "B.tavrin");
-  WriteBytesTo(exportFolder / "A.tavrin", {5, 5, 5});
-  WriteBytesTo(exportFolder / "B.tavrin", {6, 6, 6});
+  const std::vector<uint8_t> secondA = WholeRecordBytes(exportFolder / "A.tavrin", 5);
+  const std::vector<uint8_t> secondB = WholeRecordBytes(exportFolder / "B.tavrin", 6);
   ASSERT_EQ(ImportRecords(exportFolder, {}).imported, 2);
-  EXPECT_EQ(Rows(QStringLiteral("A.tavrin")), 1) << "replaced";
-  EXPECT_EQ(ReadBytesOf(records / "A.tavrin"), (std::vector<uint8_t>{5, 5, 5})) << "its file with it";
+  EXPECT_EQ(Rows(QStringLiteral("A.tavrin")), 1) << "the same examination: replaced";
+  EXPECT_EQ(ReadBytesOf(records / "A.tavrin"), secondA) << "its file with it";
   // B's file belongs to the row of the full path: the set's B is another
   // record beside it, under the next free name.
   EXPECT_EQ(Rows(fullB), 1) << "not matched, so a second row stands beside it";
   EXPECT_EQ(ReadBytesOf(records / "B.tavrin"), firstB);
   EXPECT_EQ(Rows(QStringLiteral("B.tavrin")), 0);
   EXPECT_EQ(Rows(QStringLiteral("B-2.tavrin")), 1);
-  EXPECT_EQ(ReadBytesOf(records / "B-2.tavrin"), (std::vector<uint8_t>{6, 6, 6}));
+  EXPECT_EQ(ReadBytesOf(records / "B-2.tavrin"), secondB);
 }
 
 TEST_F(RecordSet, AFileOfTheSameNameWithoutItsRowIsNeverTaken) {
   WriteBytesTo(records / "A.tavrin", {4, 4});  // a file no bare-name row holds
-  WriteBytesTo(exportFolder / "A.tavrin", {8});
+  const std::vector<uint8_t> setA = WholeRecordBytes(exportFolder / "A.tavrin", 8);
   std::vector<QString> listed;
   ASSERT_EQ(ImportRecords(exportFolder, [&](const CECGFileRS& row) { listed.push_back(row.m_ecg_file_path.Value()); })
                 .imported,
             1);
   EXPECT_EQ(ReadBytesOf(records / "A.tavrin"), (std::vector<uint8_t>{4, 4}));
-  EXPECT_EQ(ReadBytesOf(records / "A-2.tavrin"), (std::vector<uint8_t>{8}));
+  EXPECT_EQ(ReadBytesOf(records / "A-2.tavrin"), setA);
   EXPECT_EQ(Rows(QStringLiteral("A-2.tavrin")), 1);
   EXPECT_EQ(listed, (std::vector<QString>{QStringLiteral("A-2.tavrin")}));
 }
@@ -175,7 +187,7 @@ TEST_F(RecordSet, AFileOfTheSameNameWithoutItsRowIsNeverTaken) {
 TEST_F(RecordSet, AStoreThatFailsKeepsTheOldRowAndFileAndListsNothing) {
   StoreRecord(QStringLiteral("A.tavrin"), QStringLiteral("old"), 71);
   const std::vector<uint8_t> oldBytes = ReadBytesOf(records / "A.tavrin");
-  WriteBytesTo(exportFolder / "A.tavrin", {5, 5, 5});
+  ASSERT_TRUE(WholeRecord(exportFolder / "A.tavrin", 5));
   std::vector<QString> listed;
   const ListRowSink list = [&](const CECGFileRS& row) { listed.push_back(row.m_ecg_file_path.Value()); };
   {
@@ -183,7 +195,8 @@ TEST_F(RecordSet, AStoreThatFailsKeepsTheOldRowAndFileAndListsNothing) {
     ASSERT_TRUE(refused.Active());
     const RecordSetImport result = ImportRecords(exportFolder, list);
     EXPECT_EQ(result.imported, 0);
-    EXPECT_EQ(result.notImported, QStringList{QStringLiteral("A.tavrin")});
+    ASSERT_EQ(result.notImported.size(), 1);
+    EXPECT_TRUE(result.notImported[0].startsWith(QStringLiteral("A.tavrin："))) << result.notImported[0].toStdString();
   }
   EXPECT_EQ(Rows(QStringLiteral("A.tavrin")), 1);
   EXPECT_EQ(Column(QStringLiteral("A.tavrin"), "patient_name").toString(), QStringLiteral("old"));
@@ -227,7 +240,7 @@ TEST_F(RecordSet, AnExportFolderThatCannotBeMadeMovesNothing) {
 }
 
 TEST_F(RecordSet, ARecordWithoutASectionGetsZerosEmptyTextsAndTheCurrentTime) {
-  WriteBytesTo(exportFolder / "lonely.tavrin", {1});
+  ASSERT_TRUE(WholeRecord(exportFolder / "lonely.tavrin", 1));
   const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
   ASSERT_EQ(ImportRecords(exportFolder, {}).imported, 1);
   const QString name = QStringLiteral("lonely.tavrin");
@@ -241,7 +254,7 @@ TEST_F(RecordSet, SectionValuesWithABadSumReadAsMissingAndLongTextsComeBackCut) 
   std::string longName;
   for (int i = 0; i < 260; ++i) longName += "名";
   fs::create_directories(exportFolder);
-  WriteBytesTo(exportFolder / "r.tavrin", {1});
+  ASSERT_TRUE(WholeRecord(exportFolder / "r.tavrin", 1));
   PrivateProfile ini(exportFolder / kRecordSetIniName);
   ini.WriteString("r.tavrin", "ecg_hr", "4800000049");  // sum off by one
   ini.WriteString("r.tavrin", "ecg_qt", "7C0100007D");  // 380
@@ -252,6 +265,108 @@ TEST_F(RecordSet, SectionValuesWithABadSumReadAsMissingAndLongTextsComeBackCut) 
   EXPECT_EQ(Column(name, "ecg_hr").toInt(), 0);
   EXPECT_EQ(Column(name, "ecg_qt").toInt(), 380);
   EXPECT_EQ(Column(name, "patient_name").toString().size(), 255);
+}
+
+// A set whose files are not all records: each refused file is named with
+// why, and only the whole regular record under a plain name comes in.
+struct RefusedEntry {
+  const char* what;
+  std::string name;
+  std::function<void(const fs::path& file)> make;
+  const char* why;  // the start of the reason after the name
+};
+
+TEST_F(RecordSet, OnlyWholeRegularRecordsUnderPlainNamesComeInAndEveryOtherIsNamedWithWhy) {
+  const fs::path elsewhere = exportFolder.parent_path() / "elsewhere.tavrin";
+  ASSERT_TRUE(WholeRecord(elsewhere, 3));
+  const std::vector<RefusedEntry> refused = {
+      {"ninety bytes of garbage", "garbage.tavrin",
+       [](const fs::path& file) { WriteBytesTo(file, std::vector<uint8_t>(90, 0x5A)); },
+       "完全な心電図ファイルではありません。\n  "},
+      {"a link to a system file", "passwd.tavrin", [](const fs::path& file) { fs::create_symlink("/etc/passwd", file); },
+       "リンクです。"},
+      {"a link to a whole record", "linked.tavrin",
+       [&elsewhere](const fs::path& file) { fs::create_symlink(elsewhere, file); }, "リンクです。"},
+      {"a line feed in the name", "line\nfeed.tavrin", [](const fs::path& file) { ASSERT_TRUE(WholeRecord(file, 2)); },
+       "心電図ファイルの名前として使えない名前です。"},
+      {"a folder", "folder.tavrin", [](const fs::path& file) { fs::create_directories(file); },
+       "通常のファイルではありません。"},
+      {"a file larger than any record", "huge.tavrin",
+       [](const fs::path& file) {
+         ASSERT_TRUE(WholeRecord(file, 1));
+         fs::resize_file(file, uint64_t{257} << 20);  // sparse: nothing is written
+       },
+       "心電図ファイルとしては大きすぎます。"},
+  };
+  for (const RefusedEntry& entry : refused) entry.make(exportFolder / entry.name);
+  const std::vector<uint8_t> good = WholeRecordBytes(exportFolder / "good.tavrin", 4);
+
+  std::vector<QString> listed;
+  const RecordSetImport result =
+      ImportRecords(exportFolder, [&](const CECGFileRS& row) { listed.push_back(row.m_ecg_file_path.Value()); });
+  EXPECT_EQ(result.imported, 1);
+  EXPECT_EQ(listed, std::vector<QString>{QStringLiteral("good.tavrin")});
+  EXPECT_EQ(ReadBytesOf(records / "good.tavrin"), good);
+  std::set<std::string> inRecords;
+  for (const auto& item : fs::directory_iterator(records)) inRecords.insert(item.path().filename().string());
+  EXPECT_EQ(inRecords, std::set<std::string>{"good.tavrin"});
+  EXPECT_EQ(QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(), 1);
+  ASSERT_EQ(result.notImported.size(), static_cast<qsizetype>(refused.size()));
+  for (const RefusedEntry& entry : refused) {
+    QString shown = QString::fromStdString(entry.name);
+    shown.replace(QLatin1Char('\n'), QStringLiteral("\\x0A"));
+    const QString expected = shown + QStringLiteral("：") + QString::fromUtf8(entry.why);
+    bool named = false;
+    for (const QString& line : result.notImported) named |= line.startsWith(expected);
+    EXPECT_TRUE(named) << entry.what << ": " << result.notImported.join(QLatin1Char('|')).toStdString();
+  }
+}
+
+// Two record sets each holding an "S.tavrin": the second is another
+// examination and comes in beside the first; the first set brought back is
+// that same examination and replaces its own record in place.
+TEST_F(RecordSet, ARecordOfTheSameNameReplacesOnlyTheSameExaminationComingBack) {
+  const auto makeSet = [this](const fs::path& folder, const QString& patientId, const QDateTime& when, int seconds) {
+    CECGFileRS row;
+    row.m_patient_id = patientId;
+    row.m_patient_name = QStringLiteral("name of ") + patientId;
+    row.m_check_date = when;
+    PrivateProfile ini(folder / kRecordSetIniName);
+    fs::create_directories(folder);
+    WriteRecordIniSection(row, ini, "S.tavrin");
+    EXPECT_TRUE(ini.Save());
+    return WholeRecordBytes(folder / "S.tavrin", seconds);
+  };
+  const QDateTime nine(QDate(2024, 3, 5), QTime(9, 0, 0));
+  const fs::path first = exportFolder / "first", second = exportFolder / "second", later = exportFolder / "later";
+  const std::vector<uint8_t> firstBytes = makeSet(first, QStringLiteral("P-1"), nine, 2);
+  const std::vector<uint8_t> secondBytes = makeSet(second, QStringLiteral("P-2"), nine, 3);
+  const std::vector<uint8_t> laterBytes = makeSet(later, QStringLiteral("P-1"), nine.addSecs(60), 4);
+  const QString s = QStringLiteral("S.tavrin");
+
+  ASSERT_EQ(ImportRecords(first, {}).imported, 1);
+  const int firstId = Column(s, "ecg_file_id").toInt();
+  ASSERT_EQ(ImportRecords(second, {}).imported, 1) << "another patient's record of that name";
+  EXPECT_EQ(ReadBytesOf(records / "S.tavrin"), firstBytes);
+  EXPECT_EQ(Rows(s), 1);
+  EXPECT_EQ(Column(s, "patient_id").toString(), QStringLiteral("P-1"));
+  EXPECT_EQ(ReadBytesOf(records / "S-2.tavrin"), secondBytes);
+  EXPECT_EQ(Column(QStringLiteral("S-2.tavrin"), "patient_id").toString(), QStringLiteral("P-2"));
+
+  ASSERT_EQ(ImportRecords(later, {}).imported, 1) << "the same patient at another time";
+  EXPECT_EQ(ReadBytesOf(records / "S.tavrin"), firstBytes);
+  EXPECT_EQ(ReadBytesOf(records / "S-3.tavrin"), laterBytes);
+
+  // The first set again: the same examination, in place of its own record.
+  WholeRecord(first / "S.tavrin", 5);
+  const std::vector<uint8_t> againBytes = ReadBytesOf(first / "S.tavrin");
+  ASSERT_EQ(ImportRecords(first, {}).imported, 1);
+  EXPECT_EQ(ReadBytesOf(records / "S.tavrin"), againBytes);
+  EXPECT_EQ(Rows(s), 1);
+  EXPECT_NE(Column(s, "ecg_file_id").toInt(), firstId) << "its row replaced";
+  EXPECT_EQ(Column(s, "patient_id").toString(), QStringLiteral("P-1"));
+  EXPECT_FALSE(fs::exists(records / "S-4.tavrin"));
+  EXPECT_EQ(QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(), 3);
 }
 
 }  // namespace

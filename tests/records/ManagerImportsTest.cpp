@@ -8,8 +8,10 @@
 #include "app/review/StringTable.h"
 #include "platform/paths/Paths.h"
 #include "tests/database/DatabaseTestSupport.h"
+#include "tests/imports/ImportFilesSupport.h"
 #include "tests/records/StoredLibrary.h"
 
+#include <QLabel>
 #include <QTreeWidget>
 
 #include <stdlib.h>
@@ -38,6 +40,7 @@ class ManagerImports : public ::testing::Test {
     return -1;
   }
   int Rows() { return QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(); }
+  static QString CountText(int rows) { return LoadString(61494).replace(QStringLiteral("%d"), QString::number(rows)); }
 
   std::vector<StoredEntry> entries;
   CECGInfo record;
@@ -62,6 +65,7 @@ TEST_F(ManagerImports, ARecordSetLeavesTheListAndComesBackIntoIt) {
   dialog->OnExportRecords();
   EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(dialog->List()->topLevelItemCount(), listed - 2);
+  EXPECT_EQ(dialog->ResultLabel()->text(), CountText(listed - 2)) << "the count follows the list";
   EXPECT_EQ(Rows(), before - 2);
   EXPECT_TRUE(fs::exists(folder / entries[0].file.filename()));
   EXPECT_FALSE(fs::exists(entries[0].file));
@@ -70,6 +74,7 @@ TEST_F(ManagerImports, ARecordSetLeavesTheListAndComesBackIntoIt) {
   dialog->OnImportRecords();
   EXPECT_EQ(Rows(), before);
   EXPECT_EQ(dialog->List()->topLevelItemCount(), listed) << "the imported rows are listed";
+  EXPECT_EQ(dialog->ResultLabel()->text(), CountText(listed));
   EXPECT_TRUE(fs::exists(entries[0].file)) << "back in the records folder";
 }
 
@@ -118,6 +123,30 @@ TEST_F(ManagerImports, WithoutAHandheldTheConnectMessageIsShown) {
   dialog->OnImportHandheldRecords();
   EXPECT_EQ(messages, QStringList{LoadString(61476)});
   EXPECT_EQ(dialog->List()->topLevelItemCount(), listed);
+}
+
+// The list ends up showing the imported records, the count says how many,
+// and each record not imported is named with why.
+TEST_F(ManagerImports, TheHandheldImportListsAndCountsItsRecordsAndNamesEachNotImportedWithWhy) {
+  HandheldFolder handheld("manager-handheld");
+  const fs::path data2 = handheld.root() / "ecg_data2";
+  for (const char* name : {"h1.tavrin", "h2.tavrin", "h3.tavrin"}) WriteBytesTo(data2 / name, DeviceFileBytes({}));
+  const std::string taken = entries[0].file.filename().string();  // a record of the records folder
+  WriteBytesTo(data2 / taken, DeviceFileBytes({}));
+  WriteBytesTo(data2 / "bad.tavrin", {1, 2, 3});
+  const int rows = Rows();
+  dialog->OnImportHandheldRecords();
+  EXPECT_EQ(Rows(), rows + 3);
+  EXPECT_EQ(dialog->List()->topLevelItemCount(), 3);
+  EXPECT_EQ(dialog->ResultLabel()->text(), CountText(3));
+  ASSERT_EQ(messages.size(), 1);
+  QStringList lines = messages[0].split(QLatin1Char('\n'));
+  EXPECT_EQ(lines.takeFirst(), QStringLiteral("次のPDAの記録は取り込めませんでした："));
+  QStringList expected{QStringLiteral("bad.tavrin：完全な心電計の記録ファイルではありません。"),
+                       QString::fromStdString(taken) + QStringLiteral("：同じ名前の心電図ファイルがすでにあります。")};
+  lines.sort();
+  expected.sort();
+  EXPECT_EQ(lines.join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString());
 }
 
 }  // namespace
