@@ -258,14 +258,17 @@ TEST_F(DeviceImportTest, TheHandheldImportNamesEveryRecordItDoesNotImportWithWhy
   WriteBytesTo(data2 / "taken.tavrin", DeviceFileBytes(DeviceFileContent{}));
   WriteBytesTo(data2 / "line\nfeed.tavrin", DeviceFileBytes(DeviceFileContent{}));
   WriteBytesTo(data2 / "unmarked.tavrin", DeviceFileBytes(unmarked));
-  WriteBytesTo(records / "taken.tavrin", {7, 7, 7});  // a local record of that name
+  // A local record of that name, with its row.
+  ASSERT_EQ(ImportDeviceRecord(Write("taken.tavrin", DeviceFileContent{}), {}), DeviceImport::Imported);
+  const std::vector<uint8_t> localBytes = ReadBytesOf(records / "taken.tavrin");
   std::vector<QString> listed;
   const HandheldTransfer result = ImportHandheldRecords(
       {}, [&listed](const CECGFileRS& row) { listed.push_back(row.m_ecg_file_path.Value()); });
   ASSERT_TRUE(result.connected);
   EXPECT_EQ(listed.size(), 1u);
-  EXPECT_EQ(RowCount(), 1);
-  EXPECT_EQ(ReadBytesOf(records / "taken.tavrin"), (std::vector<uint8_t>{7, 7, 7})) << "the local record stays";
+  EXPECT_EQ(RowCount(), 2);
+  EXPECT_EQ(ReadBytesOf(records / "taken.tavrin"), localBytes) << "the local record stays";
+  EXPECT_FALSE(fs::exists(records / "taken-2.tavrin"));
   QStringList notStored = result.notStored;
   notStored.sort();
   EXPECT_EQ(notStored, (QStringList{
