@@ -181,6 +181,14 @@ bool StagedFile::Place(Placement placement, int& error) {
   return true;
 }
 
+bool StagedFile::PlaceAs(const fs::path& to, Placement placement, int& error) {
+  const fs::path wanted = to_;
+  to_ = to;
+  if (Place(placement, error)) return true;
+  to_ = wanted;
+  return false;
+}
+
 fs::path StagedFile::PlaceUnderFreeName(int attempts, int& error) {
   const fs::path wanted = to_;
   error = EEXIST;
@@ -256,6 +264,53 @@ int RemoveAbandonedPartialFiles(const fs::path& folder) {
     ::close(fd);
   }
   return removed;
+}
+
+HeldFile::~HeldFile() { Release(); }
+
+bool HeldFile::Create(const fs::path& file, std::string_view bytes, int& error) {
+  Release();
+  error = 0;
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  // Held before a byte is in it, so that no one takes it while it is written.
+  const bool ok = ::flock(fd, LOCK_EX) == 0 && ::fchmod(fd, NewFileMode(file.parent_path())) == 0 &&
+                  WriteAllBytes(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+  if (!ok) {
+    error = errno != 0 ? errno : EIO;
+    ::unlink(file.c_str());
+    ::close(fd);
+    return false;
+  }
+  path_ = file;
+  fd_ = fd;
+  return true;
+}
+
+void HeldFile::Remove() {
+  if (fd_ < 0) return;
+  ::unlink(path_.c_str());
+  Release();
+}
+
+void HeldFile::Release() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+}
+
+int TakeUnheldFile(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, file))
+    return fd;
+  ::close(fd);
+  return -1;
 }
 
 }  // namespace tavrin::paths

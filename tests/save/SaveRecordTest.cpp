@@ -286,11 +286,12 @@ TEST(RecordFileCopy, FileSizeLimitFailsTheCopyAndLeavesNoPartialFile) {
 }
 
 TEST_F(SaveRecord, RowFailureKeepsTheStoredFileAndTheRetryAddsItsRowWithoutASecondCopy) {
-  const fs::path database = tavrin::database::DefaultDatabaseFile();
-  ASSERT_TRUE(fs::exists(database));
-  fs::rename(database, database.string() + ".away");
-  const SaveOutcome outcome = saver.Save(record, state, temporary);
-  fs::rename(database.string() + ".away", database);
+  SaveOutcome outcome;
+  {
+    RefusedRowInserts refused;
+    ASSERT_TRUE(refused.Active());
+    outcome = saver.Save(record, state, temporary);
+  }
   EXPECT_EQ(outcome.status, SaveStatus::Failed);
   EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("心電図ファイルは保存しましたが、データベースに記録を保存できませんでした。"))) << outcome.message.toStdString();
   EXPECT_TRUE(outcome.message.contains(QString::fromStdString(Stored().string()))) << outcome.message.toStdString();
