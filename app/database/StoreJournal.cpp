@@ -4,6 +4,7 @@
 #include "platform/paths/PrivateFiles.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -150,6 +151,7 @@ void StoreJournalEntry::Finish() {
 
 std::vector<LeftIntent> TakeLeftIntents() {
   std::vector<LeftIntent> left;
+  paths::RemoveAbandonedPartialFiles(StoreJournalFolder());
   std::error_code error;
   for (fs::directory_iterator it(StoreJournalFolder(), error), end; !error && it != end; it.increment(error)) {
     const fs::path entry = it->path();
@@ -158,13 +160,19 @@ std::vector<LeftIntent> TakeLeftIntents() {
     if (fd < 0) continue;  // a running store's, or not ours
     LeftIntent taken{entry, {}, fd};
     if (!ReadIntent(ReadAll(fd), taken.intent)) {
-      // Cut while it was written: no step had been taken yet.
+      // An entry is complete once it has its name: this one was damaged since.
+      qWarning().noquote() << "A store journal entry that cannot be read is removed:"
+                           << QString::fromStdString(entry.string());
       CloseLeftIntent(taken, true);
       continue;
     }
     left.push_back(std::move(taken));
   }
   return left;
+}
+
+void DropLeftIntentsFor(const fs::path& file) {
+  for (LeftIntent& left : TakeLeftIntents()) CloseLeftIntent(left, left.intent.file == file);
 }
 
 void CloseLeftIntent(LeftIntent& left, bool done) {

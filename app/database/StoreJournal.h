@@ -70,7 +70,8 @@ class StoreJournalEntry {
 };
 
 // The intents of entries nobody holds, each with its entry's path; an entry
-// that cannot be read (cut while it was written, before any step) is removed.
+// that cannot be read (damaged) is removed, and so are entries cut while
+// they were written (before any step).
 struct LeftIntent {
   std::filesystem::path entry;
   StoreIntent intent;
@@ -79,5 +80,8 @@ struct LeftIntent {
 std::vector<LeftIntent> TakeLeftIntents();
 // Lets the entry go; removed when done (its store finished or taken back).
 void CloseLeftIntent(LeftIntent& left, bool done);
+// Removes the entries nobody holds that name this file: a save's earlier try
+// whose file a later try of the same save has completed.
+void DropLeftIntentsFor(const std::filesystem::path& file);
 
 }  // namespace tavrin::database

@@ -193,6 +193,8 @@ SaveOutcome RecordSaver::Save(CECGInfo& record, SaveState& state, const std::fil
   }
   tavrin::database::PassStoreStep(tavrin::database::StoreStep::RowAdded);
   journal.Finish();
+  // The entry the try that stored the file without its row left.
+  if (!state.storedWithoutRow.empty()) tavrin::database::DropLeftIntentsFor(stored);
   state.storedWithoutRow.clear();
   record.m_fileId = rowId;
   state.recordSaved = true;

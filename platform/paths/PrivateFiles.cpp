@@ -271,17 +271,20 @@ HeldFile::~HeldFile() { Release(); }
 bool HeldFile::Create(const fs::path& file, std::string_view bytes, int& error) {
   Release();
   error = 0;
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    error = errno;
-    return false;
+  // Written whole under a partial name and held before it takes its name, so
+  // that a file of that name is always complete and held until let go.
+  fs::path partial;
+  const int fd = CreateLockedPartial(file, partial, error);
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, NewFileMode(file.parent_path())) == 0 && WriteAllBytes(fd, bytes.data(), bytes.size()) &&
+            ::fsync(fd) == 0;
+  if (!ok) error = errno != 0 ? errno : EIO;
+  if (ok) {
+    error = PlaceWithoutReplacing(partial, file);
+    ok = error == 0;
   }
-  // Held before a byte is in it, so that no one takes it while it is written.
-  const bool ok = ::flock(fd, LOCK_EX) == 0 && ::fchmod(fd, NewFileMode(file.parent_path())) == 0 &&
-                  WriteAllBytes(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
   if (!ok) {
-    error = errno != 0 ? errno : EIO;
-    ::unlink(file.c_str());
+    ::unlink(partial.c_str());
     ::close(fd);
     return false;
   }

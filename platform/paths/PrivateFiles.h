@@ -111,10 +111,12 @@ bool IsPartialFileName(const std::string& name);
 // locked: what a crashed save or export left. Returns how many went.
 int RemoveAbandonedPartialFiles(const std::filesystem::path& folder);
 
-// A small file of the program's own, written whole and synced when it is
-// created and held under an exclusive flock while the object lives: one that
-// nobody holds was left by a process that ended (a journal entry of a step
-// that was cut). The file stays when the object goes, unless removed.
+// A small file of the program's own, written whole and synced beside its
+// name, and held under an exclusive flock from before it takes its name
+// until the object goes: one that nobody holds was left by a process that
+// ended (a journal entry of a step that was cut). The file stays when the
+// object goes, unless removed. A crash while it is written leaves a partial
+// file (RemoveAbandonedPartialFiles).
 class HeldFile {
  public:
   HeldFile() = default;
