@@ -162,19 +162,19 @@ SaveOutcome RecordSaver::Save(CECGInfo& record, SaveState& state, const std::fil
         std::filesystem::path(dataPath.toStdString()) / StoredRecordName(instrumentNo, record.m_examTime).toStdString();
     QString failure;
     bool namesUsedUp = false;
-    int copyError = 0;
+    std::filesystem::path lastTried;
     stored = tavrin::database::PlaceUnderFreeRecordName(
         wanted, tavrin::database::RowPath::Full, intent, journal,
-        [&](const std::filesystem::path& name, int& placeError) {
-          const bool copied = copyFile(temporaryRecord, name, placeError, false);
-          copyError = placeError;
-          if (!copied) outcome.storedPath = name;
+        [&](const std::filesystem::path& name, int& copyError) {
+          lastTried = name;
+          const bool copied = copyFile(temporaryRecord, name, copyError, false);
+          error = copied ? 0 : copyError;
           return copied;
         },
         failure, namesUsedUp);
     if (stored.empty()) {
-      outcome.message = namesUsedUp || copyError == 0 ? failure : FailureText(copyError, outcome.storedPath);
-      outcome.storedPath.clear();
+      // A copy that failed for its own reason keeps the save's own text.
+      outcome.message = namesUsedUp || error == 0 || error == EEXIST ? failure : FailureText(error, lastTried);
       return outcome;
     }
   }

@@ -18,7 +18,8 @@
 // file stays (it is the record's only copy beside the temporary record, which
 // the next examination overwrites), the message says where it is, and the
 // record stays unsaved: the next save writes the record into that same file
-// again and adds its row, never a second copy. A temporary record that does
+// again and adds its row, never a second copy; should the program end first,
+// the next start adds the row. A temporary record that does
 // not hold the frames its header announces is refused.
 
 #include "app/database/ImportedRecord.h"

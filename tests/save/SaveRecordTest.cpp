@@ -459,6 +459,18 @@ TEST_F(SaveRecord, RowRefusedAndNoRetryTheNextStartAddsTheRow) {
   EXPECT_EQ(tavrin::database::RecoverInterruptedStores().completed, 0) << "done once";
 }
 
+TEST_F(SaveRecord, RecordDatabaseOutOfReachStoresNothing) {
+  // Without the rows no name can be known to be free: nothing is stored.
+  const std::string before = FileBytes(temporary);
+  const fs::path database = tavrin::database::DefaultDatabaseFile();
+  ASSERT_TRUE(fs::exists(database));
+  fs::rename(database, database.string() + ".away");
+  const SaveOutcome outcome = saver.Save(record, state, temporary);
+  fs::rename(database.string() + ".away", database);
+  EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("データベースに記録を保存できませんでした。"))) << outcome.message.toStdString();
+  ExpectNothingSaved(outcome, before);
+}
+
 TEST_F(SaveRecord, NameAnotherRowHoldsIsPassedOverAndUsedUpNamesSayWhy) {
   // A row still holds the first name although its file was removed outside the program.
   {
