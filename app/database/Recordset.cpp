@@ -24,6 +24,25 @@ void CRecordset::Bind(const char* column, FieldBase& field) {
   fields_.push_back(&field);
 }
 
+QVariantMap CRecordset::SetColumns() const {
+  QVariantMap columns;
+  for (size_t i = 1; i < fields_.size(); ++i)
+    if (fields_[i]->dirty_) columns.insert(columns_[i], fields_[i]->null_ ? QVariant() : fields_[i]->ToVariant());
+  return columns;
+}
+
+void CRecordset::AssignColumns(const QVariantMap& columns) {
+  for (size_t i = 1; i < fields_.size(); ++i) {
+    const auto value = columns.constFind(columns_[i]);
+    if (value == columns.constEnd()) continue;
+    FieldBase& field = *fields_[i];
+    field.ResetValue();
+    field.null_ = value->isNull();
+    if (!field.null_) field.FromVariant(*value);
+    field.dirty_ = true;
+  }
+}
+
 bool CRecordset::Fail(const QString& text) {
   lastError_ = text;
   return false;

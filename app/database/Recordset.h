@@ -16,6 +16,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <memory>
 #include <vector>
@@ -72,6 +73,14 @@ class CRecordset {
   // moves pass over deleted rows.
   bool Delete();
   bool IsDeleted() const;
+
+  // The columns set since the fields were last read or written (the key
+  // never), by column name, a null column as a null value: a row kept aside
+  // (in a store's journal) to be added later through AssignColumns.
+  QVariantMap SetColumns() const;
+  // Sets each named column of the row being added or edited; unknown names
+  // are passed over.
+  void AssignColumns(const QVariantMap& columns);
 
   const QString& LastError() const { return lastError_; }
 

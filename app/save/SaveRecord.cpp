@@ -1,6 +1,9 @@
 #include "app/save/SaveRecord.h"
 
 #include "app/database/ECGFileRS.h"
+#include "app/database/ImportedRecord.h"
+#include "app/database/RecordRows.h"
+#include "app/database/StoreJournal.h"
 #include "app/save/SafeFileName.h"
 #include "app/settings/DeviceSettings.h"
 #include "app/settings/FolderSettings.h"
@@ -23,16 +26,9 @@ QString FailureText(int error, const std::filesystem::path& path) {
       .arg(QString::fromStdString(path.string()));
 }
 
-// The record's fields into a new row; false with the driver's text.
-bool AddRow(const CECGInfo& record, const QString& storedPath, int32_t& rowId, QString& error) {
+// The record's patient data and results as the columns of its new row.
+QVariantMap RowColumns(const CECGInfo& record) {
   CECGFileRS rs;
-  rs.SetSort(QStringLiteral("ecg_file_id"));
-  if (!rs.Open()) {
-    error = rs.LastError();
-    return false;
-  }
-  rs.AddNew();
-  rs.m_ecg_file_path = storedPath;
   rs.m_patient_name = record.m_patientName;
   rs.m_patient_age = record.m_age;
   rs.m_patient_gender = record.m_gender;
@@ -46,19 +42,7 @@ bool AddRow(const CECGInfo& record, const QString& storedPath, int32_t& rowId, Q
   if (record.m_birthday.isValid()) rs.m_patient_birthday = record.m_birthday;
   else rs.m_patient_birthday.SetNull();
   SetRowResults(rs, record);
-  if (!rs.Update()) {
-    error = rs.LastError();
-    rs.Close();
-    return false;
-  }
-  // The key the update put into the field is the new row's.
-  rowId = rs.m_ecg_file_id;
-  if (rs.Requery()) {
-    rs.MoveLast();
-    if (!rs.IsEOF() && rs.m_ecg_file_path.Value() == storedPath) rowId = rs.m_ecg_file_id;
-  }
-  rs.Close();
-  return true;
+  return rs.SetColumns();
 }
 
 // The marks back into the temporary record file by its version; a record
@@ -119,25 +103,6 @@ QString StoredRecordName(const QString& instrumentNo, const QDateTime& examTime,
   return QString::fromStdString(ClashName(name.toStdString(), clash));
 }
 
-namespace {
-
-// Copies a record file into the folder under the first name of the clash
-// rule that is free, never replacing a file; stored is where it went. On
-// failure error holds the system error number (EEXIST when every name tried
-// was taken) and stored the last name tried.
-bool CopyRecordUnderFreeName(const std::filesystem::path& from, const std::filesystem::path& folder,
-                             const std::string& name, std::filesystem::path& stored, int& error,
-                             const RecordFileCopy& copy) {
-  for (int clash = 1; clash <= kStoredNameAttempts; ++clash) {
-    stored = folder / ClashName(name, clash);
-    if (copy(from, stored, error, false)) return true;
-    if (error != EEXIST) return false;
-  }
-  return false;
-}
-
-}  // namespace
-
 SaveOutcome RecordSaver::Save(CECGInfo& record, SaveState& state, const std::filesystem::path& temporaryRecord) const {
   SaveOutcome outcome;
   if (!state.idle || !state.recordPresent) return outcome;
@@ -169,6 +134,12 @@ SaveOutcome RecordSaver::Save(CECGInfo& record, SaveState& state, const std::fil
   WriteBackMarks(record, temporaryRecord);
 
   outcome.status = SaveStatus::Failed;
+  // The store runs under a journal entry: a kill between the file and its
+  // row leaves the next start to add the row (StoreRecovery.h).
+  tavrin::database::StoreIntent intent;
+  intent.contentHash = tavrin::database::FileContentHash(temporaryRecord);
+  intent.rowColumns = RowColumns(record);
+  tavrin::database::StoreJournalEntry journal;
   std::filesystem::path stored;
   int error = 0;
   std::error_code ignored;
@@ -176,7 +147,10 @@ SaveOutcome RecordSaver::Save(CECGInfo& record, SaveState& state, const std::fil
     // The file this record was stored in by a save whose row failed: it is
     // written again (the marks may have changed since) and gets its row now.
     stored = state.storedWithoutRow;
-    if (!copyFile(temporaryRecord, stored, error, true)) {
+    intent.file = stored;
+    intent.rowPath = QString::fromStdString(stored.string());
+    if (!journal.Begin(intent, error) || !copyFile(temporaryRecord, stored, error, true)) {
+      journal.Finish();
       outcome.message = FailureText(error, stored);
       return outcome;
     }
@@ -184,17 +158,32 @@ SaveOutcome RecordSaver::Save(CECGInfo& record, SaveState& state, const std::fil
     QString instrumentNo, dataPath;
     GetInstrumentNoSetting(instrumentNo);
     GetDataPathSetting(dataPath);
-    const std::filesystem::path folder(dataPath.toStdString());
-    if (!CopyRecordUnderFreeName(temporaryRecord, folder, StoredRecordName(instrumentNo, record.m_examTime).toStdString(),
-                                 stored, error, copyFile)) {
-      outcome.message = FailureText(error, stored);
+    const std::filesystem::path wanted =
+        std::filesystem::path(dataPath.toStdString()) / StoredRecordName(instrumentNo, record.m_examTime).toStdString();
+    QString failure;
+    bool namesUsedUp = false;
+    std::filesystem::path lastTried;
+    stored = tavrin::database::PlaceUnderFreeRecordName(
+        wanted, tavrin::database::RowPath::Full, intent, journal,
+        [&](const std::filesystem::path& name, int& copyError) {
+          lastTried = name;
+          const bool copied = copyFile(temporaryRecord, name, copyError, false);
+          error = copied ? 0 : copyError;
+          return copied;
+        },
+        failure, namesUsedUp);
+    if (stored.empty()) {
+      // A copy that failed for its own reason keeps the save's own text.
+      outcome.message = namesUsedUp || error == 0 || error == EEXIST ? failure : FailureText(error, lastTried);
       return outcome;
     }
   }
+  tavrin::database::PassStoreStep(tavrin::database::StoreStep::FilePlaced);
   const QString storedText = QString::fromStdString(stored.string());
   int32_t rowId = -1;
   QString databaseError;
-  if (!AddRow(record, storedText, rowId, databaseError)) {
+  if (!tavrin::database::AddRecordRow(intent.rowColumns, storedText, rowId, databaseError)) {
+    // The journal entry stays with the file: the next save or the next start adds the row.
     state.storedWithoutRow = stored;
     outcome.message =
         QStringLiteral("心電図ファイルは保存しましたが、データベースに記録を保存できませんでした。"
@@ -202,6 +191,10 @@ SaveOutcome RecordSaver::Save(CECGInfo& record, SaveState& state, const std::fil
             .arg(storedText, databaseError);
     return outcome;
   }
+  tavrin::database::PassStoreStep(tavrin::database::StoreStep::RowAdded);
+  journal.Finish();
+  // The entry the try that stored the file without its row left.
+  if (!state.storedWithoutRow.empty()) tavrin::database::DropLeftIntentsFor(stored);
   state.storedWithoutRow.clear();
   record.m_fileId = rowId;
   state.recordSaved = true;

@@ -7,16 +7,22 @@
 // A save never replaces another record's file: when the name is taken (two
 // workstations sharing a records folder and an instrument number, recording
 // in the same second) the record is stored as "<name>-2.tavrin", "-3" and so
-// on, the first free one, and the row holds that name.
+// on, the first free one, and the row holds that name. A name a row holds is
+// taken too, even when its file is gone.
+//
+// The save runs under an entry of the store journal (StoreJournal.h): a kill
+// after the file is placed leaves the next start to add its row.
 //
 // When the copy fails the user gets a message, nothing is left under the
 // stored name and the record stays unsaved. When the row fails the copied
 // file stays (it is the record's only copy beside the temporary record, which
 // the next examination overwrites), the message says where it is, and the
 // record stays unsaved: the next save writes the record into that same file
-// again and adds its row, never a second copy. A temporary record that does
+// again and adds its row, never a second copy; should the program end first,
+// the next start adds the row. A temporary record that does
 // not hold the frames its header announces is refused.
 
+#include "app/database/ImportedRecord.h"
 #include "app/storage/ECGInfo.h"
 
 #include <QString>
@@ -79,8 +85,6 @@ std::string ClashName(const std::string& name, int clash);
 // "<Instrument No>-<yyyymmddhhmmss>.tavrin" under the clash rule; the
 // instrument number as one safe name component.
 QString StoredRecordName(const QString& instrumentNo, const QDateTime& examTime, int clash = 1);
-// How many names a new record file tries before it gives up.
-inline constexpr int kStoredNameAttempts = 100;
 
 using RecordFileCopy = std::function<bool(const std::filesystem::path&, const std::filesystem::path&, int&, bool)>;
 

@@ -5,6 +5,7 @@
 #include "app/database/DataSource.h"
 #include "app/database/DatabaseMessages.h"
 #include "app/database/SchemaUpgrade.h"
+#include "app/database/StoreRecovery.h"
 #include "app/review/StringTable.h"
 #include "app/settings/FolderSettings.h"
 #include "app/settings/SettingsStore.h"
@@ -169,6 +170,8 @@ bool CTavrinApp::Start(const StartupOptions& options) {
   // 7. to 11.
   ApplyAnalysisParams();
   tavrin::paths::EnsureWorkingFolder();
+  // Before the partial files go: a store cut short may still need its staged file.
+  tavrin::database::RecoverInterruptedStores();
   RemoveLeftoverPartialFiles();
   RemoveLeftUploadExports();
   AwsApiStartStop(false);

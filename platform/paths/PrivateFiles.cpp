@@ -62,6 +62,21 @@ int CreateLockedPartial(const fs::path& to, fs::path& partial, int& error) {
   return -1;
 }
 
+// A partial file beside `to`, written through write, synced and held
+// locked: its descriptor, or -1 with error and nothing left.
+int WriteLockedPartial(const fs::path& to, fs::path& partial, const std::function<bool(int fd)>& write, int& error) {
+  const int fd = CreateLockedPartial(to, partial, error);
+  if (fd < 0) return -1;
+  const bool ok = ::fchmod(fd, NewFileMode(to.parent_path())) == 0 && write(fd) && ::fsync(fd) == 0;
+  if (!ok) {
+    if (error == 0) error = errno != 0 ? errno : EIO;
+    ::unlink(partial.c_str());
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // Renames without replacing: renameat2 where the file system knows it, else
 // a hard link (which fails on a taken name) and the removal of the old name.
 int PlaceWithoutReplacing(const fs::path& from, const fs::path& to) {
@@ -117,17 +132,8 @@ bool StagedFile::Write(const fs::path& to, const std::function<bool(int fd)>& wr
     ::close(fd_);
     fd_ = -1;
   }
-  const int fd = CreateLockedPartial(to, partial_, error);
+  const int fd = WriteLockedPartial(to, partial_, write, error);
   if (fd < 0) return false;
-  bool ok = ::fchmod(fd, NewFileMode(to.parent_path())) == 0;
-  if (ok && !write(fd)) ok = false;
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (!ok) {
-    if (error == 0) error = errno != 0 ? errno : EIO;
-    ::unlink(partial_.c_str());
-    ::close(fd);
-    return false;
-  }
   to_ = to;
   fd_ = fd;
   return true;
@@ -179,6 +185,14 @@ bool StagedFile::Place(Placement placement, int& error) {
   ::close(fd_);
   fd_ = -1;
   return true;
+}
+
+bool StagedFile::PlaceAs(const fs::path& to, Placement placement, int& error) {
+  const fs::path wanted = to_;
+  to_ = to;
+  if (Place(placement, error)) return true;
+  to_ = wanted;
+  return false;
 }
 
 fs::path StagedFile::PlaceUnderFreeName(int attempts, int& error) {
@@ -256,6 +270,51 @@ int RemoveAbandonedPartialFiles(const fs::path& folder) {
     ::close(fd);
   }
   return removed;
+}
+
+HeldFile::~HeldFile() { Release(); }
+
+bool HeldFile::Create(const fs::path& file, std::string_view bytes, int& error) {
+  Release();
+  error = 0;
+  // Written whole under a partial name and held before it takes its name, so
+  // that a file of that name is always complete and held until let go.
+  fs::path partial;
+  const int fd = WriteLockedPartial(
+      file, partial, [bytes](int out) { return WriteAllBytes(out, bytes.data(), bytes.size()); }, error);
+  if (fd < 0) return false;
+  error = PlaceWithoutReplacing(partial, file);
+  if (error != 0) {
+    ::unlink(partial.c_str());
+    ::close(fd);
+    return false;
+  }
+  path_ = file;
+  fd_ = fd;
+  return true;
+}
+
+void HeldFile::Remove() {
+  if (fd_ < 0) return;
+  ::unlink(path_.c_str());
+  Release();
+}
+
+void HeldFile::Release() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+}
+
+int TakeUnheldFile(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, file))
+    return fd;
+  ::close(fd);
+  return -1;
 }
 
 }  // namespace tavrin::paths

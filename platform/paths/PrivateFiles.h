@@ -71,11 +71,15 @@ class StagedFile {
   // Renames the written file to `to`; false with error, and the file stays
   // staged, when that fails (EEXIST for a taken name with KeepExisting).
   bool Place(Placement placement, int& error);
+  // Place under another name than the one given to Write (the same folder).
+  bool PlaceAs(const std::filesystem::path& to, Placement placement, int& error);
   // Places it under the first free one of `to`, "<stem>-2<ext>", "-3" ...
   // (at most attempts names); the name taken, or empty with error.
   std::filesystem::path PlaceUnderFreeName(int attempts, int& error);
   // The name given to Write.
   const std::filesystem::path& Target() const { return to_; }
+  // Where the written file waits until it is placed (empty when nothing is staged).
+  std::filesystem::path StagedPath() const { return fd_ >= 0 ? partial_ : std::filesystem::path(); }
 
  private:
   std::filesystem::path to_;
@@ -107,5 +111,34 @@ bool IsPartialFileName(const std::string& name);
 // locked: what a crashed save or export left. Returns how many went.
 int RemoveAbandonedPartialFiles(const std::filesystem::path& folder);
 
+// A small file of the program's own, written whole and synced beside its
+// name, and held under an exclusive flock from before it takes its name
+// until the object goes: one that nobody holds was left by a process that
+// ended (a journal entry of a step that was cut). The file stays when the
+// object goes, unless removed. A crash while it is written leaves a partial
+// file (RemoveAbandonedPartialFiles).
+class HeldFile {
+ public:
+  HeldFile() = default;
+  ~HeldFile();
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+  // Creates the file (never over an existing one) with these bytes; false
+  // with the system error number and nothing left.
+  bool Create(const std::filesystem::path& file, std::string_view bytes, int& error);
+  // Removes the file and lets it go.
+  void Remove();
+  // Lets the file go, leaving it where it is.
+  void Release();
+
+ private:
+  std::filesystem::path path_;
+  int fd_ = -1;
+};
+
+// Takes a regular file of this user that nobody holds (see HeldFile) and
+// holds it: the open descriptor, to read and then close, or -1.
+int TakeUnheldFile(const std::filesystem::path& file);
 
 }  // namespace tavrin::paths

@@ -271,3 +271,29 @@ TEST(StagedFiles, ANewFileTakesTheFirstFreeNameAndNeverATakenOne) {
   EXPECT_TRUE(full.PlaceUnderFreeName(3, error).empty());
   EXPECT_EQ(error, EEXIST);
 }
+
+TEST(HeldFiles, AHeldFileIsWholeUnderItsNameAndTakenOnlyOnceLetGo) {
+  const fs::path folder = FreshFolder("held");
+  const fs::path entry = folder / "a.store";
+  HeldFile held;
+  int error = 0;
+  ASSERT_TRUE(held.Create(entry, "what the step is about to do", error)) << error;
+  EXPECT_EQ(Names(folder), (std::set<std::string>{"a.store"})) << "no partial file beside it";
+  EXPECT_EQ(Text(entry), "what the step is about to do");
+  EXPECT_EQ(TakeUnheldFile(entry), -1) << "held while its step runs";
+  HeldFile again;
+  EXPECT_FALSE(again.Create(entry, "another", error));
+  EXPECT_EQ(error, EEXIST);
+  EXPECT_EQ(Text(entry), "what the step is about to do");
+
+  held.Release();  // as a kill would
+  const int taken = TakeUnheldFile(entry);
+  ASSERT_GE(taken, 0);
+  EXPECT_EQ(TakeUnheldFile(entry), -1) << "taken by one at a time";
+  ::close(taken);
+
+  HeldFile removed;
+  ASSERT_TRUE(removed.Create(folder / "b.store", "done soon", error));
+  removed.Remove();
+  EXPECT_FALSE(fs::exists(folder / "b.store"));
+}

@@ -1,6 +1,9 @@
 // F7 and the save after a stop: the record file in the records folder and its
 // ecg_file row, whole or not at all.
 #include "app/save/SaveRecord.h"
+#include "app/database/StoreJournal.h"
+#include "app/database/StoreRecovery.h"
+#include "platform/paths/PrivateFiles.h"
 #include "app/storage/recordfile/RecordFile.h"
 #include "app/settings/DeviceSettings.h"
 #include "app/settings/FolderSettings.h"
@@ -286,11 +289,12 @@ TEST(RecordFileCopy, FileSizeLimitFailsTheCopyAndLeavesNoPartialFile) {
 }
 
 TEST_F(SaveRecord, RowFailureKeepsTheStoredFileAndTheRetryAddsItsRowWithoutASecondCopy) {
-  const fs::path database = tavrin::database::DefaultDatabaseFile();
-  ASSERT_TRUE(fs::exists(database));
-  fs::rename(database, database.string() + ".away");
-  const SaveOutcome outcome = saver.Save(record, state, temporary);
-  fs::rename(database.string() + ".away", database);
+  SaveOutcome outcome;
+  {
+    RefusedRowInserts refused;
+    ASSERT_TRUE(refused.Active());
+    outcome = saver.Save(record, state, temporary);
+  }
   EXPECT_EQ(outcome.status, SaveStatus::Failed);
   EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("心電図ファイルは保存しましたが、データベースに記録を保存できませんでした。"))) << outcome.message.toStdString();
   EXPECT_TRUE(outcome.message.contains(QString::fromStdString(Stored().string()))) << outcome.message.toStdString();
@@ -374,6 +378,122 @@ TEST_F(SaveRecord, TwoProcessesSavingTheSameNameAtOnceKeepBothRecords) {
     EXPECT_EQ(FileBytes(path.toStdString()), FileBytes(own)) << "each row points at its own record";
   }
   EXPECT_EQ(paths, (std::set<std::string>{Stored().string(), second.string()}));
+}
+
+// A save killed after each of its steps, then the start-up's recovery: the
+// record is either not saved at all, or saved with exactly one row.
+struct KilledSaveCase {
+  const char* name;
+  tavrin::database::StoreStep killedAfter;
+  bool saved;
+};
+
+void PrintTo(const KilledSaveCase& c, std::ostream* os) { *os << c.name; }
+
+class KilledSave : public SaveRecord, public ::testing::WithParamInterface<KilledSaveCase> {
+ protected:
+  void SetUp() override {
+    SaveRecord::SetUp();
+    fs::remove_all(tavrin::database::StoreJournalFolder());
+  }
+};
+
+TEST_P(KilledSave, NextStartLeavesNoRecordOrTheRecordWithOneRow) {
+  const KilledSaveCase& c = GetParam();
+  fs::create_directories(dataFolder);
+  // Another workstation's record file without a row in the shared folder: never touched.
+  const fs::path foreign = dataFolder / "002-20240305091530.tavrin";
+  { std::ofstream(foreign) << "another workstation's record"; }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    tavrin::database::SetStoreStepHook([&](tavrin::database::StoreStep step) {
+      if (step == c.killedAfter) raise(SIGKILL);
+    });
+    saver.Save(record, state, temporary);
+    _exit(3);  // the step was never reached
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+  const tavrin::database::StoreRecoveryCounts counts = tavrin::database::RecoverInterruptedStores();
+  EXPECT_EQ(counts.left, 0);
+
+  if (c.saved) {
+    ASSERT_EQ(RowCount(), 1);
+    EXPECT_EQ(FileBytes(Stored()), FileBytes(temporary));
+    const int32_t id = QueryValue("SELECT ecg_file_id FROM ecg_file").toInt();
+    ExpectRowHoldsRecord(id, record, Stored());
+  } else {
+    EXPECT_EQ(RowCount(), 0);
+    EXPECT_FALSE(fs::exists(Stored()));
+  }
+  EXPECT_EQ(FileBytes(foreign), "another workstation's record");
+  for (const auto& entry : fs::directory_iterator(dataFolder))
+    EXPECT_FALSE(tavrin::paths::IsPartialFileName(entry.path().filename().string())) << entry.path();
+  EXPECT_TRUE(fs::is_empty(tavrin::database::StoreJournalFolder()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KilledSave,
+    ::testing::Values(KilledSaveCase{"AfterTheJournal", tavrin::database::StoreStep::Journaled, false},
+                      KilledSaveCase{"AfterTheFileIsPlaced", tavrin::database::StoreStep::FilePlaced, true},
+                      KilledSaveCase{"AfterTheRowIsAdded", tavrin::database::StoreStep::RowAdded, true}),
+    [](const ::testing::TestParamInfo<KilledSaveCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SaveRecord, RowRefusedAndNoRetryTheNextStartAddsTheRow) {
+  fs::remove_all(tavrin::database::StoreJournalFolder());
+  {
+    RefusedRowInserts refused;
+    ASSERT_TRUE(refused.Active());
+    ASSERT_EQ(saver.Save(record, state, temporary).status, SaveStatus::Failed);
+  }
+  ASSERT_EQ(RowCount(), 0);
+  ASSERT_TRUE(fs::exists(Stored()));
+
+  // The program quits without another save; the next start completes it.
+  EXPECT_EQ(tavrin::database::RecoverInterruptedStores().completed, 1);
+  ASSERT_EQ(RowCount(), 1);
+  ExpectRowHoldsRecord(QueryValue("SELECT ecg_file_id FROM ecg_file").toInt(), record, Stored());
+  EXPECT_EQ(tavrin::database::RecoverInterruptedStores().completed, 0) << "done once";
+}
+
+TEST_F(SaveRecord, RecordDatabaseOutOfReachStoresNothing) {
+  // Without the rows no name can be known to be free: nothing is stored.
+  const std::string before = FileBytes(temporary);
+  const fs::path database = tavrin::database::DefaultDatabaseFile();
+  ASSERT_TRUE(fs::exists(database));
+  fs::rename(database, database.string() + ".away");
+  const SaveOutcome outcome = saver.Save(record, state, temporary);
+  fs::rename(database.string() + ".away", database);
+  EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("データベースに記録を保存できませんでした。"))) << outcome.message.toStdString();
+  ExpectNothingSaved(outcome, before);
+}
+
+TEST_F(SaveRecord, NameAnotherRowHoldsIsPassedOverAndUsedUpNamesSayWhy) {
+  // A row still holds the first name although its file was removed outside the program.
+  {
+    tavrin::database::CECGFileRS rs;
+    ASSERT_TRUE(rs.Open() && rs.AddNew());
+    rs.m_ecg_file_path = QString::fromStdString(Stored().string());
+    rs.m_patient_name = QStringLiteral("another patient");
+    ASSERT_TRUE(rs.Update());
+  }
+  const SaveOutcome first = saver.Save(record, state, temporary);
+  ASSERT_EQ(first.status, SaveStatus::Saved) << first.message.toStdString();
+  EXPECT_EQ(first.storedPath, dataFolder / "001-20240305091530-2.tavrin");
+  EXPECT_FALSE(fs::exists(Stored()));
+
+  for (int n = 3; n <= 100; ++n) std::ofstream(dataFolder / ("001-20240305091530-" + std::to_string(n) + ".tavrin")) << "x";
+  SaveState again{true, false, true, true, 10, {}};
+  const SaveOutcome full = saver.Save(record, again, temporary);
+  EXPECT_EQ(full.status, SaveStatus::Failed);
+  EXPECT_EQ(full.message,
+            QStringLiteral("心電図ファイルを保存できませんでした。\n"
+                           "001-20240305091530.tavrin から 001-20240305091530-100.tavrin までの名前がすべて使われています。"
+                           "使わない記録を削除するか別のフォルダーに移してから、もう一度行ってください。"));
+  EXPECT_EQ(RowCount(), 2);
 }
 
 TEST_F(SaveRecord, RecordThatLacksTheFramesItsHeaderAnnouncesIsRefused) {

@@ -3,9 +3,12 @@
 // passwords an older profile holds in clear, two programs started at once.
 #include "tests/system/RoadSupport.h"
 
+#include "app/database/ImportedRecord.h"
+#include "app/database/StoreJournal.h"
 #include "app/settings/Settings.h"
 #include "app/settings/SettingsStore.h"
 #include "platform/paths/Paths.h"
+#include "platform/paths/PrivateFiles.h"
 #include "tests/database/DatabaseTestSupport.h"
 #include "tests/paths/SmallFilesystem.h"
 #include "tests/save/RecordTableSupport.h"
@@ -17,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -120,6 +125,68 @@ TEST_F(StartedApplicationTest, StartRemovesWhatACrashLeftAndProtectsPlainPasswor
   EXPECT_EQ(text.find("plain-old-secret"), std::string::npos);
   fs::remove(beingWritten);
   fs::remove(record);
+}
+
+namespace {
+
+// Runs a store in a child process killed after the step; false when it was not.
+bool StoreKilledAfter(tavrin::database::StoreStep killedAfter, const fs::path& wanted, const char* bytes,
+                      std::vector<int32_t> replaced) {
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    tavrin::database::SetStoreStepHook([&](tavrin::database::StoreStep step) {
+      if (step == killedAfter) raise(SIGKILL);
+    });
+    tavrin::paths::StagedFile file;
+    int error = 0;
+    if (!file.WriteBytes(wanted, bytes, error)) _exit(4);
+    tavrin::database::ImportedRecordRequest request;
+    request.file = &file;
+    request.rowPath = tavrin::database::RowPath::Bare;
+    request.replacedRows = std::move(replaced);
+    request.fillRow = [](tavrin::database::CECGFileRS& row) { row.m_patient_name = QStringLiteral("new"); };
+    tavrin::database::StoreImportedRecord(request);
+    _exit(3);
+  }
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+}  // namespace
+
+TEST_F(StartedApplicationTest, StartFinishesOrTakesBackTheStoresAKillCutShort) {
+  const fs::path dataFolder = DataFolderSetting();
+  fs::create_directories(dataFolder);
+  // A replace cut after its new row: two rows on the old record's file.
+  const fs::path replaced = dataFolder / "S.tavrin";
+  std::ofstream(replaced) << "old record";
+  int32_t oldRow = -1;
+  {
+    tavrin::database::CECGFileRS rs;
+    ASSERT_TRUE(rs.Open() && rs.AddNew());
+    rs.m_ecg_file_path = QStringLiteral("S.tavrin");
+    rs.m_patient_name = QStringLiteral("old");
+    ASSERT_TRUE(rs.Update());
+    oldRow = rs.m_ecg_file_id;
+  }
+  ASSERT_TRUE(StoreKilledAfter(tavrin::database::StoreStep::RowAdded, replaced, "new record", {oldRow}));
+  // A new record cut after its file took its name: a file without a row.
+  const fs::path added = dataFolder / "N.tavrin";
+  ASSERT_TRUE(StoreKilledAfter(tavrin::database::StoreStep::FilePlaced, added, "new record", {}));
+  ASSERT_EQ(QueryValue("SELECT COUNT(*) FROM ecg_file WHERE ecg_file_path = 'S.tavrin'").toInt(), 2);
+  ASSERT_EQ(QueryValue("SELECT COUNT(*) FROM ecg_file WHERE ecg_file_path = 'N.tavrin'").toInt(), 0);
+
+  StartApplication();
+
+  EXPECT_EQ(ReadFileText(replaced), "old record");
+  EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM ecg_file WHERE ecg_file_path = 'S.tavrin'").toInt(), 1);
+  EXPECT_EQ(QueryValue("SELECT patient_name FROM ecg_file WHERE ecg_file_path = 'S.tavrin'").toString(), "old");
+  EXPECT_EQ(ReadFileText(added), "new record");
+  EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM ecg_file WHERE ecg_file_path = 'N.tavrin'").toInt(), 1);
+  for (const auto& entry : fs::directory_iterator(dataFolder))
+    EXPECT_FALSE(tavrin::paths::IsPartialFileName(entry.path().filename().string())) << entry.path();
+  EXPECT_TRUE(fs::is_empty(tavrin::database::StoreJournalFolder()));
 }
 
 // Run only as a child of the test below, which releases two of them at once.
