@@ -58,7 +58,7 @@ QDateTime UtcNowAsLocal() {
 }  // namespace
 
 CseImport ImportCseSamples(const fs::path& recordPath, const QString& patientName, const std::vector<CseRow>& table,
-                           int rowCount) {
+                           int rowCount, QString* storeFailure) {
   rowCount = std::min<int>(rowCount, static_cast<int>(table.size()));
   const int seconds = rowCount / kCseSampleRate;
   if (seconds < kCseMinimumRows / kCseSampleRate) return CseImport::TooShort;
@@ -175,6 +175,7 @@ CseImport ImportCseSamples(const fs::path& recordPath, const QString& patientNam
   };
   const tavrin::database::ImportedRecordOutcome stored = tavrin::database::StoreImportedRecord(request);
   if (stored.stored) return CseImport::Imported;
+  if (storeFailure) *storeFailure = stored.failure;
   return stored.rowFailed ? CseImport::RowNotStored : CseImport::FileNotWritten;
 }
 
@@ -191,12 +192,15 @@ QStringList ImportCseFiles(const QStringList& paths) {
     const int rows = IsCseBinaryPath(path.toStdString()) ? ReadCseBinaryFile(file, table, kCseRowLimit)
                                                         : ReadCseTextFile(file, table, kCseRowLimit);
     CseImport result = CseImport::TooShort;
+    QString storeFailure;
     if (rows >= kCseMinimumRows) {
       const QString base = QFileInfo(path).completeBaseName();
       const fs::path recordPath = records / (SafeFileNameComponent(instrumentNo) + QLatin1Char('-') + base + QStringLiteral(".tavrin")).toStdString();
-      result = ImportCseSamples(recordPath, base, table, rows);
+      result = ImportCseSamples(recordPath, base, table, rows, &storeFailure);
     }
-    if (result != CseImport::Imported) notImported << QFileInfo(path).fileName() + QStringLiteral("：") + ReasonText(result);
+    if (result != CseImport::Imported)
+      notImported << QFileInfo(path).fileName() + QStringLiteral("：") +
+                         (storeFailure.isEmpty() ? ReasonText(result) : storeFailure.replace(QLatin1Char('\n'), QLatin1Char(' ')));
   }
   return notImported;
 }

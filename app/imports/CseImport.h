@@ -20,9 +20,10 @@ enum class CseImport {
   RowNotStored,    // the row could not be stored (the record file is taken back)
 };
 
-// Analyses the first 500 x (rows / 500) rows and stores the record and its row.
+// Analyses the first 500 x (rows / 500) rows and stores the record and its
+// row. When the store fails, storeFailure (if given) receives its own words.
 CseImport ImportCseSamples(const std::filesystem::path& recordPath, const QString& patientName,
-                           const std::vector<CseRow>& table, int rowCount);
+                           const std::vector<CseRow>& table, int rowCount, QString* storeFailure = nullptr);
 
 // Imports the chosen files in order (".dat" read as binary, any other as
 // text). The texts for the files that were not imported, one line each with

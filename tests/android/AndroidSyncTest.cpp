@@ -1,6 +1,7 @@
 #include "app/records/android/AndroidSync.h"
 #include "app/storage/recordfile/RecordFile.h"
 #include "platform/paths/Paths.h"
+#include "platform/paths/PrivateFiles.h"
 #include "tests/android/AndroidRecordBuilder.h"
 #include "tests/android/SyncRig.h"
 #include "tests/common/CaseNames.h"
@@ -134,6 +135,21 @@ TEST_F(AndroidSyncTest, RecordThatCannotBeImportedStaysUnmarkedEvenWithAndroidDe
   SyncWitness again;
   Sync(again);
   EXPECT_NE(Calls().rfind("pull /sdcard/ECGDATA/XML/bad.xml"), Calls().find("pull /sdcard/ECGDATA/XML/bad.xml"));
+}
+
+// With every free name of the record taken, the end message gives the
+// store's reason (which names, what to do), and the entry stays new.
+TEST_F(AndroidSyncTest, UsedUpNamesAreNamedWithWhy) {
+  for (int n = 1; n <= 100; ++n) std::ofstream(tavrin::paths::NumberedName(records_ / "a.tavrin", n)) << "taken";
+  PutOnTablet("a.xml", Record(1, "A"));
+  PutOnTablet(kList, "0@0_a.xml&");
+  SyncWitness witness;
+  EXPECT_EQ(Sync(witness).status, AndroidSyncStatus::Done);
+  EXPECT_EQ(TabletFile(kList), "1@0_a.xml&");
+  ASSERT_EQ(witness.messages.size(), 1);
+  EXPECT_TRUE(witness.messages[0].contains(QStringLiteral("a.tavrin から a-100.tavrin までの名前がすべて使われています。")))
+      << witness.messages[0].toStdString();
+  EXPECT_EQ(Rows(), 0);
 }
 
 struct RefusalCase {

@@ -6,6 +6,7 @@
 #include "app/settings/DeviceSettings.h"
 #include "app/settings/FolderSettings.h"
 #include "app/storage/recordfile/RecordFile.h"
+#include "platform/paths/PrivateFiles.h"
 #include "tests/imports/ImportFilesSupport.h"
 #include "tests/save/RecordTableSupport.h"
 
@@ -107,6 +108,18 @@ TEST_F(CseImportTest, ASecondImportOfTheSameFileIsANewRecordAndLeavesTheFirstAsI
   EXPECT_EQ(contents.header.seconds, 12);
   EXPECT_EQ(Column(records / "007-twice.tavrin", "patient_name").toString(), QStringLiteral("twice"));
   EXPECT_EQ(Column(records / "007-twice-2.tavrin", "patient_name").toString(), QStringLiteral("twice"));
+}
+
+// With every free name taken the file is named with the store's reason,
+// which says which names are used and what to do.
+TEST_F(CseImportTest, UsedUpNamesAreNamedWithWhy) {
+  for (int n = 1; n <= 100; ++n) WriteBytesTo(tavrin::paths::NumberedName(records / "007-full.tavrin", n), {1});
+  const QStringList failed = ImportCseFiles({TextFile("full.txt", 5000)});
+  ASSERT_EQ(failed.size(), 1);
+  EXPECT_TRUE(failed[0].startsWith(QStringLiteral("full.txt："))) << failed[0].toStdString();
+  EXPECT_TRUE(failed[0].contains(QStringLiteral("007-full.tavrin から 007-full-100.tavrin までの名前がすべて使われています。")))
+      << failed[0].toStdString();
+  EXPECT_EQ(RowCount(), 0);
 }
 
 TEST_F(CseImportTest, WithoutClassificationTheCodesStartWithTheFirstStatement) {

@@ -189,7 +189,10 @@ AndroidImportOutcome ImportAndroidXmlRecord(const std::filesystem::path& folder,
   request.database = database;
   request.fillRow = [&](CECGFileRS& row) { FillRow(row, record, source, database); };
   const tavrin::database::ImportedRecordOutcome stored = tavrin::database::StoreImportedRecord(request);
-  if (!stored.stored) return outcome;
+  if (!stored.stored) {
+    outcome.failure = stored.failure;
+    return outcome;
+  }
 
   RemoveFile(xmlPath);
   outcome.result = AndroidImportResult::Stored;

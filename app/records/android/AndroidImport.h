@@ -28,6 +28,7 @@ struct AndroidImportOutcome {
   std::string name;  // the XML file's name
   AndroidImportResult result = AndroidImportResult::Failed;
   QString recordPath;  // the stored record file (Stored only)
+  QString failure;     // the store's own words on why it failed (Failed only; may be empty)
 };
 
 // The record_source of a record made of a tablet entry: the tablet's serial

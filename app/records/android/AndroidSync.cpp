@@ -65,6 +65,13 @@ const char* Reason(AndroidImportResult result) {
   return "";
 }
 
+// The store's own words where it gave them (all free names used up, say),
+// on the entry's one line.
+std::string ReasonOf(const AndroidImportOutcome& outcome) {
+  if (outcome.failure.isEmpty()) return Reason(outcome.result);
+  return QString(outcome.failure).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString();
+}
+
 // A name as the tablet wrote it, its control characters shown as '?'.
 std::string Printable(std::string text) {
   for (char& c : text)
@@ -175,7 +182,7 @@ void RunSteps(AndroidSyncProgress& progress, AndroidSyncMessages& messages, cons
       report.storedLines.push_back(outcome.name + " → " +
                                    std::filesystem::path(outcome.recordPath.toStdString()).filename().string());
     } else
-      report.notStored.push_back(outcome.name + ": " + Reason(outcome.result));
+      report.notStored.push_back(outcome.name + ": " + ReasonOf(outcome));
   }
   report.stored = static_cast<int>(storedNames.size());
   for (const AndroidListEntry& entry : adb.Entries()) {
