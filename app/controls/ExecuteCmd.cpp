@@ -53,15 +53,16 @@ int OpenStandardInput(std::string_view text) {
 }
 
 // How a child's run ended.
-enum class ChildEnd { Exited, WaitFailed, FellSilent, DeadlinePassed };
+enum class ChildEnd { Exited, WaitFailed, FellSilent, DeadlinePassed, Cancelled };
 
-// Waits for the child's end. With a silence limit or a deadline it polls, and
-// ends the child's process group (whatever it started too) once the capture
-// file has not grown for the silence limit, or at the deadline.
+// Waits for the child's end. With a silence limit, a deadline or a cancel
+// flag it polls, and ends the child's process group (whatever it started
+// too) once the capture file has not grown for the silence limit, at the
+// deadline, or when the flag turns true.
 ChildEnd WaitForChild(pid_t child, int capture, std::chrono::milliseconds silenceLimit,
-                      std::chrono::steady_clock::time_point deadline, int& status) {
+                      std::chrono::steady_clock::time_point deadline, const std::atomic<bool>* cancel, int& status) {
   using Clock = std::chrono::steady_clock;
-  const bool polled = silenceLimit.count() > 0 || deadline != Clock::time_point::max();
+  const bool polled = silenceLimit.count() > 0 || deadline != Clock::time_point::max() || cancel != nullptr;
   off_t lastSize = -1;
   Clock::time_point lastOutput = Clock::now();
   for (;;) {
@@ -78,11 +79,12 @@ ChildEnd WaitForChild(pid_t child, int capture, std::chrono::milliseconds silenc
     }
     const Clock::time_point now = Clock::now();
     const bool silent = silenceLimit.count() > 0 && now - lastOutput >= silenceLimit;
-    if (silent || now >= deadline) {
+    const bool cancelled = cancel != nullptr && cancel->load();
+    if (silent || now >= deadline || cancelled) {
       kill(-child, SIGKILL);
       while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
       }
-      return silent ? ChildEnd::FellSilent : ChildEnd::DeadlinePassed;
+      return silent ? ChildEnd::FellSilent : cancelled ? ChildEnd::Cancelled : ChildEnd::DeadlinePassed;
     }
     usleep(20000);
   }
@@ -108,7 +110,9 @@ bool CExecuteCmd::CheckFiles(const char* first, const char* second, const char* 
 const char* CExecuteCmd::Execute(const std::string& program, const std::vector<std::string>& arguments,
                                  bool readOutput, std::string_view standardInput) {
   m_lastExitCode = -1;
+  m_fellSilent = false;
   if (!m_ready || !IsPlainName(program)) return nullptr;
+  if (m_cancel != nullptr && m_cancel->load()) return nullptr;
 
   std::string captureName;
   const int capture = CreatePrivateFile(captureName);
@@ -143,11 +147,10 @@ const char* CExecuteCmd::Execute(const std::string& program, const std::vector<s
   posix_spawn_file_actions_destroy(&actions);
   close(input);
 
-  m_fellSilent = false;
   bool ended = false;
   if (spawned == 0) {
     int status = 0;
-    const ChildEnd end = WaitForChild(child, capture, m_silenceLimit, m_deadline, status);
+    const ChildEnd end = WaitForChild(child, capture, m_silenceLimit, m_deadline, m_cancel, status);
     ended = end == ChildEnd::Exited;
     m_fellSilent = end == ChildEnd::FellSilent;
     if (ended && WIFEXITED(status)) m_lastExitCode = WEXITSTATUS(status);

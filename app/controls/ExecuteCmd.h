@@ -12,6 +12,7 @@
 //
 // One thread at a time per runner.
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -62,6 +63,11 @@ class CExecuteCmd {
   // From now on a run still going at this instant is killed and gives
   // nothing, as a failed run does.
   void SetDeadline(std::chrono::steady_clock::time_point deadline) { m_deadline = deadline; }
+  // From now on a run is not started, or is ended with everything it
+  // started, once this flag (set from any thread, owned by the caller and
+  // outliving the runner) turns true; the run gives nothing, as a failed run
+  // does.
+  void SetCancelFlag(const std::atomic<bool>* cancel) { m_cancel = cancel; }
 
  protected:
   bool m_ready = false;
@@ -73,4 +79,5 @@ class CExecuteCmd {
   std::chrono::milliseconds m_silenceLimit{0};
   bool m_fellSilent = false;
   std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
+  const std::atomic<bool>* m_cancel = nullptr;
 };

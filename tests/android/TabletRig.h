@@ -43,7 +43,7 @@ class TabletRig : public ::testing::Test {
               "tablet='" << tablet_.string() << "'\n"
               "state='" << state_.string() << "'\n"
               "printf '%s\\n' \"$*\" >> \"$state/calls.log\"\n"
-              "if grep -qxF \"$1\" \"$state/hang.txt\" 2>/dev/null; then exec sleep 600; fi\n"
+              "if grep -qxF \"$1\" \"$state/hang.txt\" 2>/dev/null; then exec sleep 5; fi\n"
               "case \"$1\" in\n"
               "devices)\n"
               "  echo 'List of devices attached'\n"
@@ -64,7 +64,9 @@ class TabletRig : public ::testing::Test {
     chmod(adb.c_str(), 0700);
   }
 
-  // The stand-in prints nothing and never ends when asked to run this command.
+  // The stand-in prints nothing when asked to run this command and ends only
+  // after 5 s, a little past the silence limits under test, so that a limit
+  // that fails to end it fails the test in seconds.
   void HangOn(const std::string& command) { std::ofstream(state_ / "hang.txt", std::ios::app) << command << "\n"; }
   void SetDevices(const std::string& lines) { std::ofstream(state_ / "devices.txt") << lines; }
   void FailPullOf(const std::string& name) { std::ofstream(state_ / "fail-pull.txt", std::ios::app) << name << "\n"; }
