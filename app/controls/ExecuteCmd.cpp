@@ -90,6 +90,24 @@ ChildEnd WaitForChild(pid_t child, int capture, std::chrono::milliseconds silenc
   }
 }
 
+// Why a run gave no exit status; empty for a program that exited by itself.
+std::string DescribeEnd(ChildEnd end, int status, int waitError) {
+  switch (end) {
+    case ChildEnd::Exited:
+      if (!WIFSIGNALED(status)) return {};
+      return "ended by signal " + std::to_string(WTERMSIG(status)) + " (" + sigdescr_np(WTERMSIG(status)) + ")";
+    case ChildEnd::WaitFailed:
+      return std::string("the wait for it failed: ") + std::strerror(waitError);
+    case ChildEnd::FellSilent:
+      return "ended after writing nothing for the silence limit";
+    case ChildEnd::DeadlinePassed:
+      return "ended at the deadline";
+    case ChildEnd::Cancelled:
+      return "ended by the cancel";
+  }
+  return {};
+}
+
 }  // namespace
 
 CExecuteCmd::CExecuteCmd(std::filesystem::path programFolder)
@@ -111,14 +129,25 @@ const char* CExecuteCmd::Execute(const std::string& program, const std::vector<s
                                  bool readOutput, std::string_view standardInput) {
   m_lastExitCode = -1;
   m_fellSilent = false;
-  if (!m_ready || !IsPlainName(program)) return nullptr;
-  if (m_cancel != nullptr && m_cancel->load()) return nullptr;
+  m_lastRunFault.clear();
+  if (!m_ready || !IsPlainName(program)) {
+    m_lastRunFault = "not started: the program is missing";
+    return nullptr;
+  }
+  if (m_cancel != nullptr && m_cancel->load()) {
+    m_lastRunFault = "not started: cancelled";
+    return nullptr;
+  }
 
   std::string captureName;
   const int capture = CreatePrivateFile(captureName);
-  if (capture < 0) return nullptr;
+  if (capture < 0) {
+    m_lastRunFault = std::string("not started: no capture file in the working folder: ") + std::strerror(errno);
+    return nullptr;
+  }
   const int input = OpenStandardInput(standardInput);
   if (input < 0) {
+    m_lastRunFault = std::string("not started: no standard input file: ") + std::strerror(errno);
     close(capture);
     unlink(captureName.c_str());
     return nullptr;
@@ -148,15 +177,21 @@ const char* CExecuteCmd::Execute(const std::string& program, const std::vector<s
   close(input);
 
   bool ended = false;
-  if (spawned == 0) {
+  if (spawned != 0) {
+    m_lastRunFault = std::string("not started: ") + std::strerror(spawned);
+  } else {
     int status = 0;
     const ChildEnd end = WaitForChild(child, capture, m_silenceLimit, m_deadline, m_cancel, status);
+    const int waitError = errno;
     ended = end == ChildEnd::Exited;
     m_fellSilent = end == ChildEnd::FellSilent;
     if (ended && WIFEXITED(status)) m_lastExitCode = WEXITSTATUS(status);
+    m_lastRunFault = DescribeEnd(end, status, waitError);
   }
   close(capture);
   const char* text = (ended && readOutput) ? ReadTextFile(captureName) : nullptr;
+  if (ended && readOutput && text == nullptr && m_lastRunFault.empty())
+    m_lastRunFault = std::string("its output could not be read: ") + std::strerror(errno);
   unlink(captureName.c_str());
   return text;
 }

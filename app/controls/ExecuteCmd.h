@@ -53,6 +53,10 @@ class CExecuteCmd {
   // Exit status of the last program run (-1 when it did not run, did not
   // exit normally, was ended at the deadline, or the wait for it failed).
   int LastExitCode() const { return m_lastExitCode; }
+  // Why the last run gave no exit status or no output, in a few words
+  // ("did not start: ...", "ended by signal 9 (Killed)", ...); empty when
+  // the program ran and exited by itself and its output was read.
+  const std::string& LastRunFault() const { return m_lastRunFault; }
 
   // A program that writes nothing for this long is ended (with everything it
   // started) and its run gives no output; zero (the default) waits without a
@@ -76,6 +80,7 @@ class CExecuteCmd {
  private:
   std::filesystem::path m_programFolder;
   int m_lastExitCode = -1;
+  std::string m_lastRunFault;
   std::chrono::milliseconds m_silenceLimit{0};
   bool m_fellSilent = false;
   std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();

@@ -180,7 +180,7 @@ QString UploadByFtp(Job& job) {
   // A run ended by the cancel says nothing of the server: the list of the
   // records not sent is the whole story.
   if (job.cancel.load()) return QString();
-  return MessageWithCause(FormatString(kStringConnectFailed, {kFtpTargetName}), QString::fromStdString(upload.Output()));
+  return MessageWithCause(FormatString(kStringConnectFailed, {kFtpTargetName}), QString::fromStdString(upload.FailureCause()));
 }
 
 // The cloud part; true when it got past its first item.

@@ -76,6 +76,7 @@ TEST_F(ExecuteCmdTest, ArgumentsArePassedAsTheyStandWithoutAShell) {
   EXPECT_NE(text.find("to stderr"), std::string::npos);
   EXPECT_EQ(text.find('\r'), std::string::npos);
   EXPECT_EQ(runner.LastExitCode(), 3);
+  EXPECT_EQ(runner.LastRunFault(), "");
   EXPECT_FALSE(fs::exists(folder_ / "pwned"));
   EXPECT_FALSE(fs::exists(folder_ / "out"));
   EXPECT_GE(CExecuteCmd::FindText("to stderr", output, 0), 0);
@@ -101,6 +102,20 @@ TEST_F(ExecuteCmdTest, AProgramThatCannotStartGivesNothing) {
   ASSERT_TRUE(runner.CheckFiles("not-executable", "Companion.dll"));
   EXPECT_EQ(runner.Execute("not-executable", {}, true), nullptr);
   EXPECT_EQ(runner.LastExitCode(), -1);
+  EXPECT_EQ(runner.LastRunFault(), "not started: Permission denied");
+}
+
+// A program that dies of a signal before it could say anything leaves an
+// empty or partial output: the run names the signal.
+TEST_F(ExecuteCmdTest, AProgramEndedByASignalIsNamed) {
+  WriteHelper("dies", "#!/bin/sh\necho partial\nkill -9 $$\n");
+  CExecuteCmd runner(folder_);
+  ASSERT_TRUE(runner.CheckFiles("dies", "Companion.dll"));
+  const char* output = runner.Execute("dies", {}, true);
+  ASSERT_NE(output, nullptr);
+  EXPECT_STREQ(output, "partial\n");
+  EXPECT_EQ(runner.LastExitCode(), -1);
+  EXPECT_EQ(runner.LastRunFault(), "ended by signal 9 (Killed)");
 }
 
 // With SIGCHLD ignored the system reaps the child itself and the wait for
@@ -117,6 +132,7 @@ TEST_F(ExecuteCmdTest, AWaitThatFailsIsAFailureNotAnExitCodeOfZero) {
   const int exitCode = runner.LastExitCode();
   sigaction(SIGCHLD, &previous, nullptr);
   EXPECT_EQ(exitCode, -1);
+  EXPECT_EQ(runner.LastRunFault(), "the wait for it failed: No child processes");
   EXPECT_EQ(output, nullptr) << "no output is handed back as if the run had ended well";
   EXPECT_TRUE(fs::is_empty(tavrin::paths::WorkingFolder()));
 }
@@ -130,6 +146,7 @@ TEST_F(ExecuteCmdTest, ARunStillGoingAtTheDeadlineIsEndedAndGivesNothing) {
   runner.SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(300));
   EXPECT_EQ(runner.Execute("hangs", {}, true), nullptr);
   EXPECT_EQ(runner.LastExitCode(), -1);
+  EXPECT_EQ(runner.LastRunFault(), "ended at the deadline");
   EXPECT_TRUE(fs::is_empty(tavrin::paths::WorkingFolder()));
 }
 
@@ -241,6 +258,7 @@ TEST_F(ExecuteCmdTest, ACancelledRunnerStartsNothing) {
   runner.SetCancelFlag(&cancel);
   EXPECT_EQ(runner.Execute("marks", {}, true), nullptr);
   EXPECT_EQ(runner.LastExitCode(), -1);
+  EXPECT_EQ(runner.LastRunFault(), "not started: cancelled");
   EXPECT_FALSE(fs::exists(mark));
 }
 

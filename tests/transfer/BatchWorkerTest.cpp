@@ -275,8 +275,10 @@ TEST_F(BatchWorker, ACancelThatLetsTheWorkerGoNamesTheRecordsAndItsFilesGo) {
   EXPECT_EQ(report.text, Unsent({0, 1, 2}));
   released = true;
   released.notify_all();
-  ASSERT_TRUE(WaitFor([&] { return !fs::exists(XmlPathFor(0)); })) << "the worker removes its exports as it ends";
-  EXPECT_FALSE(fs::exists(XmlPathFor(1)));
+  // It removes them one after the other: the wait is for both (the second
+  // one is written after the release, before the first goes).
+  ASSERT_TRUE(WaitFor([&] { return !fs::exists(XmlPathFor(0)) && !fs::exists(XmlPathFor(1)); }))
+      << "the worker removes its exports as it ends";
   EXPECT_TRUE(FtpNames().empty());
   for (const fs::path& record : paths_) EXPECT_TRUE(fs::exists(record));
 }
