@@ -54,7 +54,7 @@ class CExecuteCmd {
   // exit normally, was ended at the deadline, or the wait for it failed).
   int LastExitCode() const { return m_lastExitCode; }
   // Why the last run gave no exit status or no output, in a few words
-  // ("did not start: ...", "ended by signal 9 (Killed)", ...); empty when
+  // ("not started: ...", "ended by signal 9 (Killed)", ...); empty when
   // the program ran and exited by itself and its output was read.
   const std::string& LastRunFault() const { return m_lastRunFault; }
 
