@@ -53,15 +53,16 @@ int OpenStandardInput(std::string_view text) {
 }
 
 // How a child's run ended.
-enum class ChildEnd { Exited, WaitFailed, FellSilent, DeadlinePassed };
+enum class ChildEnd { Exited, WaitFailed, FellSilent, DeadlinePassed, Cancelled };
 
-// Waits for the child's end. With a silence limit or a deadline it polls, and
-// ends the child's process group (whatever it started too) once the capture
-// file has not grown for the silence limit, or at the deadline.
+// Waits for the child's end. With a silence limit, a deadline or a cancel
+// flag it polls, and ends the child's process group (whatever it started
+// too) once the capture file has not grown for the silence limit, at the
+// deadline, or when the flag turns true.
 ChildEnd WaitForChild(pid_t child, int capture, std::chrono::milliseconds silenceLimit,
-                      std::chrono::steady_clock::time_point deadline, int& status) {
+                      std::chrono::steady_clock::time_point deadline, const std::atomic<bool>* cancel, int& status) {
   using Clock = std::chrono::steady_clock;
-  const bool polled = silenceLimit.count() > 0 || deadline != Clock::time_point::max();
+  const bool polled = silenceLimit.count() > 0 || deadline != Clock::time_point::max() || cancel != nullptr;
   off_t lastSize = -1;
   Clock::time_point lastOutput = Clock::now();
   for (;;) {
@@ -78,14 +79,33 @@ ChildEnd WaitForChild(pid_t child, int capture, std::chrono::milliseconds silenc
     }
     const Clock::time_point now = Clock::now();
     const bool silent = silenceLimit.count() > 0 && now - lastOutput >= silenceLimit;
-    if (silent || now >= deadline) {
+    const bool cancelled = cancel != nullptr && cancel->load();
+    if (silent || now >= deadline || cancelled) {
       kill(-child, SIGKILL);
       while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
       }
-      return silent ? ChildEnd::FellSilent : ChildEnd::DeadlinePassed;
+      return silent ? ChildEnd::FellSilent : cancelled ? ChildEnd::Cancelled : ChildEnd::DeadlinePassed;
     }
     usleep(20000);
   }
+}
+
+// Why a run gave no exit status; empty for a program that exited by itself.
+std::string DescribeEnd(ChildEnd end, int status, int waitError) {
+  switch (end) {
+    case ChildEnd::Exited:
+      if (!WIFSIGNALED(status)) return {};
+      return "ended by signal " + std::to_string(WTERMSIG(status)) + " (" + sigdescr_np(WTERMSIG(status)) + ")";
+    case ChildEnd::WaitFailed:
+      return std::string("the wait for it failed: ") + std::strerror(waitError);
+    case ChildEnd::FellSilent:
+      return "ended after writing nothing for the silence limit";
+    case ChildEnd::DeadlinePassed:
+      return "ended at the deadline";
+    case ChildEnd::Cancelled:
+      return "ended by the cancel";
+  }
+  return {};
 }
 
 }  // namespace
@@ -108,13 +128,26 @@ bool CExecuteCmd::CheckFiles(const char* first, const char* second, const char* 
 const char* CExecuteCmd::Execute(const std::string& program, const std::vector<std::string>& arguments,
                                  bool readOutput, std::string_view standardInput) {
   m_lastExitCode = -1;
-  if (!m_ready || !IsPlainName(program)) return nullptr;
+  m_fellSilent = false;
+  m_lastRunFault.clear();
+  if (!m_ready || !IsPlainName(program)) {
+    m_lastRunFault = "not started: the program is missing";
+    return nullptr;
+  }
+  if (m_cancel != nullptr && m_cancel->load()) {
+    m_lastRunFault = "not started: cancelled";
+    return nullptr;
+  }
 
   std::string captureName;
   const int capture = CreatePrivateFile(captureName);
-  if (capture < 0) return nullptr;
+  if (capture < 0) {
+    m_lastRunFault = std::string("not started: no capture file in the working folder: ") + std::strerror(errno);
+    return nullptr;
+  }
   const int input = OpenStandardInput(standardInput);
   if (input < 0) {
+    m_lastRunFault = std::string("not started: no standard input file: ") + std::strerror(errno);
     close(capture);
     unlink(captureName.c_str());
     return nullptr;
@@ -143,17 +176,22 @@ const char* CExecuteCmd::Execute(const std::string& program, const std::vector<s
   posix_spawn_file_actions_destroy(&actions);
   close(input);
 
-  m_fellSilent = false;
   bool ended = false;
-  if (spawned == 0) {
+  if (spawned != 0) {
+    m_lastRunFault = std::string("not started: ") + std::strerror(spawned);
+  } else {
     int status = 0;
-    const ChildEnd end = WaitForChild(child, capture, m_silenceLimit, m_deadline, status);
+    const ChildEnd end = WaitForChild(child, capture, m_silenceLimit, m_deadline, m_cancel, status);
+    const int waitError = errno;
     ended = end == ChildEnd::Exited;
     m_fellSilent = end == ChildEnd::FellSilent;
     if (ended && WIFEXITED(status)) m_lastExitCode = WEXITSTATUS(status);
+    m_lastRunFault = DescribeEnd(end, status, waitError);
   }
   close(capture);
   const char* text = (ended && readOutput) ? ReadTextFile(captureName) : nullptr;
+  if (ended && readOutput && text == nullptr && m_lastRunFault.empty())
+    m_lastRunFault = std::string("its output could not be read: ") + std::strerror(errno);
   unlink(captureName.c_str());
   return text;
 }

@@ -12,6 +12,7 @@
 //
 // One thread at a time per runner.
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -52,6 +53,10 @@ class CExecuteCmd {
   // Exit status of the last program run (-1 when it did not run, did not
   // exit normally, was ended at the deadline, or the wait for it failed).
   int LastExitCode() const { return m_lastExitCode; }
+  // Why the last run gave no exit status or no output, in a few words
+  // ("not started: ...", "ended by signal 9 (Killed)", ...); empty when
+  // the program ran and exited by itself and its output was read.
+  const std::string& LastRunFault() const { return m_lastRunFault; }
 
   // A program that writes nothing for this long is ended (with everything it
   // started) and its run gives no output; zero (the default) waits without a
@@ -62,6 +67,11 @@ class CExecuteCmd {
   // From now on a run still going at this instant is killed and gives
   // nothing, as a failed run does.
   void SetDeadline(std::chrono::steady_clock::time_point deadline) { m_deadline = deadline; }
+  // From now on a run is not started, or is ended with everything it
+  // started, once this flag (set from any thread, owned by the caller and
+  // outliving the runner) turns true; the run gives nothing, as a failed run
+  // does.
+  void SetCancelFlag(const std::atomic<bool>* cancel) { m_cancel = cancel; }
 
  protected:
   bool m_ready = false;
@@ -70,7 +80,9 @@ class CExecuteCmd {
  private:
   std::filesystem::path m_programFolder;
   int m_lastExitCode = -1;
+  std::string m_lastRunFault;
   std::chrono::milliseconds m_silenceLimit{0};
   bool m_fellSilent = false;
   std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
+  const std::atomic<bool>* m_cancel = nullptr;
 };

@@ -108,7 +108,7 @@ void UploadByFtp(Job& job, AfterSaveReport& report) {
   if (report.ftpStored)
     job.SetNotice(FormatString(kStringUploadDone, {kFtpTargetName}));
   else if (!job.TimeIsUp())
-    job.Tell(MessageWithCause(FormatString(kStringConnectFailed, {kFtpTargetName}), QString::fromStdString(upload.Output())));
+    job.Tell(MessageWithCause(FormatString(kStringConnectFailed, {kFtpTargetName}), QString::fromStdString(upload.FailureCause())));
 }
 
 void UploadToCloud(Job& job, AfterSaveReport& report) {

@@ -73,6 +73,12 @@ bool CFTPUpload::RunHelper(const std::vector<std::string>& paths, const FtpUploa
   return output != nullptr && FindText(kSuccessLine, output, 0) >= 0;
 }
 
+std::string CFTPUpload::FailureCause() const {
+  const std::string output = Output();
+  if (!output.empty() || LastRunFault().empty()) return output;
+  return std::string(kFtpHelperProgram) + ": " + LastRunFault();
+}
+
 bool CFTPUpload::UploadFileList(const std::vector<UploadFileItem>& items, const FtpUploadDestination& destination) {
   if (items.empty()) return false;
   std::vector<std::string> paths;

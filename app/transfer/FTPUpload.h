@@ -49,6 +49,10 @@ class CFTPUpload : public CExecuteCmd {
 
   // What the helper printed in the last run (empty when it did not run).
   std::string Output() const { return m_output ? std::string(m_output.get()) : std::string(); }
+  // Why the last run failed, for the user: what the helper printed, or when
+  // it printed nothing, how its run ended (it did not start, died of a
+  // signal, ...).
+  std::string FailureCause() const;
 
  private:
   bool RunHelper(const std::vector<std::string>& paths, const FtpUploadDestination& destination);

@@ -1,6 +1,7 @@
 #include "app/transfer/FtpDownload.h"
 
 #include "app/transfer/FtpDownloadServer.h"
+#include "app/transfer/TransferActivity.h"
 #include "app/transfer/TransferTexts.h"
 #include "platform/paths/Paths.h"
 
@@ -155,6 +156,9 @@ class Download {
 
 FtpDownloadResult DownloadServerRecords(RecordImporter& importer, const std::function<void(const QString&)>& notice,
                                         const NetworkWait& wait) {
+  // The caller's wait keeps the window's timers running: the server query
+  // must not meet the download on the same server.
+  TransferUnderWay underWay;
   return Download(importer, notice, wait).Run();
 }
 

@@ -11,7 +11,8 @@
 // Runs on the caller's thread, except that each server operation goes
 // through the caller's network wait: the record manager runs it on a worker
 // while the window keeps painting. Each operation is bounded by the FTP
-// time-outs.
+// time-outs. The network counts as in use (TransferUnderWay) for the whole
+// download.
 
 #include "app/transfer/WindowPaintingWait.h"
 

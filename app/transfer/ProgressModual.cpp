@@ -170,12 +170,17 @@ QString UploadByFtp(Job& job) {
   job.Stage(BatchStage::FtpUpload, 0);
   job.SetProgressText(kStringConnecting, kFtpTargetName);
   CFTPUpload upload(job.helperFolder);
+  // A cancel ends the helper run under way at once, with whatever it started.
+  upload.SetCancelFlag(&job.cancel);
   if (upload.UploadFileList(job.items, job.ftp)) {
     job.ftpResult = 1;
     return FormatString(kStringUploadDone, {kFtpTargetName});
   }
   job.ftpResult = 0;
-  return MessageWithCause(FormatString(kStringConnectFailed, {kFtpTargetName}), QString::fromStdString(upload.Output()));
+  // A run ended by the cancel says nothing of the server: the list of the
+  // records not sent is the whole story.
+  if (job.cancel.load()) return QString();
+  return MessageWithCause(FormatString(kStringConnectFailed, {kFtpTargetName}), QString::fromStdString(upload.FailureCause()));
 }
 
 // The cloud part; true when it got past its first item.

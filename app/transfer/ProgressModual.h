@@ -9,14 +9,18 @@
 //
 // Threads: the worker owns a copy of the list and the settings it needs; it
 // touches windows only through posted messages and the locked pending text.
-// Cancel is cooperative (checked before each export and each cloud put; a
-// running helper run ends by its own time-outs). Cancel waits up to 25 s;
+// Cancel is cooperative, checked before each export and each cloud put; a
+// helper run under way is ended at once with its whole process group (a
+// file it was sending stays under its temporary name on the server, never
+// under its own). Cancel waits up to 25 s;
 // a worker that has not ended then is let go, its results dropped, the
 // result text names every record as not sent, and the owner gets the end
 // message (0, 0). The list, states and result text are brought back into
 // this object when the worker has ended and Cancel ran. The worker removes
 // the XML files it exported when it ends, however it ends; the result text
-// names the records that were not sent to every asked target.
+// names the records that were not sent to every asked target. From the
+// start until Cancel has taken the job back the network counts as in use
+// (TransferUnderWay), so the window's periodic server query waits.
 
 #include "app/transfer/ProgressDlg.h"
 #include "app/transfer/UploadFileItem.h"

@@ -15,6 +15,7 @@
 #include "app/review/SampleWindow.h"
 #include "app/settings/ColorRef.h"
 #include "app/storage/ECGInfo.h"
+#include "app/transfer/ServerFileQuery.h"
 
 #include <QDialog>
 #include <QFont>
@@ -111,7 +112,8 @@ class CTavrinDlg : public QDialog {
   void OnDeviceSearchStatus(intptr_t status, intptr_t port);
   void OnNoticeUpdate(intptr_t kind, intptr_t mask);
   void OnTimer(int timer);
-  // Timer 2: sets newServerFiles when record files wait on the FTP download server.
+  // Timer 2: asks the FTP download server on a worker, one question at a
+  // time; the answer sets newServerFiles when record files wait there.
   void QueryServerFiles();
   void OnHScroll(int code, int position);
   // Stops a running recording first, then lets the window close.
@@ -189,6 +191,7 @@ class CTavrinDlg : public QDialog {
   uint16_t paperSize = 9;
   // Set while the server query finds files waiting: timer 1 then beeps.
   int32_t newServerFiles = 0;
+  ServerFileQuery serverFileQuery{this};
   QImage windowImage;  // the last full redraw of the drawing rectangle
   QImage lensImage;
   int32_t recordSaved = 1;

@@ -305,7 +305,9 @@ void CTavrinDlg::OnLeadsDialog() {
 }
 void CTavrinDlg::OnRecordManager() {
   if (!initialised_ || !sample.IsIdle()) return;
+  // The manager fetches what waits: an answer still on its way is stale.
   newServerFiles = 0;
+  serverFileQuery.DropAnswer();
   CDocManageDlg manager(&record, this);
   manager.batchWorker = [] { return GetProgressModual(); };
   const int result = runRecordManager ? runRecordManager(manager) : manager.exec();
@@ -384,18 +386,25 @@ void CTavrinDlg::OnTimer(int timer) {
   if (timer == 1) {
     PlayTimerSounds();
   } else if (timer == 2) {
-    newServerFiles = 0;
     int32_t query = 0;
     GetIfQueryNetFileSetting(query);
-    if (query != 0) QueryServerFiles();
+    if (query != 0) {
+      QueryServerFiles();
+    } else {
+      newServerFiles = 0;
+      serverFileQuery.DropAnswer();
+    }
   }
 }
 
 void CTavrinDlg::QueryServerFiles() {
-  newServerFiles = 0;
   // A transfer has the network to itself; the next tick asks again.
-  if (IsTransferUnderWay()) return;
-  newServerFiles = ServerHasRecordFiles() ? 1 : 0;
+  if (IsTransferUnderWay()) {
+    newServerFiles = 0;
+    return;
+  }
+  // A question still under way (a server slow to answer) is not asked again.
+  serverFileQuery.Ask([this](bool waiting) { newServerFiles = waiting ? 1 : 0; });
 }
 
 void CTavrinDlg::OnDeviceSearchStatus(intptr_t status, intptr_t port) {

@@ -12,7 +12,10 @@
 #include "tests/transfer/TestServers.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <fstream>
 #include <set>
@@ -101,6 +104,19 @@ class ServerFileFlag : public StartedApplicationTest {
  protected:
   void SetUp() override { StartApplication(); }
   void TearDown() override { SetIfQueryNetFileSetting(0); }
+  // One tick of timer 2, and the wait for the answer of the question it
+  // asked (the question runs on a worker; a failure guard only).
+  static void Tick(CTavrinDlg& window) {
+    window.OnTimer(2);
+    WaitForTheAnswer(window);
+  }
+  static void WaitForTheAnswer(CTavrinDlg& window) {
+    QElapsedTimer guard;
+    guard.start();
+    while (window.serverFileQuery.UnderWay() && guard.elapsed() < 120000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(window.serverFileQuery.UnderWay());
+  }
 };
 
 TEST_F(ServerFileFlag, TimerTwoSetsAndClearsTheFlag) {
@@ -110,22 +126,22 @@ TEST_F(ServerFileFlag, TimerTwoSetsAndClearsTheFlag) {
   ASSERT_TRUE(SetFtpDownloadSettings("FTP Download", "127.0.0.1", ftp.Port(), "tavrin", "s3cret"));
   CTavrinDlg window;
   SetIfQueryNetFileSetting(1);
-  window.OnTimer(2);
+  Tick(window);
   EXPECT_EQ(window.newServerFiles, 0) << "an empty folder";
   std::ofstream(root / "R.ini") << "[R.tavrin]\n";
-  window.OnTimer(2);
+  Tick(window);
   EXPECT_EQ(window.newServerFiles, 1);
   SetIfQueryNetFileSetting(0);
-  window.OnTimer(2);
+  Tick(window);
   EXPECT_EQ(window.newServerFiles, 0) << "switched off: cleared and not asked again";
   SetIfQueryNetFileSetting(1);
-  window.OnTimer(2);
+  Tick(window);
   EXPECT_EQ(window.newServerFiles, 1);
   fs::remove(root / "R.ini");
-  window.OnTimer(2);
+  Tick(window);
   EXPECT_EQ(window.newServerFiles, 0);
   ASSERT_TRUE(SetFtpDownloadSettings("FTP Download", "127.0.0.1", UnusedPort(), "tavrin", "s3cret"));
-  window.OnTimer(2);
+  Tick(window);
   EXPECT_EQ(window.newServerFiles, 0) << "no server: no flag, no message";
   EXPECT_TRUE(messages.isEmpty());
 }
@@ -140,11 +156,62 @@ TEST_F(ServerFileFlag, TheQueryWaitsWhileATransferIsUnderWay) {
   SetIfQueryNetFileSetting(1);
   {
     TransferUnderWay upload;
-    window.OnTimer(2);
+    Tick(window);
     EXPECT_EQ(window.newServerFiles, 0) << "the server is not asked while a transfer runs";
   }
-  window.OnTimer(2);
+  Tick(window);
   EXPECT_EQ(window.newServerFiles, 1) << "asked again at the next tick";
+}
+
+// Counts the paints that happen while the question waits: the silent
+// server holds its connection open and the answer has not come (the flag
+// still holds what an earlier answer left).
+class PaintsWhileTheQuestionWaits : public QObject {
+ public:
+  PaintsWhileTheQuestionWaits(const SilentServer& server, const CTavrinDlg& window) : server_(server), window_(window) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && server_.OpenConnections() > 0 && window_.newServerFiles == 1) ++paints;
+    return false;
+  }
+  int paints = 0;
+
+ private:
+  const SilentServer& server_;
+  const CTavrinDlg& window_;
+};
+
+// A server that accepts the connection and never answers: the question
+// waits on a worker while the window paints, and the next tick does not
+// ask a second time while the first question waits. Once the server lets go
+// of the connection the answer (nothing waiting) comes.
+TEST_F(ServerFileFlag, ASilentServerLeavesTheWindowPaintingAndIsAskedOnce) {
+  SilentServer silent;
+  ASSERT_GT(silent.Port(), 0);
+  ASSERT_TRUE(SetFtpDownloadSettings("FTP Download", "127.0.0.1", silent.Port(), "tavrin", "s3cret"));
+  CTavrinDlg window;
+  window.newServerFiles = 1;  // what an earlier answer left
+  SetIfQueryNetFileSetting(1);
+  PaintsWhileTheQuestionWaits counter(silent, window);
+  window.installEventFilter(&counter);
+  window.show();
+  QTimer sweep;  // the live sweep asks for a paint now and then
+  QObject::connect(&sweep, &QTimer::timeout, &window, qOverload<>(&QWidget::update));
+  sweep.start(50);
+  window.OnTimer(2);
+  QElapsedTimer guard;  // a failure guard only
+  guard.start();
+  while (counter.paints == 0 && window.serverFileQuery.UnderWay() && guard.elapsed() < 120000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_GT(counter.paints, 0) << "the window painted while the question waited";
+  EXPECT_EQ(silent.Accepted(), 1);
+  ASSERT_TRUE(window.serverFileQuery.UnderWay());
+  window.OnTimer(2);
+  EXPECT_TRUE(window.serverFileQuery.UnderWay());
+  silent.DropConnections();
+  WaitForTheAnswer(window);
+  EXPECT_EQ(window.newServerFiles, 0) << "the answer came";
+  EXPECT_EQ(silent.Accepted(), 1) << "the second tick asked again while the first question waited";
+  window.removeEventFilter(&counter);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include "app/settings/FolderSettings.h"
 #include "app/acquisition/qt/QtAcquisitionOwner.h"
 #include "app/settings/TransferSettings.h"
+#include "app/transfer/FTPUpload.h"
 #include "app/transfer/ProgressModual.h"
 #include "app/transfer/RecordUpload.h"
+#include "app/transfer/TransferActivity.h"
 #include "app/transfer/TransferTexts.h"
 #include "tests/transfer/TestServers.h"
 #include "tests/transfer/TransferTestSupport.h"
@@ -17,6 +19,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <fstream>
 #include <set>
 
 namespace {
@@ -62,6 +65,20 @@ bool WaitFor(const std::function<bool()>& done) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   }
   return true;
+}
+
+// Whether a process runs the FTP helper with this argument (the port of its
+// destination, say).
+bool HelperRunsWith(const std::string& argument) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+    std::vector<std::string> words;
+    for (std::string word; std::getline(file, word, '\0');) words.push_back(word);
+    if (words.empty() || fs::path(words[0]).filename() != kFtpHelperProgram) continue;
+    for (const std::string& word : words)
+      if (word == argument) return true;
+  }
+  return false;
 }
 
 class BatchWorker : public UploadServersTest {
@@ -241,14 +258,18 @@ TEST_F(BatchWorker, CancelButtonWaitsForTheWorkerAndReenablesTheOwner) {
 // second record: the user is told that no record was sent, and the worker,
 // once it ends, removes the XML files it exported.
 TEST_F(BatchWorker, ACancelThatLetsTheWorkerGoNamesTheRecordsAndItsFilesGo) {
-  std::atomic<bool> released{false};
+  std::atomic<bool> held{false}, released{false};
   worker_.cancelWait = std::chrono::milliseconds(100);
   worker_.stageHook = [&](BatchStage stage, int index) {
-    if (stage == BatchStage::Export && index == 1) released.wait(false);
+    if (stage != BatchStage::Export || index != 1) return;
+    held = true;
+    held.notify_all();
+    released.wait(false);
   };
   Fill();
   ASSERT_TRUE(worker_.StartUpload(&owner_, kTargetFtp));
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(XmlPathFor(0)); }));
+  held.wait(false);
+  ASSERT_TRUE(fs::exists(XmlPathFor(0)));
   worker_.ProgressWindow()->findChild<QPushButton*>("cancel2")->click();
   EXPECT_FALSE(worker_.IsRunning()) << "let go";
   ASSERT_TRUE(WaitFor([&] { return !owner_.ends.empty(); }));
@@ -258,8 +279,10 @@ TEST_F(BatchWorker, ACancelThatLetsTheWorkerGoNamesTheRecordsAndItsFilesGo) {
   EXPECT_EQ(report.text, Unsent({0, 1, 2}));
   released = true;
   released.notify_all();
-  ASSERT_TRUE(WaitFor([&] { return !fs::exists(XmlPathFor(0)); })) << "the worker removes its exports as it ends";
-  EXPECT_FALSE(fs::exists(XmlPathFor(1)));
+  // It removes them one after the other: the wait is for both (the second
+  // one is written after the release, before the first goes).
+  ASSERT_TRUE(WaitFor([&] { return !fs::exists(XmlPathFor(0)) && !fs::exists(XmlPathFor(1)); }))
+      << "the worker removes its exports as it ends";
   EXPECT_TRUE(FtpNames().empty());
   for (const fs::path& record : paths_) EXPECT_TRUE(fs::exists(record));
 }
@@ -305,16 +328,64 @@ TEST_F(BatchWorker, CancelDuringTheCloudUploadStopsBeforeTheNextItem) {
       << "the item under way is put whole, the next is not started";
 }
 
-TEST_F(BatchWorker, CancelDuringTheFtpUploadSkipsTheCloud) {
+TEST_F(BatchWorker, CancelAsTheFtpUploadBeginsSendsNothingAndSkipsTheCloud) {
   SKIP_WITHOUT_MOTO();
   ASSERT_TRUE(UseCloud());
   worker_.stageHook = [this](BatchStage stage, int) {
     if (stage == BatchStage::FtpUpload) worker_.RequestCancel();
   };
-  EXPECT_EQ(Run(kTargetFtp | kTargetCloud), (std::pair{1, 0})) << "the helper run under way ends by itself";
-  FinishRecordUpload(&worker_, 1, 0);
-  EXPECT_EQ(FtpNames(), (std::set<std::string>{XmlName(0), XmlName(1), XmlName(2)})) << "each file whole";
+  EXPECT_EQ(Run(kTargetFtp | kTargetCloud), (std::pair{0, 0})) << "the helper does not start";
+  const BatchEndReport report = FinishRecordUpload(&worker_, 0, 0);
+  EXPECT_EQ(report.text, Unsent({0, 1, 2}));
+  EXPECT_TRUE(FtpNames().empty());
   EXPECT_TRUE(CloudKeys().empty());
+}
+
+// The helper waits on a server that accepted its connection and never
+// answers; the cancel button ends the helper (with whatever it started)
+// instead of waiting for its time-outs, and the worker ends within the
+// cancel's wait, which here stays below the helper's connect time-out.
+TEST_F(BatchWorker, CancelEndsTheFtpHelperRunUnderWay) {
+  SilentServer silent;
+  ASSERT_GT(silent.Port(), 0);
+  ASSERT_TRUE(SetLinkmanSettings(1, "127.0.0.1", silent.Port(), "tavrin", "s3cret", 0, false, "", "FTP"));
+  worker_.cancelWait = std::chrono::seconds(8);
+  Fill();
+  ASSERT_TRUE(worker_.StartUpload(&owner_, kTargetFtp));
+  ASSERT_TRUE(WaitFor([&] { return silent.OpenConnections() > 0; })) << "the helper never connected";
+  ASSERT_TRUE(HelperRunsWith(std::to_string(silent.Port())));
+  worker_.ProgressWindow()->findChild<QPushButton*>("cancel2")->click();
+  EXPECT_FALSE(HelperRunsWith(std::to_string(silent.Port()))) << "the helper still waits on the server";
+  EXPECT_FALSE(worker_.IsRunning());
+  EXPECT_EQ(worker_.Files()[0].state, kItemExported) << "the worker ended and handed its list back, it was not let go";
+  ASSERT_TRUE(WaitFor([&] { return !owner_.ends.empty(); }));
+  EXPECT_EQ(owner_.ends.back(), (std::pair{0, 0}));
+  const BatchEndReport report = FinishRecordUpload(&worker_, 0, 0);
+  EXPECT_EQ(report.text, Unsent({0, 1, 2}));
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(fs::exists(XmlPathFor(i)));
+}
+
+// While a batch runs the network counts as in use, so the window's periodic
+// server query waits; once the batch is taken back the mark is gone.
+TEST_F(BatchWorker, MarksTheNetworkInUseUntilTheBatchIsTakenBack) {
+  std::atomic<bool> held{false}, released{false};
+  worker_.stageHook = [&](BatchStage stage, int) {
+    if (stage != BatchStage::FtpUpload) return;
+    held = true;
+    held.notify_all();
+    released.wait(false);
+  };
+  EXPECT_FALSE(IsTransferUnderWay());
+  Fill();
+  ASSERT_TRUE(worker_.StartUpload(&owner_, kTargetFtp));
+  held.wait(false);
+  EXPECT_TRUE(IsTransferUnderWay()) << "held at the FTP upload";
+  released = true;
+  released.notify_all();
+  ASSERT_TRUE(WaitFor([&] { return !owner_.ends.empty(); }));
+  EXPECT_EQ(FinishRecordUpload(&worker_, owner_.ends.back().first, owner_.ends.back().second).text,
+            FormatString(113, {"FTP"}));
+  EXPECT_FALSE(IsTransferUnderWay());
 }
 
 TEST_F(BatchWorker, CloudSignInFailureCountsEveryItem) {

@@ -6,6 +6,7 @@
 #include "app/settings/TransferSettings.h"
 #include "app/transfer/FtpDownload.h"
 #include "app/transfer/ServerFileQuery.h"
+#include "app/transfer/TransferActivity.h"
 #include "app/transfer/TransferTexts.h"
 #include "platform/ftp/FtpClient.h"
 #include "platform/paths/Paths.h"
@@ -18,6 +19,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -143,6 +145,28 @@ TEST_F(FtpDownload, FetchesImportsAndEmptiesTheServer) {
   const QStringList counted = notices_.filter(QStringLiteral("心電図ファイルを伝送中"));
   EXPECT_EQ(counted, (QStringList{FormatString(61478, {"1"}), FormatString(61478, {"2"}), FormatString(61478, {"3"})}));
   EXPECT_EQ(notices_.first(), FormatString(61480, {"FTP"}));
+}
+
+// The download's wait keeps the window's timers running, so the network
+// counts as in use through every server operation, and no longer after.
+TEST_F(FtpDownload, MarksTheNetworkInUseForEveryServerOperation) {
+  DeviceFile("A.tavrin");
+  Pair("C.ini", "C");
+  FtpTestServer server(server_root_, FtpTestServer::Mode::Plain);
+  ASSERT_TRUE(server.Started());
+  UseServer(server.Port());
+  StoringImporter importer(records_);
+  std::vector<bool> marked;
+  const FtpDownloadResult result = DownloadServerRecords(
+      importer, [](const QString&) {},
+      [&](const std::function<void()>& operation) {
+        marked.push_back(IsTransferUnderWay());
+        operation();
+      });
+  EXPECT_EQ(result.imported, 2);
+  ASSERT_FALSE(marked.empty());
+  EXPECT_EQ(std::count(marked.begin(), marked.end(), false), 0) << "of " << marked.size() << " operations";
+  EXPECT_FALSE(IsTransferUnderWay());
 }
 
 TEST_F(FtpDownload, PairNameIsThePartBeforeTheFirstDot) {

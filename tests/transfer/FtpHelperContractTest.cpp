@@ -55,3 +55,21 @@ INSTANTIATE_TEST_SUITE_P(
     testkit::CaseNames());
 
 }  // namespace
+
+namespace {
+
+// A helper that dies before it prints anything still leaves the user a cause.
+TEST(FtpHelperFailureCause, AHelperThatDiesSilentlyIsNamedWithHowItEnded) {
+  const fs::path folder = TempProfile::Current().Root() / "stand-in-helper-dies";
+  fs::create_directories(folder);
+  const fs::path helper = folder / kFtpHelperProgram;
+  std::ofstream(helper) << "#!/bin/sh\ncat > /dev/null\nkill -9 $$\n";
+  chmod(helper.c_str(), 0700);
+  CFTPUpload upload(folder);
+  ASSERT_TRUE(upload.IsReady());
+  EXPECT_FALSE(upload.UploadFiles({"/a/r.xml"}, {"10.1.2.3", 2121, "tech", "pw", 0, false, ""}));
+  EXPECT_EQ(upload.Output(), "");
+  EXPECT_EQ(upload.FailureCause(), std::string(kFtpHelperProgram) + ": ended by signal 9 (Killed)");
+}
+
+}  // namespace

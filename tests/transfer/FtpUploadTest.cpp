@@ -113,7 +113,8 @@ TEST_P(FtpUploadFailure, SaysWhyLeavesNothingAndTheNextTryWorks) {
     CFTPUpload upload(HAVLEN_FOLDER);
     EXPECT_FALSE(upload.UploadFiles({file.string()}, destination));
     const std::string output = upload.Output();
-    EXPECT_NE(output.find("1件中1件目のファイル rec.xml を送信できませんでした: "), std::string::npos) << output;
+    EXPECT_NE(output.find("1件中1件目のファイル rec.xml を送信できませんでした: "), std::string::npos)
+        << "[" << output << "] " << upload.LastRunFault();
     EXPECT_EQ(output.find(destination.password.empty() ? "\x01" : destination.password), std::string::npos)
         << "the helper prints no argument or secret";
     EXPECT_EQ(output.find("tavrin"), std::string::npos) << "nor the user";

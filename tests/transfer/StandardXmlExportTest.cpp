@@ -83,6 +83,9 @@ class StandardXmlExport : public ::testing::Test {
     DataStoreInfo rhythmInfo{0, static_cast<int32_t>(out.rhythm.size()), 0};
     DataStoreInfo beatInfo{0, static_cast<int32_t>(out.beats.size()), 1};
     EXPECT_TRUE(ParseStandardXML(xml.c_str(), out.data, &rhythmInfo, out.rhythm.data(), &beatInfo, out.beats.data()));
+    // As an upload does once it is sent: the process-wide list of exports
+    // stays empty for the tests that come after.
+    RemoveUploadExport(xml);
     return out;
   }
   fs::path folder_;

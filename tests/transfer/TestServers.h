@@ -177,11 +177,19 @@ class SilentServer {
   int Port() const { return port_; }
   int OpenConnections() const { return open_.load(); }
   int Accepted() const { return accepted_.load(); }
+  // Closes the connections open now (their clients see the end at once);
+  // later ones are accepted and held as before.
+  void DropConnections() { drop_ = true; }
 
  private:
   void Serve() {
     std::vector<pollfd> fds{{listener_, POLLIN, 0}};
     while (!stop_) {
+      if (drop_.exchange(false)) {
+        for (size_t i = 1; i < fds.size(); ++i) close(fds[i].fd);
+        open_ -= static_cast<int>(fds.size() - 1);
+        fds.resize(1);
+      }
       if (poll(fds.data(), fds.size(), 50) <= 0) continue;
       for (size_t i = fds.size(); i-- > 1;) {
         if (fds[i].revents == 0) continue;
@@ -206,7 +214,7 @@ class SilentServer {
 
   int listener_ = -1;
   int port_ = 0;
-  std::atomic<bool> stop_{false};
+  std::atomic<bool> stop_{false}, drop_{false};
   std::atomic<int> open_{0}, accepted_{0};
   std::thread thread_;
 };
