@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 #include <QTimer>
 
 #include <array>
@@ -44,6 +45,11 @@ namespace acquisition {
 class AcquisitionEnvironment;
 class AcquisitionOwner;
 }  // namespace acquisition
+
+// What the user is told when a recording is stopped before its first whole
+// second was stored (during the filters' warm-up): there is no record.
+inline const QString kNothingRecordedMessage =
+    QStringLiteral("心電図が記録されていないため、保存・印刷・出力しませんでした。");
 
 // The record-time box's last drawn seconds, program-wide: -1 forces a repaint.
 extern int32_t LastDrawnRecordSeconds;
@@ -227,6 +233,9 @@ class CTavrinDlg : public QDialog {
   void DrawReviewTraces(QPainter& image);
   // The scroll range for the record under review, the layout and the speed.
   void UpdateReviewRange();
+  // The screen emptied and the temporary record removed: nothing left to
+  // review, save, print or export. The patient stays.
+  void DiscardRecord();
   std::filesystem::path TempRecordFile() const;
 
   // The seconds the record-time box shows: live while recording, else the review's.

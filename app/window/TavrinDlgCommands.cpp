@@ -212,6 +212,13 @@ void CTavrinDlg::OnStopRecording() {
     ShowRecordWriteFailed();
     return;
   }
+  if (sample.SecondsRecorded() == 0) {
+    // Stopped during the filters' warm-up: the file holds no sample, so there
+    // is nothing to review, save, print or export.
+    DiscardRecord();
+    ShowMessage(kNothingRecordedMessage);
+    return;
+  }
 
   QApplication::setOverrideCursor(Qt::WaitCursor);
   AnalyseTempRecord();
@@ -337,6 +344,11 @@ void CTavrinDlg::EscReset() {
   GetDisplaySpeedSetting(speed);
   gainSpeed.SetGain(gain);
   gainSpeed.SetSpeed(speed);
+  patientEntered = 0;
+  DiscardRecord();
+}
+
+void CTavrinDlg::DiscardRecord() {
   std::error_code error;
   std::filesystem::remove(TempRecordFile(), error);
   scrollBar->setRange(0, 0);
@@ -345,7 +357,6 @@ void CTavrinDlg::EscReset() {
   reviewSeconds = 0;
   CurrentHeartRate.store(-1);
   recordPresent = 0;
-  patientEntered = 0;
   recordStoredWithoutRow.clear();
   Redraw();
 }
