@@ -82,10 +82,10 @@ class CTavrinDlg : public QDialog {
   void OnLeadsDialog();    // F10: the lead-set dialog
   void OnRecordManager();  // F11: the record manager, then its record reviewed or a new examination started
   void OnExit();
-  // Before the program ends (F12, the close box): true when it may end. An
-  // analysed record that was not saved is offered for saving first: "はい"
-  // saves it as F7 does (and ends only when it was saved), "いいえ" lets it
-  // go, "キャンセル" keeps the review.
+  // Before the program ends (F12, the close box): true when it may end. A
+  // record that was not saved, analysed or not, is offered for saving first:
+  // "はい" saves it as F7 does (and ends only when it was saved), "いいえ"
+  // lets it go, "キャンセル" keeps the review.
   bool ConfirmQuit();
   void OnLeadMenu(int id);
   // Display and filter commands: gain and speed live in gainSpeed, the

@@ -374,9 +374,9 @@ void CTavrinDlg::OnExit() {
 }
 
 bool CTavrinDlg::ConfirmQuit() {
-  // Only an analysed recording is worth the question; Esc is the way to
-  // discard one without being asked.
-  if (recordPresent == 0 || recordSaved != 0 || record.m_analysed == 0) return true;
+  // Every record F7 would save is worth the question, analysed or not; Esc
+  // is the way to discard one without being asked.
+  if (recordPresent == 0 || recordSaved != 0) return true;
   QMessageBox box(QMessageBox::Question, QStringLiteral("Tavrin"), QStringLiteral("保存しますか?"), QMessageBox::NoButton,
                   this);
   QAbstractButton* yes = box.addButton(QStringLiteral("はい"), QMessageBox::YesRole);

@@ -10,10 +10,12 @@
 #include "tests/save/RecordTableSupport.h"
 #include "tests/system/HeadlessProgram.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QSettings>
 #include <QStringList>
 #include <QTimer>
@@ -162,6 +164,23 @@ class AnswerModal {
   std::function<void(Dialog&)> answer_;
   QTimer timer_;
   bool answered_ = false;
+};
+
+// Answers the first question box with the button of that text, once, and keeps its text.
+class AnswerQuestion {
+ public:
+  explicit AnswerQuestion(const QString& button)
+      : answer_([this, button](QMessageBox& box) {
+          text_ = box.text();
+          for (QAbstractButton* candidate : box.buttons())
+            if (candidate->text() == button) candidate->click();
+        }) {}
+  bool Asked() const { return answer_.Answered(); }
+  const QString& Text() const { return text_; }
+
+ private:
+  QString text_;
+  AnswerModal<QMessageBox> answer_;
 };
 
 // Every file under a folder (none when it does not exist).
