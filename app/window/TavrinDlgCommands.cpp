@@ -53,25 +53,30 @@ ReportCommands Reports(CTavrinDlg& window, const std::filesystem::path& recordFi
   return ReportCommands(context, DefaultReportServices(&window));
 }
 
-// The patient dialog over the record's patient fields; false on cancel.
-// At the start of an examination the answers begin a fresh record; the save's
-// question only completes the one under review.
+// The patient dialog; false on cancel. At the start of an examination it
+// begins on an empty form (the captions, the gender chosen last, today's
+// date) whatever record was on screen, and the answers begin a fresh record;
+// the save's question shows the record under review's patient fields and only
+// completes them.
 bool AskPatient(QWidget* parent, CECGInfo& record, bool freshRecord) {
   CSaveDocDlg dialog(parent);
-  dialog.m_patientId = record.m_patientId;
-  dialog.m_name = record.m_patientName;
-  dialog.m_age = record.m_age;
-  dialog.m_gender = record.m_gender;
-  dialog.m_genderIndex = record.m_genderIndex;
-  dialog.m_clinicNo = record.m_clinicNo;
-  dialog.m_hospitalNo = record.m_hospitalNo;
-  dialog.m_item1 = record.m_item1;
-  dialog.m_item2 = record.m_item2;
-  dialog.m_caption1 = record.m_item1Caption;
-  dialog.m_caption2 = record.m_item2Caption;
-  dialog.m_birthday = record.m_birthday.date();
-  // A new examination's patient starts with the gender chosen last.
-  if (freshRecord) GetDefaultGenderSettings(dialog.m_gender, dialog.m_genderIndex);
+  if (freshRecord) {
+    GetOptionSettings(dialog.m_caption1, dialog.m_caption2);
+    GetDefaultGenderSettings(dialog.m_gender, dialog.m_genderIndex);
+  } else {
+    dialog.m_patientId = record.m_patientId;
+    dialog.m_name = record.m_patientName;
+    dialog.m_age = record.m_age;
+    dialog.m_gender = record.m_gender;
+    dialog.m_genderIndex = record.m_genderIndex;
+    dialog.m_clinicNo = record.m_clinicNo;
+    dialog.m_hospitalNo = record.m_hospitalNo;
+    dialog.m_item1 = record.m_item1;
+    dialog.m_item2 = record.m_item2;
+    dialog.m_caption1 = record.m_item1Caption;
+    dialog.m_caption2 = record.m_item2Caption;
+    dialog.m_birthday = record.m_birthday.date();
+  }
   if (dialog.exec() != QDialog::Accepted) return false;
   if (freshRecord) record.Reset();
   record.m_patientId = dialog.m_patientId;
@@ -119,9 +124,15 @@ void CTavrinDlg::OnStartRecording() {
   if (idle) {
     int32_t fillFirst = 1;
     GetFillPatientInformationFirstSetting(fillFirst);
-    if (fillFirst != 0 && patientEntered == 0) {
-      if (!RunPatientDialog()) return;
-      patientEntered = 1;
+    if (patientEntered == 0) {
+      if (fillFirst != 0) {
+        if (!RunPatientDialog()) return;
+        patientEntered = 1;
+      } else {
+        // No patient was entered for this examination: whatever patient the
+        // record on screen had (an opened stored record's) stays with it.
+        record.Reset();
+      }
     }
     int32_t autoSave = 0;
     GetAutoSaveSetting(autoSave);
@@ -324,6 +335,8 @@ void CTavrinDlg::OnRecordManager() {
   } else if (manager.recordOpened != 0) {
     recordSaved = 1;
     recordPresent = 1;
+    // The opened record's patient is not the next examination's: F1 asks anew.
+    patientEntered = 0;
     CurrentHeartRate.store(record.m_hr);
     LoadTempRecord();
   }
