@@ -1,5 +1,6 @@
 #include "app/save/SaveRecord.h"
 
+#include "app/database/DatabaseCheck.h"
 #include "app/database/ECGFileRS.h"
 #include "app/save/SafeFileName.h"
 #include "app/settings/DeviceSettings.h"
@@ -21,6 +22,17 @@ QString FailureText(int error, const std::filesystem::path& path) {
       .arg(error)
       .arg(QString::fromLocal8Bit(std::strerror(error)))
       .arg(QString::fromStdString(path.string()));
+}
+
+// The message of a record file stored without its row.
+QString RowFailureText(const QString& stored, const QString& databaseError) {
+  if (tavrin::database::NamesDatabaseLock(databaseError))
+    return QStringLiteral("心電図ファイルは保存しましたが、記録データベースは他のプログラムが使用中のため、"
+                          "記録を保存できませんでした。しばらく待ってから、もう一度保存（F7）してください。\n%1\n%2")
+        .arg(stored, databaseError);
+  return QStringLiteral("心電図ファイルは保存しましたが、データベースに記録を保存できませんでした。"
+                        "もう一度保存（F7）すると記録を追加します。\n%1\n%2")
+      .arg(stored, databaseError);
 }
 
 // The record's fields into a new row; false with the driver's text.
@@ -194,12 +206,13 @@ SaveOutcome RecordSaver::Save(CECGInfo& record, SaveState& state, const std::fil
   const QString storedText = QString::fromStdString(stored.string());
   int32_t rowId = -1;
   QString databaseError;
-  if (!AddRow(record, storedText, rowId, databaseError)) {
+  bool added = false;
+  const std::function<void()> addRow = [&] { added = AddRow(record, storedText, rowId, databaseError); };
+  if (runDatabaseWork) runDatabaseWork(addRow);
+  else addRow();
+  if (!added) {
     state.storedWithoutRow = stored;
-    outcome.message =
-        QStringLiteral("心電図ファイルは保存しましたが、データベースに記録を保存できませんでした。"
-                       "もう一度保存（F7）すると記録を追加します。\n%1\n%2")
-            .arg(storedText, databaseError);
+    outcome.message = RowFailureText(storedText, databaseError);
     return outcome;
   }
   state.storedWithoutRow.clear();

@@ -14,7 +14,8 @@
 // file stays (it is the record's only copy beside the temporary record, which
 // the next examination overwrites), the message says where it is, and the
 // record stays unsaved: the next save writes the record into that same file
-// again and adds its row, never a second copy. A temporary record that does
+// again and adds its row, never a second copy. A row kept out by another
+// program's lock on the database says so, and to save again later. A temporary record that does
 // not hold the frames its header announces is refused.
 
 #include "app/storage/ECGInfo.h"
@@ -90,6 +91,12 @@ class RecordSaver {
   std::function<bool(CECGInfo& record)> askPatient;
   // The copy step; CopyRecordFile unless a test replaces it.
   RecordFileCopy copyFile = CopyRecordFile;
+  // Runs the row's database work and returns once it has ended: in place,
+  // unless the caller lends a wait that keeps its window painting (a database
+  // another program holds locked keeps the row waiting for the lock). The
+  // work reads the record, which the caller leaves unchanged meanwhile, and
+  // touches no widget.
+  std::function<void(const std::function<void()>& work)> runDatabaseWork;
 
   SaveOutcome Save(CECGInfo& record, SaveState& state, const std::filesystem::path& temporaryRecord) const;
 };

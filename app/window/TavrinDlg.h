@@ -51,6 +51,10 @@ class AcquisitionOwner;
 inline const QString kNothingRecordedMessage =
     QStringLiteral("心電図が記録されていないため、保存・印刷・出力しませんでした。");
 
+// The notice while a save writes its row: a database another program holds
+// locked can keep it waiting, and the window paints meanwhile.
+inline const QString kSavingNotice = QStringLiteral("保存中...");
+
 // The record-time box's last drawn seconds, program-wide: -1 forces a repaint.
 extern int32_t LastDrawnRecordSeconds;
 
@@ -212,6 +216,7 @@ class CTavrinDlg : public QDialog {
  protected:
   bool event(QEvent* event) override;
   // The close box: a recording is stopped first (as F2 does), then ConfirmQuit.
+  // While a save's row is being written the window stays.
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -246,6 +251,8 @@ class CTavrinDlg : public QDialog {
   std::unique_ptr<MeasureHost> toolHost_;
   std::unique_ptr<measure::MeasureTools> tools_;
   bool heartRateChanged_ = true;
+  // Set while a save's row is written on a worker (the window paints meanwhile).
+  bool savingRow_ = false;
   QTimer timer1_;
   QTimer timer2_;
   std::unique_ptr<acquisition::AcquisitionOwner> owner_;

@@ -17,6 +17,7 @@
 #include "app/transfer/AfterSaveUpload.h"
 #include "app/transfer/ServerFileQuery.h"
 #include "app/transfer/TransferActivity.h"
+#include "app/transfer/WindowPaintingWait.h"
 #include "app/window/CommandIds.h"
 #include "app/window/MsgDlg.h"
 #include "app/window/RecordAnalysis.h"
@@ -266,6 +267,13 @@ bool CTavrinDlg::AnalyseTempRecord(int seconds, int rate) {
 void CTavrinDlg::OnSaveRecord() {
   RecordSaver saver;
   saver.askPatient = [this](CECGInfo& target) { return AskPatient(this, target, false); };
+  saver.runDatabaseWork = [this](const std::function<void()>& work) {
+    savingRow_ = true;
+    if (noticeWindow) noticeWindow->ShowText(kSavingNotice);
+    RunWhileWindowPaints(work);
+    if (noticeWindow) noticeWindow->HideMessage();
+    savingRow_ = false;
+  };
   SaveState state{recordPresent != 0, recordSaved != 0, patientEntered != 0, sample.IsIdle(), sample.SecondsRecorded(),
                   recordStoredWithoutRow};
   const SaveOutcome outcome = saver.Save(record, state, TempRecordFile());
