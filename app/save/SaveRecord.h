@@ -14,9 +14,10 @@
 // file stays (it is the record's only copy beside the temporary record, which
 // the next examination overwrites), the message says where it is, and the
 // record stays unsaved: the next save writes the record into that same file
-// again and adds its row, never a second copy. A row kept out by another
-// program's lock on the database says so, and to save again later. A temporary record that does
-// not hold the frames its header announces is refused.
+// again and adds its row, never a second copy. When another program holds
+// the database locked, the message says so and to save again later. A
+// temporary record that does not hold the frames its header announces is
+// refused.
 
 #include "app/storage/ECGInfo.h"
 
