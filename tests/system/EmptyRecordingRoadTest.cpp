@@ -32,36 +32,23 @@ const StopSettings kStopSettings[] = {
 };
 TESTKIT_PRINT_CASES_BY_NAME(StopSettings)
 
-class EmptyRecordingRoad : public StartedApplicationTest, public ::testing::WithParamInterface<StopSettings> {
+class EmptyRecordingRoad : public WindowRoadTest, public ::testing::WithParamInterface<StopSettings> {
  protected:
   void SetUp() override {
     SetUnattendedRecordingSettings();
     SetAutoSaveSetting(GetParam().autoSave);
     SetAutoPrintSetting(GetParam().autoPrint);
     SetAutoExportSetting(GetParam().autoExport);
-    const fs::path root = TempProfile::Current().Root() / (std::string("empty-") + GetParam().name + "-" +
-                                                           std::to_string(++serial));
-    records = root / "records";
+    // Real time: the filters' warm-up lasts long enough to stop inside it.
+    OpenWindow({"--type", "82", "--speed", "1"});
     pdfs = root / "pdf";
     jpegs = root / "jpeg";
-    for (const fs::path& folder : {records, pdfs, jpegs}) fs::create_directories(folder);
-    SetDataPathSetting(QString::fromStdString(records.string()));
+    for (const fs::path& folder : {pdfs, jpegs}) fs::create_directories(folder);
     SetPdfPathSetting(QString::fromStdString(pdfs.string()));
     SetJpegPathSetting(QString::fromStdString(jpegs.string()));
-    StartApplication();
-    window.showMessage = [this](const QString& text) { messages << text; };
-    ASSERT_TRUE(window.OnInitDialog());
-    app.SetMainWindow(&window);
   }
-  void TearDown() override { app.SetMainWindow(nullptr); }
 
-  int Rows() const { return QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(); }
-
-  static inline int serial = 0;
-  fs::path records, pdfs, jpegs;
-  // Real time: the filters' warm-up lasts long enough to stop inside it.
-  Simulator simulator{{"--type", "82", "--speed", "1"}};
-  CTavrinDlg window;
+  fs::path pdfs, jpegs;
 };
 
 TEST_P(EmptyRecordingRoad, StopDuringTheWarmUpStoresNothingAndSaysSo) {

@@ -36,25 +36,12 @@ class PaintsWhileSaving : public QObject {
   const CTavrinDlg& window_;
 };
 
-class LockedDatabaseRoad : public StartedApplicationTest {
+class LockedDatabaseRoad : public WindowRoadTest {
  protected:
   void SetUp() override {
     SetUnattendedRecordingSettings();
-    records = TempProfile::Current().Root() / ("locked-" + std::to_string(++serial));
-    fs::create_directories(records);
-    SetDataPathSetting(QString::fromStdString(records.string()));
-    StartApplication();
-    window.showMessage = [this](const QString& text) { messages << text; };
-    ASSERT_TRUE(window.OnInitDialog());
-    app.SetMainWindow(&window);
+    OpenWindow({"--type", "82", "--speed", "4"});
   }
-  void TearDown() override { app.SetMainWindow(nullptr); }
-  int Rows() const { return QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(); }
-
-  static inline int serial = 0;
-  fs::path records;
-  Simulator simulator{{"--type", "82", "--speed", "4"}};
-  CTavrinDlg window;
 };
 
 TEST_F(LockedDatabaseRoad, TheWindowPaintsWhileTheSaveWaitsAndTheMessageNamesTheLock) {

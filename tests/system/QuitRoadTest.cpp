@@ -24,24 +24,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class QuitRoad : public StartedApplicationTest {
+class QuitRoad : public WindowRoadTest {
  protected:
   void SetUp() override {
     SetUnattendedRecordingSettings();
-    // A folder of its own for each run of each test.
-    records = TempProfile::Current().Root() / (std::string("quit-") +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                                               "-" + std::to_string(++serial));
-    fs::create_directories(records);
-    SetDataPathSetting(QString::fromStdString(records.string()));
-    ASSERT_TRUE(EmptyRecordTable());
-    StartApplication();
-    window.showMessage = [this](const QString& text) { messages << text; };
-    ASSERT_TRUE(window.OnInitDialog());
-    app.SetMainWindow(&window);
+    OpenWindow({"--type", "82", "--rate", "70", "--speed", "4"});
   }
   void TearDown() override {
-    app.SetMainWindow(nullptr);
+    WindowRoadTest::TearDown();
     SetRecordModeSetting(0);
   }
 
@@ -51,12 +41,6 @@ class QuitRoad : public StartedApplicationTest {
     ASSERT_EQ(window.record.m_analysed, 1);
     ASSERT_EQ(window.recordSaved, 0);
   }
-  int Rows() const { return QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(); }
-
-  static inline int serial = 0;
-  fs::path records;
-  Simulator simulator{{"--type", "82", "--rate", "70", "--speed", "4"}};
-  CTavrinDlg window;
 };
 
 TEST_F(QuitRoad, F12AsksAndYesStoresTheRecordThenEnds) {

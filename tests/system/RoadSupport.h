@@ -25,6 +25,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // A test with the application started as the program starts it (call
@@ -52,6 +53,35 @@ class StartedApplicationTest : public ::testing::Test {
 
   CTavrinApp app;
   QStringList messages;
+};
+
+// A started application with the main window open on a records folder of
+// its own for each run of each test, the simulator playing; the window's
+// messages are collected. A test sets its settings, then calls OpenWindow
+// last in SetUp.
+class WindowRoadTest : public StartedApplicationTest {
+ protected:
+  void OpenWindow(const QStringList& simulatorArguments) {
+    static int serial = 0;
+    root = TempProfile::Current().Root() / ("road-" + std::to_string(++serial));
+    records = root / "records";
+    std::filesystem::create_directories(records);
+    SetDataPathSetting(QString::fromStdString(records.string()));
+    simulator = std::make_unique<Simulator>(simulatorArguments);
+    StartApplication();
+    window.showMessage = [this](const QString& text) { messages << text; };
+    ASSERT_TRUE(window.OnInitDialog());
+    app.SetMainWindow(&window);
+  }
+  void TearDown() override { app.SetMainWindow(nullptr); }
+
+  // The rows of the record table.
+  static int Rows() { return QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(); }
+
+  std::filesystem::path root;     // this run's own folder
+  std::filesystem::path records;  // "Data Path", inside root
+  std::unique_ptr<Simulator> simulator;
+  CTavrinDlg window;  // ends before the simulator
 };
 
 // An unattended recording from the simulator on the USB bridge's serial
