@@ -228,6 +228,7 @@ void CTavrinDlg::OnStopRecording() {
     // Stopped during the filters' warm-up: the file holds no sample, so there
     // is nothing to review, save, print or export.
     DiscardRecord();
+    if (sample.LinkLost()) ShowLinkLost();
     ShowMessage(kNothingRecordedMessage);
     return;
   }

@@ -1,7 +1,8 @@
 // A recording stopped before its first whole second was stored (F2 while the
 // notice still says it is connecting): whatever the automatic save, print and
 // export settings, nothing is saved, printed or exported, the user is told
-// that nothing was recorded, and F7 and F6 find no record afterwards.
+// that nothing was recorded, and F7 and F6 find no record afterwards. An
+// amplifier that falls silent during the warm-up is named as well.
 #include "tests/system/ModalAnswers.h"
 #include "tests/system/RoadSupport.h"
 
@@ -63,7 +64,7 @@ TEST_P(EmptyRecordingRoad, StopDuringTheWarmUpStoresNothingAndSaysSo) {
   PressKey(window, Qt::Key_F2);
   ASSERT_TRUE(window.sample.IsIdle());
 
-  EXPECT_EQ(messages, QStringList{kNothingRecordedMessage});
+  EXPECT_EQ(messages, QStringList{kNothingRecordedMessage}) << messages.join('\n').toStdString();
   EXPECT_EQ(Rows(), 0);
   EXPECT_TRUE(FilesUnder(records).empty());
   EXPECT_TRUE(FilesUnder(pdfs).empty());
@@ -84,6 +85,27 @@ TEST_P(EmptyRecordingRoad, StopDuringTheWarmUpStoresNothingAndSaysSo) {
   // Nothing to ask about at the end either.
   PressKey(window, Qt::Key_F12);
   EXPECT_FALSE(window.isVisible());
+}
+
+class SilentDuringTheWarmUp : public WindowRoadTest {
+ protected:
+  void SetUp() override {
+    SetUnattendedRecordingSettings();
+    SetAutoSaveSetting(0);
+    // Silent after a fifth of a second: before the filters have settled.
+    OpenWindow({"--type", "82", "--speed", "1", "--silent-after", "50"});
+  }
+};
+
+TEST_F(SilentDuringTheWarmUp, TheUserLearnsWhyAndThatNothingWasRecorded) {
+  ASSERT_TRUE(StartRecording(window));
+  ASSERT_TRUE(ProcessEventsUntil([this] { return window.sample.IsIdle(); }));
+  EXPECT_EQ(messages, (QStringList{QStringLiteral("アンプからの応答がありません。記録を停止しました。"),
+                                   kNothingRecordedMessage}))
+      << messages.join('\n').toStdString();
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_TRUE(FilesUnder(records).empty());
+  EXPECT_EQ(window.recordPresent, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(AutomaticSettings, EmptyRecordingRoad, ::testing::ValuesIn(kStopSettings),
