@@ -35,7 +35,20 @@ QString MissingRecordTables(const QSqlDatabase& connection) {
   return missing.join(QStringLiteral(", "));
 }
 
+bool NamesDatabaseLock(const QString& reason) {
+  // SQLite's words for a lock held by another connection (busy) or by
+  // another statement of the same one.
+  return reason.contains(QLatin1String("database is locked"), Qt::CaseInsensitive) ||
+         reason.contains(QLatin1String("database table is locked"), Qt::CaseInsensitive);
+}
+
 QString RecordDatabaseFailureText(const QString& reason, const QString& path) {
+  if (NamesDatabaseLock(reason)) {
+    QString text = QStringLiteral("記録データベースは他のプログラムが使用中のため、読み書きできません。");
+    if (!path.isEmpty()) text += QStringLiteral("\nデータベースファイル：%1").arg(path);
+    text += QStringLiteral("\n\n対処：しばらく待ってから、もう一度操作してください。");
+    return text + QStringLiteral("\n\n詳細：") + reason;
+  }
   QString text = QStringLiteral("記録データベースを読み書きできません。");
   // The driver says little more than "connect failed" for a file that is
   // missing or cannot be read: what the file itself shows comes first.

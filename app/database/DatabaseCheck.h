@@ -33,6 +33,12 @@ bool CheckRecordDatabaseFile(const std::filesystem::path& file, QString& message
 
 // The user's message for a failed check, in Japanese: that the database
 // cannot be used, what the file shows, what to do, then the driver's reason.
+// A database another program holds locked is named as in use, with the
+// advice to try again: the file itself is sound and stays where it is.
 QString RecordDatabaseFailureText(const QString& reason, const QString& file);
+
+// Whether the driver's text says another connection holds the database's
+// lock (another workstation in a long write): a later try works.
+bool NamesDatabaseLock(const QString& reason);
 
 }  // namespace tavrin::database

@@ -1,5 +1,7 @@
 #include "app/database/ImportedRecord.h"
 
+#include "app/database/DatabaseCheck.h"
+
 #include "app/database/RecordRows.h"
 #include "app/database/StoreJournal.h"
 
@@ -22,6 +24,10 @@ QString WithCause(const QString& text, const QString& cause) {
 QString FileFailure(int error) { return WithCause(QStringLiteral("心電図ファイルを保存できませんでした。"), SystemText(error)); }
 
 QString RowFailure(const QString& driverText) {
+  if (NamesDatabaseLock(driverText))
+    return WithCause(QStringLiteral("記録データベースは他のプログラムが使用中のため、記録を保存できませんでした。"
+                                    "しばらく待ってから、もう一度行ってください。"),
+                     driverText);
   return WithCause(QStringLiteral("データベースに記録を保存できませんでした。"), driverText);
 }
 

@@ -1,5 +1,6 @@
 #include "app/save/SaveRecord.h"
 
+#include "app/database/DatabaseCheck.h"
 #include "app/database/ECGFileRS.h"
 #include "app/database/ImportedRecord.h"
 #include "app/database/RecordRows.h"
@@ -24,6 +25,26 @@ QString FailureText(int error, const std::filesystem::path& path) {
       .arg(error)
       .arg(QString::fromLocal8Bit(std::strerror(error)))
       .arg(QString::fromStdString(path.string()));
+}
+
+// The message of a save that stored nothing: the rows that tell a free name
+// were held locked by another program. The store's text ends with the driver's.
+QString LockedBeforeStoringText(const QString& storeFailure) {
+  const qsizetype lineEnd = storeFailure.indexOf(QLatin1Char('\n'));
+  return QStringLiteral("記録データベースは他のプログラムが使用中のため、保存できませんでした。"
+                        "しばらく待ってから、もう一度保存（F7）してください。") +
+         (lineEnd < 0 ? QString() : storeFailure.mid(lineEnd));
+}
+
+// The message of a record file stored without its row.
+QString RowFailureText(const QString& stored, const QString& databaseError) {
+  if (tavrin::database::NamesDatabaseLock(databaseError))
+    return QStringLiteral("心電図ファイルは保存しましたが、記録データベースは他のプログラムが使用中のため、"
+                          "記録を保存できませんでした。しばらく待ってから、もう一度保存（F7）してください。\n%1\n%2")
+        .arg(stored, databaseError);
+  return QStringLiteral("心電図ファイルは保存しましたが、データベースに記録を保存できませんでした。"
+                        "もう一度保存（F7）すると記録を追加します。\n%1\n%2")
+      .arg(stored, databaseError);
 }
 
 // The record's patient data and results as the columns of its new row.
@@ -140,6 +161,12 @@ SaveOutcome RecordSaver::Save(CECGInfo& record, SaveState& state, const std::fil
   intent.contentHash = tavrin::database::FileContentHash(temporaryRecord);
   intent.rowColumns = RowColumns(record);
   tavrin::database::StoreJournalEntry journal;
+  const auto runDatabase = [this](const std::function<void()>& work) {
+    if (runDatabaseWork)
+      runDatabaseWork(work);
+    else
+      work();
+  };
   std::filesystem::path stored;
   int error = 0;
   std::error_code ignored;
@@ -163,18 +190,23 @@ SaveOutcome RecordSaver::Save(CECGInfo& record, SaveState& state, const std::fil
     QString failure;
     bool namesUsedUp = false;
     std::filesystem::path lastTried;
-    stored = tavrin::database::PlaceUnderFreeRecordName(
-        wanted, tavrin::database::RowPath::Full, intent, journal,
-        [&](const std::filesystem::path& name, int& copyError) {
-          lastTried = name;
-          const bool copied = copyFile(temporaryRecord, name, copyError, false);
-          error = copied ? 0 : copyError;
-          return copied;
-        },
-        failure, namesUsedUp);
+    // A free name is one no row holds either: the rows wait for a database
+    // another program holds locked, as the row's own store does.
+    runDatabase([&] {
+      stored = tavrin::database::PlaceUnderFreeRecordName(
+          wanted, tavrin::database::RowPath::Full, intent, journal,
+          [&](const std::filesystem::path& name, int& copyError) {
+            lastTried = name;
+            const bool copied = copyFile(temporaryRecord, name, copyError, false);
+            error = copied ? 0 : copyError;
+            return copied;
+          },
+          failure, namesUsedUp);
+    });
     if (stored.empty()) {
       // A copy that failed for its own reason keeps the save's own text.
       outcome.message = namesUsedUp || error == 0 || error == EEXIST ? failure : FailureText(error, lastTried);
+      if (tavrin::database::NamesDatabaseLock(failure)) outcome.message = LockedBeforeStoringText(failure);
       return outcome;
     }
   }
@@ -182,13 +214,12 @@ SaveOutcome RecordSaver::Save(CECGInfo& record, SaveState& state, const std::fil
   const QString storedText = QString::fromStdString(stored.string());
   int32_t rowId = -1;
   QString databaseError;
-  if (!tavrin::database::AddRecordRow(intent.rowColumns, storedText, rowId, databaseError)) {
+  bool added = false;
+  runDatabase([&] { added = tavrin::database::AddRecordRow(intent.rowColumns, storedText, rowId, databaseError); });
+  if (!added) {
     // The journal entry stays with the file: the next save or the next start adds the row.
     state.storedWithoutRow = stored;
-    outcome.message =
-        QStringLiteral("心電図ファイルは保存しましたが、データベースに記録を保存できませんでした。"
-                       "もう一度保存（F7）すると記録を追加します。\n%1\n%2")
-            .arg(storedText, databaseError);
+    outcome.message = RowFailureText(storedText, databaseError);
     return outcome;
   }
   tavrin::database::PassStoreStep(tavrin::database::StoreStep::RowAdded);

@@ -19,8 +19,9 @@
 // the next examination overwrites), the message says where it is, and the
 // record stays unsaved: the next save writes the record into that same file
 // again and adds its row, never a second copy; should the program end first,
-// the next start adds the row. A temporary record that does
-// not hold the frames its header announces is refused.
+// the next start adds the row. When another program holds the database
+// locked, the message says so and to save again later. A temporary record
+// that does not hold the frames its header announces is refused.
 
 #include "app/database/ImportedRecord.h"
 #include "app/storage/ECGInfo.h"
@@ -94,6 +95,13 @@ class RecordSaver {
   std::function<bool(CECGInfo& record)> askPatient;
   // The copy step; CopyRecordFile unless a test replaces it.
   RecordFileCopy copyFile = CopyRecordFile;
+  // Runs the store's database work (the free-name check with the file's
+  // placing, then the row) and returns once it has ended: in place,
+  // unless the caller lends a wait that keeps its window painting (a database
+  // another program holds locked keeps the row waiting for the lock). The
+  // work reads the record, which the caller leaves unchanged meanwhile, and
+  // touches no widget.
+  std::function<void(const std::function<void()>& work)> runDatabaseWork;
 
   SaveOutcome Save(CECGInfo& record, SaveState& state, const std::filesystem::path& temporaryRecord) const;
 };

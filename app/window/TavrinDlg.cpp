@@ -278,6 +278,11 @@ void CTavrinDlg::mousePressEvent(QMouseEvent* event) {
 }
 
 void CTavrinDlg::closeEvent(QCloseEvent* event) {
+  // The save under way finishes first; its outcome decides what a quit asks.
+  if (savingRow_) {
+    event->ignore();
+    return;
+  }
   // What was recorded is analysed and reviewed before the question, so it can be kept.
   if (initialised_ && !sample.IsIdle()) OnStopRecording();
   if (initialised_ && !ConfirmQuit()) {

@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 #include <QTimer>
 
 #include <array>
@@ -45,6 +46,15 @@ namespace acquisition {
 class AcquisitionEnvironment;
 class AcquisitionOwner;
 }  // namespace acquisition
+
+// What the user is told when a recording is stopped before its first whole
+// second was stored (during the filters' warm-up): there is no record.
+inline const QString kNothingRecordedMessage =
+    QStringLiteral("心電図が記録されていないため、保存・印刷・出力しませんでした。");
+
+// The notice while a save writes its row: a database another program holds
+// locked can keep it waiting, and the window paints meanwhile.
+inline const QString kSavingNotice = QStringLiteral("保存中...");
 
 // The record-time box's last drawn seconds, program-wide: -1 forces a repaint.
 extern int32_t LastDrawnRecordSeconds;
@@ -77,10 +87,10 @@ class CTavrinDlg : public QDialog {
   void OnLeadsDialog();    // F10: the lead-set dialog
   void OnRecordManager();  // F11: the record manager, then its record reviewed or a new examination started
   void OnExit();
-  // Before the program ends (F12, the close box): true when it may end. An
-  // analysed record that was not saved is offered for saving first: "はい"
-  // saves it as F7 does (and ends only when it was saved), "いいえ" lets it
-  // go, "キャンセル" keeps the review.
+  // Before the program ends (F12, the close box): true when it may end. A
+  // record that was not saved, analysed or not, is offered for saving first:
+  // "はい" saves it as F7 does (and ends only when it was saved), "いいえ"
+  // lets it go, "キャンセル" keeps the review.
   bool ConfirmQuit();
   void OnLeadMenu(int id);
   // Display and filter commands: gain and speed live in gainSpeed, the
@@ -209,6 +219,7 @@ class CTavrinDlg : public QDialog {
  protected:
   bool event(QEvent* event) override;
   // The close box: a recording is stopped first (as F2 does), then ConfirmQuit.
+  // While a save's row is being written the window stays.
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -230,6 +241,9 @@ class CTavrinDlg : public QDialog {
   void DrawReviewTraces(QPainter& image);
   // The scroll range for the record under review, the layout and the speed.
   void UpdateReviewRange();
+  // The screen emptied and the temporary record removed: nothing left to
+  // review, save, print or export. The patient stays.
+  void DiscardRecord();
   std::filesystem::path TempRecordFile() const;
 
   // The seconds the record-time box shows: live while recording, else the review's.
@@ -240,6 +254,8 @@ class CTavrinDlg : public QDialog {
   std::unique_ptr<MeasureHost> toolHost_;
   std::unique_ptr<measure::MeasureTools> tools_;
   bool heartRateChanged_ = true;
+  // Set while a save's row is written on a worker (the window paints meanwhile).
+  bool savingRow_ = false;
   QTimer timer1_;
   QTimer timer2_;
   std::unique_ptr<acquisition::AcquisitionOwner> owner_;

@@ -17,6 +17,7 @@
 #include "app/transfer/AfterSaveUpload.h"
 #include "app/transfer/ServerFileQuery.h"
 #include "app/transfer/TransferActivity.h"
+#include "app/transfer/WindowPaintingWait.h"
 #include "app/window/CommandIds.h"
 #include "app/window/MsgDlg.h"
 #include "app/window/RecordAnalysis.h"
@@ -53,25 +54,30 @@ ReportCommands Reports(CTavrinDlg& window, const std::filesystem::path& recordFi
   return ReportCommands(context, DefaultReportServices(&window));
 }
 
-// The patient dialog over the record's patient fields; false on cancel.
-// At the start of an examination the answers begin a fresh record; the save's
-// question only completes the one under review.
+// The patient dialog; false on cancel. At the start of an examination it
+// begins on an empty form (the captions, the gender chosen last, today's
+// date) whatever record was on screen, and the answers begin a fresh record;
+// the save's question shows the record under review's patient fields and only
+// completes them.
 bool AskPatient(QWidget* parent, CECGInfo& record, bool freshRecord) {
   CSaveDocDlg dialog(parent);
-  dialog.m_patientId = record.m_patientId;
-  dialog.m_name = record.m_patientName;
-  dialog.m_age = record.m_age;
-  dialog.m_gender = record.m_gender;
-  dialog.m_genderIndex = record.m_genderIndex;
-  dialog.m_clinicNo = record.m_clinicNo;
-  dialog.m_hospitalNo = record.m_hospitalNo;
-  dialog.m_item1 = record.m_item1;
-  dialog.m_item2 = record.m_item2;
-  dialog.m_caption1 = record.m_item1Caption;
-  dialog.m_caption2 = record.m_item2Caption;
-  dialog.m_birthday = record.m_birthday.date();
-  // A new examination's patient starts with the gender chosen last.
-  if (freshRecord) GetDefaultGenderSettings(dialog.m_gender, dialog.m_genderIndex);
+  if (freshRecord) {
+    GetOptionSettings(dialog.m_caption1, dialog.m_caption2);
+    GetDefaultGenderSettings(dialog.m_gender, dialog.m_genderIndex);
+  } else {
+    dialog.m_patientId = record.m_patientId;
+    dialog.m_name = record.m_patientName;
+    dialog.m_age = record.m_age;
+    dialog.m_gender = record.m_gender;
+    dialog.m_genderIndex = record.m_genderIndex;
+    dialog.m_clinicNo = record.m_clinicNo;
+    dialog.m_hospitalNo = record.m_hospitalNo;
+    dialog.m_item1 = record.m_item1;
+    dialog.m_item2 = record.m_item2;
+    dialog.m_caption1 = record.m_item1Caption;
+    dialog.m_caption2 = record.m_item2Caption;
+    dialog.m_birthday = record.m_birthday.date();
+  }
   if (dialog.exec() != QDialog::Accepted) return false;
   if (freshRecord) record.Reset();
   record.m_patientId = dialog.m_patientId;
@@ -119,9 +125,15 @@ void CTavrinDlg::OnStartRecording() {
   if (idle) {
     int32_t fillFirst = 1;
     GetFillPatientInformationFirstSetting(fillFirst);
-    if (fillFirst != 0 && patientEntered == 0) {
-      if (!RunPatientDialog()) return;
-      patientEntered = 1;
+    if (patientEntered == 0) {
+      if (fillFirst != 0) {
+        if (!RunPatientDialog()) return;
+        patientEntered = 1;
+      } else {
+        // No patient was entered for this examination: whatever patient the
+        // record on screen had (an opened stored record's) stays with it.
+        record.Reset();
+      }
     }
     int32_t autoSave = 0;
     GetAutoSaveSetting(autoSave);
@@ -212,6 +224,14 @@ void CTavrinDlg::OnStopRecording() {
     ShowRecordWriteFailed();
     return;
   }
+  if (sample.SecondsRecorded() == 0) {
+    // Stopped during the filters' warm-up: the file holds no sample, so there
+    // is nothing to review, save, print or export.
+    DiscardRecord();
+    if (sample.LinkLost()) ShowLinkLost();
+    ShowMessage(kNothingRecordedMessage);
+    return;
+  }
 
   QApplication::setOverrideCursor(Qt::WaitCursor);
   AnalyseTempRecord();
@@ -248,6 +268,13 @@ bool CTavrinDlg::AnalyseTempRecord(int seconds, int rate) {
 void CTavrinDlg::OnSaveRecord() {
   RecordSaver saver;
   saver.askPatient = [this](CECGInfo& target) { return AskPatient(this, target, false); };
+  saver.runDatabaseWork = [this](const std::function<void()>& work) {
+    savingRow_ = true;
+    if (noticeWindow) noticeWindow->ShowText(kSavingNotice);
+    RunWhileWindowPaints(work);
+    if (noticeWindow) noticeWindow->HideMessage();
+    savingRow_ = false;
+  };
   SaveState state{recordPresent != 0, recordSaved != 0, patientEntered != 0, sample.IsIdle(), sample.SecondsRecorded(),
                   recordStoredWithoutRow};
   const SaveOutcome outcome = saver.Save(record, state, TempRecordFile());
@@ -319,6 +346,8 @@ void CTavrinDlg::OnRecordManager() {
   } else if (manager.recordOpened != 0) {
     recordSaved = 1;
     recordPresent = 1;
+    // The opened record's patient is not the next examination's: F1 asks anew.
+    patientEntered = 0;
     CurrentHeartRate.store(record.m_hr);
     LoadTempRecord();
   }
@@ -339,6 +368,11 @@ void CTavrinDlg::EscReset() {
   GetDisplaySpeedSetting(speed);
   gainSpeed.SetGain(gain);
   gainSpeed.SetSpeed(speed);
+  patientEntered = 0;
+  DiscardRecord();
+}
+
+void CTavrinDlg::DiscardRecord() {
   std::error_code error;
   std::filesystem::remove(TempRecordFile(), error);
   scrollBar->setRange(0, 0);
@@ -347,7 +381,6 @@ void CTavrinDlg::EscReset() {
   reviewSeconds = 0;
   CurrentHeartRate.store(-1);
   recordPresent = 0;
-  patientEntered = 0;
   recordStoredWithoutRow.clear();
   Redraw();
 }
@@ -365,9 +398,9 @@ void CTavrinDlg::OnExit() {
 }
 
 bool CTavrinDlg::ConfirmQuit() {
-  // Only an analysed recording is worth the question; Esc is the way to
-  // discard one without being asked.
-  if (recordPresent == 0 || recordSaved != 0 || record.m_analysed == 0) return true;
+  // Every record F7 would save is worth the question, analysed or not; Esc
+  // is the way to discard one without being asked.
+  if (recordPresent == 0 || recordSaved != 0) return true;
   QMessageBox box(QMessageBox::Question, QStringLiteral("Tavrin"), QStringLiteral("保存しますか?"), QMessageBox::NoButton,
                   this);
   QAbstractButton* yes = box.addButton(QStringLiteral("はい"), QMessageBox::YesRole);

@@ -85,6 +85,24 @@ class MessageCapture {
   QStringList messages;
 };
 
+// While it lives, another connection holds the record database in a write
+// transaction that keeps every other connection out (as another workstation's
+// long write does): their statements wait for the lock, then fail.
+class HeldDatabaseLock {
+ public:
+  HeldDatabaseLock() { held_ = holder_.Open() && holder_.ExecuteSQL(QStringLiteral("BEGIN EXCLUSIVE")); }
+  ~HeldDatabaseLock() {
+    if (held_) holder_.ExecuteSQL(QStringLiteral("ROLLBACK"));
+  }
+  HeldDatabaseLock(const HeldDatabaseLock&) = delete;
+  HeldDatabaseLock& operator=(const HeldDatabaseLock&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  tavrin::database::CDatabase holder_;
+  bool held_ = false;
+};
+
 // One value of a query through the data source, as any other program would read it.
 inline QVariant QueryValue(const QString& sql, const QVariantList& values = {}) {
   tavrin::database::CDatabase db;

@@ -1,15 +1,20 @@
 // The record manager on the road: three recordings from the simulator saved,
 // F11 finds them, opens the second into review and compares the first with
 // the third; a new examination for a listed patient records afresh and never
-// touches the listed record.
+// touches the listed record. After a record was opened, F1 asks for the next
+// patient on an empty form.
 #include "tests/system/RoadSupport.h"
 
 #include "app/records/CompareDlg.h"
 #include "app/records/DocManageDlg.h"
+#include "app/settings/PatientSettings.h"
 #include "app/settings/Settings.h"
 #include "tests/save/RecordTableSupport.h"
 #include "tests/system/ModalAnswers.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -153,5 +158,116 @@ TEST_F(RecordManagerRoad, ThreeSavedRecordingsFoundOpenedAndCompared) {
       << "the listed record's row is untouched";
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
+
+// What the patient dialog offered when it opened.
+struct OfferedPatient {
+  QStringList texts;  // every line edit and free item, empty when nothing is offered
+  bool birthDateChecked = true;
+  QDate birthDate;
+  QString gender;
+  int genderIndex = -1;
+  QString caption1, caption2;
+};
+
+OfferedPatient Offered(CSaveDocDlg& dialog) {
+  OfferedPatient offered;
+  for (QLineEdit* edit : dialog.findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) offered.texts << edit->text();
+  offered.texts << dialog.Item1Box()->currentText() << dialog.Item2Box()->currentText();
+  offered.birthDateChecked = dialog.BirthDateCheck()->isChecked();
+  offered.birthDate = dialog.BirthDateEdit()->date();
+  offered.gender = dialog.GenderBox()->currentText();
+  offered.genderIndex = dialog.GenderBox()->currentIndex();
+  offered.caption1 = dialog.m_caption1;
+  offered.caption2 = dialog.m_caption2;
+  return offered;
+}
+
+// F1 after a stored record was opened: with "Fill Patient Information first"
+// the next patient is asked for on an empty form; without it the new record
+// starts with no patient. Either way the opened record's patient stays its own.
+class NextExaminationAfterOpening : public RecordManagerRoad, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NextExaminationAfterOpening, NeverCarriesTheOpenedRecordsPatient) {
+  const bool askedAtF1 = GetParam();
+  SetOptionSettings(QStringLiteral("病棟"), QStringLiteral("主治医"));
+  Simulator simulator({"--type", "82", "--speed", "4"});
+  CTavrinDlg window;
+  window.showMessage = [this](const QString& text) { messages << text; };
+  ASSERT_TRUE(window.OnInitDialog());
+  app.SetMainWindow(&window);
+
+  // The first patient, recorded and saved; the review stays (no Esc).
+  std::vector<OfferedPatient> offered;
+  ModalAnswers answer([&](CSaveDocDlg& dialog) {
+    offered.push_back(Offered(dialog));
+    if (offered.size() == 1) {
+      dialog.IdEdit()->setText(QStringLiteral("200"));
+      dialog.NameEdit()->setText(QStringLiteral("開いた 患者"));
+      dialog.AgeEdit()->setText(QStringLiteral("47"));
+      dialog.OnAgeEdited();
+      dialog.GenderBox()->setCurrentIndex(1);
+      dialog.Item1Box()->setCurrentText(QStringLiteral("東3"));
+    } else {
+      dialog.IdEdit()->setText(QStringLiteral("201"));
+      dialog.NameEdit()->setText(QStringLiteral("次の 患者"));
+    }
+  });
+  ASSERT_TRUE(RecordUntilReview(window));
+  ASSERT_EQ(window.recordSaved, 1);
+  const int32_t openedRow = window.record.m_fileId;
+  // Another patient's gender was chosen last meanwhile.
+  SetDefaultGenderSettings(QStringLiteral("男性"), 0);
+
+  window.runRecordManager = [&](CDocManageDlg& manager) {
+    manager.OnSearch();
+    const int row = RowNamed(manager, QStringLiteral("開いた 患者"));
+    if (row < 0) return int(QDialog::Rejected);
+    manager.List()->setCurrentItem(manager.List()->topLevelItem(row));
+    manager.OnOpenFile();
+    return manager.result();
+  };
+  PressKey(window, Qt::Key_F11);
+  ASSERT_EQ(window.record.m_fileId, openedRow);
+  ASSERT_EQ(window.record.m_patientName, QStringLiteral("開いた 患者"));
+
+  if (askedAtF1) {
+    // F1: the next patient is asked for on an empty form.
+    ASSERT_TRUE(RecordUntilReview(window));
+    ASSERT_EQ(answer.Shown(), 2) << "the opened record's patient is not the next examination's";
+    const OfferedPatient& next = offered[1];
+    for (const QString& text : next.texts) EXPECT_TRUE(text.isEmpty()) << text.toStdString();
+    EXPECT_FALSE(next.birthDateChecked);
+    EXPECT_EQ(next.birthDate, QDate::currentDate());
+    EXPECT_EQ(next.gender, QStringLiteral("男性"));
+    EXPECT_EQ(next.genderIndex, 0);
+    EXPECT_EQ(next.caption1, QStringLiteral("病棟"));
+    EXPECT_EQ(next.caption2, QStringLiteral("主治医"));
+  } else {
+    SetFillPatientInformationFirstSetting(0);
+    ASSERT_TRUE(RecordUntilReview(window));
+    EXPECT_EQ(answer.Shown(), 1);
+  }
+
+  // The new record is filed under the new patient (none when not asked); the
+  // opened one keeps its own.
+  EXPECT_EQ(window.recordSaved, 1);
+  EXPECT_NE(window.record.m_fileId, openedRow);
+  EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM ecg_file").toInt(), 2);
+  EXPECT_EQ(QueryValue("SELECT patient_name FROM ecg_file WHERE ecg_file_id = ?", {window.record.m_fileId}).toString(),
+            askedAtF1 ? QStringLiteral("次の 患者") : QString());
+  EXPECT_EQ(QueryValue("SELECT patient_id FROM ecg_file WHERE ecg_file_id = ?", {window.record.m_fileId}).toString(),
+            askedAtF1 ? QStringLiteral("201") : QString());
+  EXPECT_TRUE(QueryValue("SELECT patient_age FROM ecg_file WHERE ecg_file_id = ?", {window.record.m_fileId})
+                  .toString()
+                  .isEmpty());
+  EXPECT_EQ(QueryValue("SELECT patient_name FROM ecg_file WHERE ecg_file_id = ?", {openedRow}).toString(),
+            QStringLiteral("開いた 患者"));
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(PatientAtF1, NextExaminationAfterOpening, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "AskedOnAnEmptyForm" : "NotAskedStartsWithNoPatient");
+                         });
 
 }  // namespace

@@ -229,7 +229,9 @@ TEST_F(RecordingRoad, ClosingTheWindowDuringARecordingStopsItFirst) {
   ASSERT_TRUE(window.OnInitDialog());
   ASSERT_TRUE(StartRecording(window));
   ProcessEventsUntil([&window] { return window.sample.SecondsRecorded() >= 2; });
+  AnswerQuestion question(QStringLiteral("いいえ"));
   window.close();
+  EXPECT_TRUE(question.Asked()) << "the seconds recorded are offered for saving";
   EXPECT_TRUE(window.sample.IsIdle());
   EXPECT_EQ(window.result(), QDialog::Rejected);
   // The recording so far was completed, not cut off mid-write.

@@ -10,10 +10,12 @@
 #include "tests/save/RecordTableSupport.h"
 #include "tests/system/HeadlessProgram.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QSettings>
 #include <QStringList>
 #include <QTimer>
@@ -23,6 +25,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // A test with the application started as the program starts it (call
@@ -50,6 +53,35 @@ class StartedApplicationTest : public ::testing::Test {
 
   CTavrinApp app;
   QStringList messages;
+};
+
+// A started application with the main window open on a records folder of
+// its own for each run of each test, the simulator playing; the window's
+// messages are collected. A test sets its settings, then calls OpenWindow
+// last in SetUp.
+class WindowRoadTest : public StartedApplicationTest {
+ protected:
+  void OpenWindow(const QStringList& simulatorArguments) {
+    static int serial = 0;
+    root = TempProfile::Current().Root() / ("road-" + std::to_string(++serial));
+    records = root / "records";
+    std::filesystem::create_directories(records);
+    SetDataPathSetting(QString::fromStdString(records.string()));
+    simulator = std::make_unique<Simulator>(simulatorArguments);
+    StartApplication();
+    window.showMessage = [this](const QString& text) { messages << text; };
+    ASSERT_TRUE(window.OnInitDialog());
+    app.SetMainWindow(&window);
+  }
+  void TearDown() override { app.SetMainWindow(nullptr); }
+
+  // The rows of the record table.
+  static int Rows() { return QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(); }
+
+  std::filesystem::path root;     // this run's own folder
+  std::filesystem::path records;  // "Data Path", inside root
+  std::unique_ptr<Simulator> simulator;
+  CTavrinDlg window;  // ends before the simulator
 };
 
 // An unattended recording from the simulator on the USB bridge's serial
@@ -162,6 +194,23 @@ class AnswerModal {
   std::function<void(Dialog&)> answer_;
   QTimer timer_;
   bool answered_ = false;
+};
+
+// Answers the first question box with the button of that text, once, and keeps its text.
+class AnswerQuestion {
+ public:
+  explicit AnswerQuestion(const QString& button)
+      : answer_([this, button](QMessageBox& box) {
+          text_ = box.text();
+          for (QAbstractButton* candidate : box.buttons())
+            if (candidate->text() == button) candidate->click();
+        }) {}
+  bool Asked() const { return answer_.Answered(); }
+  const QString& Text() const { return text_; }
+
+ private:
+  QString text_;
+  AnswerModal<QMessageBox> answer_;
 };
 
 // Every file under a folder (none when it does not exist).

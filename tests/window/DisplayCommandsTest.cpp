@@ -257,6 +257,8 @@ TEST_F(DisplayCommands, FilterItemDuringARecordingRestartsItWithTheNewCodeAndWri
   GetHpFilterNumSetting(stored);
   EXPECT_EQ(stored, 14);
 
+  // A second past the new filters' warm-up, so the stop has a record to review.
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.sample.SecondsRecorded() >= 1; }));
   PressKey(window, Qt::Key_F2);
   ASSERT_TRUE(ProcessEventsUntil([&] { return window.sample.IsIdle() && window.panelHidden == 0; }));
 }
