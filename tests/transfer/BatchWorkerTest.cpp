@@ -258,18 +258,14 @@ TEST_F(BatchWorker, CancelButtonWaitsForTheWorkerAndReenablesTheOwner) {
 // second record: the user is told that no record was sent, and the worker,
 // once it ends, removes the XML files it exported.
 TEST_F(BatchWorker, ACancelThatLetsTheWorkerGoNamesTheRecordsAndItsFilesGo) {
-  std::atomic<bool> held{false}, released{false};
+  std::atomic<bool> released{false};
   worker_.cancelWait = std::chrono::milliseconds(100);
   worker_.stageHook = [&](BatchStage stage, int index) {
-    if (stage != BatchStage::Export || index != 1) return;
-    held = true;
-    held.notify_all();
-    released.wait(false);
+    if (stage == BatchStage::Export && index == 1) released.wait(false);
   };
   Fill();
   ASSERT_TRUE(worker_.StartUpload(&owner_, kTargetFtp));
-  held.wait(false);
-  ASSERT_TRUE(fs::exists(XmlPathFor(0)));
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(XmlPathFor(0)); }));
   worker_.ProgressWindow()->findChild<QPushButton*>("cancel2")->click();
   EXPECT_FALSE(worker_.IsRunning()) << "let go";
   ASSERT_TRUE(WaitFor([&] { return !owner_.ends.empty(); }));
