@@ -214,8 +214,12 @@ FtpResult Upload(const FtpServer& server, const fs::path& from, const std::strin
   std::fclose(file);
   // Best effort, and only on a server that still answers: one that could
   // not be reached, or stopped answering, would only make the caller wait
-  // for another time-out. The final name was never written either way.
-  if (!result.ok && ServerStillAnswers(session, static_cast<CURLcode>(result.code))) Delete(server, temporary);
+  // for another time-out. A refused login stored nothing, and trying the
+  // same password again would only cost the server's penalty delay once
+  // more and count as another failed login. The final name was never
+  // written either way.
+  const auto code = static_cast<CURLcode>(result.code);
+  if (!result.ok && code != CURLE_LOGIN_DENIED && ServerStillAnswers(session, code)) Delete(server, temporary);
   return result;
 }
 

@@ -50,7 +50,8 @@ FtpResult Delete(const FtpServer& server, const std::string& name);
 // name and renamed once complete, so the name never holds a partial file. A
 // failed upload removes its temporary file when the server still answers
 // (not after a failed connection or a time-out, so an unreachable server
-// costs one connect time-out, not two).
+// costs one connect time-out, not two; nor after a refused login, so a wrong
+// password is tried once).
 FtpResult Upload(const FtpServer& server, const std::filesystem::path& from, const std::string& name);
 
 // The temporary name an upload of name uses.

@@ -98,6 +98,7 @@ struct FailureCase {
   const char* name;
   FtpTestServer::Mode mode;
   std::function<void(FtpUploadDestination&, const transfertest::TestCertificate&)> change;
+  int passwordsGiven;  // to the failing server: one login at most, no second one for a clean-up
 };
 
 class FtpUploadFailure : public FtpUpload, public ::testing::WithParamInterface<FailureCase> {};
@@ -119,6 +120,7 @@ TEST_P(FtpUploadFailure, SaysWhyLeavesNothingAndTheNextTryWorks) {
         << "the helper prints no argument or secret";
     EXPECT_EQ(output.find("tavrin"), std::string::npos) << "nor the user";
     if (GetParam().mode == FtpTestServer::Mode::StopDuringUpload) EXPECT_TRUE(server.WaitForEnd());
+    EXPECT_EQ(server.StopAndCountPasswords(), GetParam().passwordsGiven);
   }
   EXPECT_FALSE(fs::exists(root_ / "rec.xml")) << "the record's name never holds a partial file";
   EXPECT_EQ(transfertest::FileText(file), before) << "nothing here is deleted or changed";
@@ -134,16 +136,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FtpUploadFailure,
     ::testing::Values(
         FailureCase{"WrongPassword", FtpTestServer::Mode::Plain,
-                    [](FtpUploadDestination& d, const auto&) { d.password = "wrong-secret"; }},
+                    [](FtpUploadDestination& d, const auto&) { d.password = "wrong-secret"; }, 1},
         FailureCase{"UnreachableServer", FtpTestServer::Mode::Plain,
-                    [](FtpUploadDestination& d, const auto&) { d.port = transfertest::UnusedPort(); }},
+                    [](FtpUploadDestination& d, const auto&) { d.port = transfertest::UnusedPort(); }, 0},
         FailureCase{"UntrustedCertificate", FtpTestServer::Mode::Tls,
                     [](FtpUploadDestination& d, const auto&) {
                       d.ssl = true;
                       d.certificatePath = "/dev/null";
-                    }},
+                    },
+                    0},
         FailureCase{"ServerStopsDuringTheUpload", FtpTestServer::Mode::StopDuringUpload,
-                    [](FtpUploadDestination&, const auto&) {}}),
+                    [](FtpUploadDestination&, const auto&) {}, 1}),
     testkit::CaseNames());
 
 TEST(FtpHelperArguments, FollowTheDestinationWithoutThePassword) {

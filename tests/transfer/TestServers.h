@@ -119,6 +119,18 @@ class FtpTestServer {
   int Port() const { return port_; }
   // Waits for a server that ends by itself (the stopping mode).
   bool WaitForEnd() { return process_.state() == QProcess::NotRunning || process_.waitForFinished(120000); }
+  // Stops the server (if it still runs) and counts the passwords it was
+  // given: each was printed as it arrived, before the server answered it.
+  int StopAndCountPasswords() {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.kill();
+      process_.waitForFinished(10000);
+    }
+    buffer_ += process_.readAllStandardOutput();
+    int passwords = 0;
+    for (const QByteArray& line : buffer_.split('\n')) passwords += line == "PASS" ? 1 : 0;
+    return passwords;
+  }
 
  private:
   QProcess process_;

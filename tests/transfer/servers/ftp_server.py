@@ -1,5 +1,6 @@
 # An FTP server for the transfer tests, on 127.0.0.1 and a free port, which
-# it prints as "PORT <n>" once it listens.
+# it prints as "PORT <n>" once it listens; then "PASS" for each password it
+# is given.
 #   ftp_server.py <root> <user> <password> <plain|tls|stop-during-upload|cut-downloads> [<key+certificate file>]
 # stop-during-upload: the process ends as soon as the first upload's first
 # bytes arrive, as a server that goes away in the middle of a transfer.
@@ -74,6 +75,17 @@ if mode == "cut-downloads":
     handler.abstracted_fs = CuttingFS
     handler.use_sendfile = False
 
+
+
+class CountingHandler(handler):
+    # Each password as it arrives, before the server answers it: the test
+    # counts the logins a run tried.
+    def ftp_PASS(self, line):
+        print("PASS", flush=True)
+        super().ftp_PASS(line)
+
+
+handler = CountingHandler
 handler.authorizer = authorizer
 handler.permit_foreign_addresses = False
 server = FTPServer(("127.0.0.1", 0), handler)
