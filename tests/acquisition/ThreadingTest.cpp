@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -26,6 +27,19 @@ int AcquisitionThreads() {
     if (name == kAcquisitionThreadName) ++count;
   }
   return count;
+}
+
+// Waits until no acquisition thread is listed. The kernel may list a thread
+// for a moment after its join has returned (the join wakes as the thread
+// exits, before it is reaped), so a loaded machine can still show it; a
+// thread that never ends stays listed past the bound.
+bool AcquisitionThreadsGone() {
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (AcquisitionThreads() != 0) {
+    if (std::chrono::steady_clock::now() >= bound) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 // Open descriptors of this process on the device the link name points at.
@@ -111,7 +125,7 @@ TEST(Teardown, DestroyingTheObjectMidRecordingEndsTheThreadAndClosesTheLink) {
   for (Link link : {Link::UsbDirect, Link::UsbSerial}) {
     LinkRig rig(link, OptionsFor(82, ampsim::Protocol::Serial, false));
     ASSERT_TRUE(rig.Ready());
-    ASSERT_EQ(AcquisitionThreads(), 0);
+    ASSERT_TRUE(AcquisitionThreadsGone()) << "no acquisition thread before the start";
     rig.env.recordMode = 1;
     ASSERT_TRUE(rig.Start());
     ASSERT_TRUE(WaitForSeconds(rig, 1));
@@ -134,7 +148,7 @@ TEST(Teardown, DestroyingTheObjectMidRecordingEndsTheThreadAndClosesTheLink) {
 
     rig.DestroySample();
 
-    EXPECT_EQ(AcquisitionThreads(), 0) << LinkName(link) << ": the acquisition thread has ended";
+    EXPECT_TRUE(AcquisitionThreadsGone()) << LinkName(link) << ": the acquisition thread has ended";
     if (link == Link::UsbDirect) {
       EXPECT_EQ(rig.bridge().OpenHandles(), 0) << "the bridge handle is closed";
     } else {
