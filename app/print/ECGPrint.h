@@ -13,6 +13,7 @@
 #include "app/storage/ECGInfo.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QFont>
 #include <QPainter>
 #include <QPen>
@@ -35,6 +36,9 @@ struct PageRect {
 struct ReportPageInfo {
   bool preview = false;  // drawn for the preview: the report face is "Meiryo"
   PageRect drawingRect;  // (L, T, R, B)
+  // When the report was asked for, shown on every page of it so that the
+  // pages of one report agree; when invalid, the time the page is drawn.
+  QDateTime printTime{};
 };
 
 // Reference point of a text, in the text's own frame.
@@ -115,7 +119,7 @@ class CECGPrint {
                                    const QString& subLabel, const QString& unit, const QString& value);
   void DrawPatientLines(Orientation orientation);
   QString ExamTimeText() const;
-  static QString PrintTimeText();
+  QString PrintTimeText() const;
   // The classification as the statements' section shows it; empty when it shows none.
   QString ShownClassification() const;
   void DrawMeasurements(Orientation orientation);

@@ -103,7 +103,7 @@ void ReportCommands::Show(const QStringList& failures) {
 ReportJob ReportCommands::MakeJob(int format, int paperCode) {
   ReportJob job;
   job.source = ReportSource{context_.record, context_.gainSpeed, context_.filterCaption, context_.currentFormat,
-                            context_.renderPage};
+                            context_.renderPage, QDateTime::currentDateTime()};
   job.format = format;
   job.paperCode = paperCode;
   int32_t printDom = 0;

@@ -126,7 +126,10 @@ void CECGPrint::DrawMeasureLineSubLandscape(int labelPos, int subPos, int valueP
 
 QString CECGPrint::ExamTimeText() const { return report_text::kExamTime + ":" + DateTimeText(m_pRecord->m_examTime); }
 
-QString CECGPrint::PrintTimeText() { return report_text::kPrintTime + ":" + DateTimeText(QDateTime::currentDateTime()); }
+QString CECGPrint::PrintTimeText() const {
+  const QDateTime time = m_pInfo != nullptr && m_pInfo->printTime.isValid() ? m_pInfo->printTime : QDateTime::currentDateTime();
+  return report_text::kPrintTime + ":" + DateTimeText(time);
+}
 
 void CECGPrint::DrawPatientLines(Orientation orientation) {
   using namespace report_text;

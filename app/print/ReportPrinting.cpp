@@ -30,7 +30,7 @@ bool PrintReportPages(QPrinter& printer, ReportJob job) {
     }
     painter.save();
     painter.scale(unit, unit);
-    const ReportPageInfo info{false, page.drawingRect};
+    const ReportPageInfo info{false, page.drawingRect, job.source.printTime};
     RenderSourcePage(painter, info, job.source, format, false);
     painter.restore();
   }

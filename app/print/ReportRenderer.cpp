@@ -78,7 +78,7 @@ QImage RenderReportImage(const ReportSource& source, int format, int paperCode, 
   QImage image(page.width, page.height, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
-  const ReportPageInfo info{preview, page.drawingRect};
+  const ReportPageInfo info{preview, page.drawingRect, source.printTime};
   RenderSourcePage(painter, info, source, format, toImage);
   painter.end();
   return image;

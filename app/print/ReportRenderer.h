@@ -35,7 +35,9 @@ struct ReportSource {
   // The main window's page renderer (CTavrinDlg::RenderReportPage), through
   // which printing, the preview and the exports draw every page; when empty
   // the pages are drawn from the fields above.
-  ReportPageRenderer renderPage;
+  ReportPageRenderer renderPage{};
+  // When the report was asked for: every page of it shows this time.
+  QDateTime printTime{};
 };
 
 // A page W x H and its centred drawing rectangle, in 0.1 mm.

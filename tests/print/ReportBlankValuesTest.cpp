@@ -75,7 +75,9 @@ INSTANTIATE_TEST_SUITE_P(Formats, ReportBlankValues, ::testing::Values(0, 5), Fo
 QImage TemplatePage(const CECGInfo& record, int format) {
   CECGInfo copy = record;
   CGainSpeed gainSpeed;
-  const ReportSource source{&copy, &gainSpeed, QStringLiteral("BL:0.16Hz MF:OFF AC:OFF"), true, {}};
+  // One print time for every page compared, whenever each is drawn.
+  const QDateTime printTime(QDate(2026, 1, 2), QTime(3, 4, 5));
+  const ReportSource source{&copy, &gainSpeed, QStringLiteral("BL:0.16Hz MF:OFF AC:OFF"), true, {}, printTime};
   return RenderReportImage(source, format, kPaperA4, false);
 }
 

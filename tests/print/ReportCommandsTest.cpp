@@ -173,6 +173,25 @@ TEST_F(ReportCommandsTest, PrintingPreviewAndExportsDrawThroughOnePageRenderer) 
   EXPECT_EQ(drawn, QList<int>{2});
 }
 
+TEST_F(ReportCommandsTest, EveryPageOfOneReportShowsTheTimeItWasAskedFor) {
+  QList<QDateTime> shown;
+  context.renderPage = [&shown](QPainter&, const ReportPageInfo& info, int, bool) { shown << info.printTime; };
+  printerFile = folder.filePath("printed.pdf");
+  SetPrintDomSetting(1);
+  const QDateTime before = QDateTime::currentDateTime();
+  ASSERT_TRUE(Commands().PrintFormat(3));
+  chosenPath = folder.filePath("chosen");
+  EXPECT_EQ(Commands().ExportJpeg(7, false).files.size(), 2);
+  const QDateTime after = QDateTime::currentDateTime();
+  ASSERT_EQ(shown.size(), 4);
+  for (const QDateTime& time : shown) {
+    ASSERT_TRUE(time.isValid());
+    EXPECT_TRUE(before <= time && time <= after);
+  }
+  EXPECT_EQ(shown[0], shown[1]) << "the printed page and its template page";
+  EXPECT_EQ(shown[2], shown[3]) << "the exported page and its template page";
+}
+
 TEST_F(ReportCommandsTest, PreviewClosedWithoutPrintingPrintsNothing) {
   printerFile = folder.filePath("previewed.pdf");
   SetPrintPreviewSetting(1);

@@ -91,7 +91,9 @@ TEST(ReportPictures, EveryLayoutOfARealRecord) {
   const PageRect area = ImagePageGeometry(kPaperA4).drawingRect;
   const QString pictures = qEnvironmentVariable("TAVRIN_REPORT_PICTURES");
   for (const int format : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12}) {
-    if (format < 10) ASSERT_TRUE(PreparePageWindow(file, ReviewScroll{0, 10, 0}, format, 250, record)) << format;
+    if (format < 10) {
+      ASSERT_TRUE(PreparePageWindow(file, ReviewScroll{0, 10, 0}, format, 250, record)) << format;
+    }
     const ReportSource source{&record, &gainSpeed, QStringLiteral("HPF:0.32Hz LPF:OFF AC:OFF"), true};
     QImage page = RenderReportImage(source, format, kPaperA4, false);
     EXPECT_GT(NonWhitePixels(page), 50000) << format;
@@ -176,7 +178,9 @@ TEST(ReportPictures, LongTextsAndTallWavesKeepApartOnEveryLayout) {
     const PageRect area = ImagePageGeometry(paper.code).drawingRect;
     for (const int format : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12}) {
       SCOPED_TRACE(testing::Message() << paper.name << " format " << format);
-      if (format < 10) ASSERT_TRUE(PreparePageWindow(file, ReviewScroll{0, 10, 0}, format, 250, record));
+      if (format < 10) {
+        ASSERT_TRUE(PreparePageWindow(file, ReviewScroll{0, 10, 0}, format, 250, record));
+      }
       const CECGInfo pressing = PressingRecord(record);
       const QString filters = QStringLiteral("HPF:0.32Hz LPF:150Hz AC:50Hz");
       const auto render = [&](const CECGInfo& drawn) {

@@ -1,6 +1,7 @@
 // What the header and the template table write.
 #include "tests/print/ReportTestSupport.h"
 #include "app/controls/TextHelpers.h"
+#include "tests/print/DrawnTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -131,4 +132,28 @@ TEST(ReportPage, PreparesOnlyWithSurfaceAndPageInformation) {
   CECGPrint print(&painter, &info, &record, &gainSpeed, QString(), 1);
   EXPECT_EQ(print.PreparePage(false), 1);
   EXPECT_EQ(print.ScaleCaption(), "25mm/s 10mm/mV");
+}
+
+// Every page of one report shows the time the report was asked for, however
+// long its pages take to draw; a page drawn on its own shows when it was drawn.
+TEST(ReportPage, ShowsTheTimeTheReportWasAskedFor) {
+  UseGreyReport();
+  CECGInfo record = FlatRecord();
+  CGainSpeed gainSpeed;
+  const PageRect area = ImagePageGeometry(kPaperA4).drawingRect;
+  const auto texts = [&](const QDateTime& printTime, int format) {
+    DrawnTexts drawn;
+    QPainter painter(&drawn);
+    const ReportSource source{&record, &gainSpeed, QStringLiteral("AC:50Hz"), true, {}};
+    DrawReportPage(painter, ReportPageInfo{false, area, printTime}, source, format, true);
+    painter.end();
+    return drawn.Texts().join(QLatin1Char('|'));
+  };
+  const QDateTime asked(QDate(2025, 11, 30), QTime(23, 59, 58));
+  for (const int format : {0, 5, 11, 12}) {
+    const QString drawn = texts(asked, format);
+    EXPECT_TRUE(drawn.contains(QStringLiteral("2025/11/30 23:59:58"))) << format << ": " << drawn.toStdString();
+  }
+  const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd"));
+  EXPECT_TRUE(texts(QDateTime(), 0).contains(now));
 }
