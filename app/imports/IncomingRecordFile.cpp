@@ -8,12 +8,25 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
 // Far beyond any recording (three hours at 1000 samples per second): a file
 // larger than this is refused before it is read into memory.
 constexpr uint64_t kLargestIncomingRecord = uint64_t{256} << 20;
+
+std::mutex hookMutex;
+std::function<void(const std::filesystem::path&)> readHook;
+
+void PassReadHook(const std::filesystem::path& file) {
+  std::function<void(const std::filesystem::path&)> hook;
+  {
+    std::lock_guard lock(hookMutex);
+    hook = readHook;
+  }
+  if (hook) hook(file);
+}
 
 QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -71,5 +84,21 @@ IncomingRecordFile ReadIncomingRecordFile(const std::filesystem::path& file) {
   }
   IncomingRecordFile result = ReadOpened(fd);
   ::close(fd);
+  PassReadHook(file);
   return result;
+}
+
+bool StageIncomingRecord(const IncomingRecordFile& incoming, const std::filesystem::path& to,
+                         tavrin::paths::StagedFile& staged, QString& why) {
+  int error = 0;
+  if (staged.WriteBytes(to, std::string_view(reinterpret_cast<const char*>(incoming.bytes.data()), incoming.bytes.size()),
+                        error))
+    return true;
+  why = QStringLiteral("心電図ファイルを保存できませんでした。\n%1").arg(SystemError(error));
+  return false;
+}
+
+void SetIncomingRecordReadHook(std::function<void(const std::filesystem::path&)> hook) {
+  std::lock_guard lock(hookMutex);
+  readHook = std::move(hook);
 }

@@ -1,13 +1,12 @@
 #include "app/imports/RecordPairImport.h"
 
 #include "app/database/ImportedRecord.h"
+#include "app/imports/IncomingRecordFile.h"
 #include "app/imports/PrivateProfile.h"
 #include "app/imports/RecordSetTransfer.h"
-#include "app/storage/recordfile/RecordFile.h"
 #include "platform/paths/Paths.h"
 #include "platform/paths/PrivateFiles.h"
 
-#include <cstring>
 
 namespace fs = std::filesystem;
 
@@ -18,18 +17,14 @@ PairImport ImportRecordPair(const fs::path& recordFile, const fs::path& iniFile,
     result.why = QStringLiteral("心電図ファイルの名前として使えない名前です。");
     return result;
   }
-  RecordFileContents contents;
-  if (const RecordFileError check = ReadRecordFile(recordFile, contents); check != RecordFileError::None) {
-    result.why = QStringLiteral("完全な心電図ファイルではありません。\n%1").arg(QString::fromUtf8(DescribeRecordFileError(check)));
+  // Read once, without following a link: the bytes checked are the bytes stored.
+  const IncomingRecordFile incoming = ReadIncomingRecordFile(recordFile);
+  if (!incoming.whole) {
+    result.why = incoming.why;
     return result;
   }
   tavrin::paths::StagedFile file;
-  int error = 0;
-  if (!file.Copy(recordFile, RecordsFolder() / section, error)) {
-    result.why = QStringLiteral("心電図ファイルを保存できませんでした。\n%1")
-                     .arg(QString::fromLocal8Bit(std::strerror(error)));
-    return result;
-  }
+  if (!StageIncomingRecord(incoming, RecordsFolder() / section, file, result.why)) return result;
   PrivateProfile ini(iniFile);
   ini.Load();  // no section: every value missing
   tavrin::database::ImportedRecordRequest request;

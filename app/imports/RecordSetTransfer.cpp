@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -224,11 +223,8 @@ RecordSetImport ImportRecords(const fs::path& folder, const ListRowSink& addRow)
       continue;
     }
     tavrin::paths::StagedFile file;
-    int writeError = 0;
-    if (!file.WriteBytes(records / fileName,
-                         std::string_view(reinterpret_cast<const char*>(incoming.bytes.data()), incoming.bytes.size()),
-                         writeError)) {
-      refuse(QStringLiteral("心電図ファイルを保存できませんでした。\n%1").arg(QString::fromLocal8Bit(std::strerror(writeError))));
+    if (QString why; !StageIncomingRecord(incoming, records / fileName, file, why)) {
+      refuse(why);
       continue;
     }
     CECGFileRS section;

@@ -1,5 +1,6 @@
 // A record that arrives as a record file and an INI section: stored as a new
 // record under the first free name with the section's row, or not at all.
+#include "app/imports/IncomingRecordFile.h"
 #include "app/imports/RecordPairImport.h"
 #include "app/settings/FolderSettings.h"
 #include "tests/imports/ImportFilesSupport.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 
 namespace {
@@ -81,6 +83,72 @@ TEST_F(RecordPairImportTest, ARecordFileThatIsNotWholeIsNotStored) {
   EXPECT_FALSE(result.why.isEmpty());
   EXPECT_TRUE(RecordsFolderNames().empty());
   EXPECT_EQ(Rows(), 0);
+}
+
+// The arrived record file under another thing: refused, with why, and nothing stored.
+struct ArrivedRecord {
+  const char* what;
+  std::function<void(const fs::path& file, const fs::path& elsewhere)> make;
+  const char* why;  // the start of the reason
+};
+
+TEST_F(RecordPairImportTest, ARecordFileThatIsALinkIsRefusedWithWhyAndNothingIsStored) {
+  const std::vector<ArrivedRecord> cases = {
+      {"a link to a whole record", [](const fs::path& file, const fs::path& elsewhere) {
+         fs::create_symlink(elsewhere, file);
+       }, "リンクです。"},
+      {"a link to a system file", [](const fs::path& file, const fs::path&) {
+         fs::create_symlink("/etc/passwd", file);
+       }, "リンクです。"},
+      {"a folder", [](const fs::path& file, const fs::path&) { fs::create_directories(file); },
+       "通常のファイルではありません。"},
+  };
+  const fs::path elsewhere = arrived.parent_path() / "elsewhere.tavrin";
+  ASSERT_TRUE(transfertest::WriteRecord(elsewhere, 3));
+  for (const ArrivedRecord& arrival : cases) {
+    fs::remove(arrived / "P.qelb");
+    arrival.make(arrived / "P.qelb", elsewhere);
+    const PairImport result = Import();
+    EXPECT_FALSE(result.stored) << arrival.what;
+    EXPECT_TRUE(result.why.startsWith(QString::fromUtf8(arrival.why))) << arrival.what << ": " << result.why.toStdString();
+    EXPECT_TRUE(RecordsFolderNames().empty()) << arrival.what;
+    EXPECT_EQ(Rows(), 0) << arrival.what;
+  }
+}
+
+// The record file changes once it has been read: what is stored is still
+// the record that was checked, whatever took its place.
+struct ChangeAfterTheRead {
+  const char* what;
+  std::function<void(const fs::path& file)> change;
+};
+
+TEST_F(RecordPairImportTest, WhatIsStoredIsTheRecordThatWasChecked) {
+  const std::vector<ChangeAfterTheRead> changes = {
+      {"another whole record", [](const fs::path& file) { ASSERT_TRUE(transfertest::WriteRecord(file, 9)); }},
+      {"a link to a system file", [](const fs::path& file) { fs::create_symlink("/etc/passwd", file); }},
+      {"bytes that are no record", [](const fs::path& file) { WriteBytesTo(file, std::vector<uint8_t>(90, 'g')); }},
+  };
+  for (const ChangeAfterTheRead& change : changes) {
+    ASSERT_TRUE(EmptyRecordTable());
+    for (const std::string& name : RecordsFolderNames()) fs::remove(records / name);
+    fs::remove(arrived / "P.qelb");
+    ASSERT_TRUE(transfertest::WriteRecord(arrived / "P.qelb", 5));
+    const std::vector<uint8_t> checked = ReadBytesOf(arrived / "P.qelb");
+    int reads = 0;
+    SetIncomingRecordReadHook([&](const fs::path& file) {
+      ++reads;
+      fs::remove(file);
+      change.change(file);
+    });
+    const PairImport result = Import();
+    SetIncomingRecordReadHook({});
+    EXPECT_EQ(reads, 1) << change.what;
+    ASSERT_TRUE(result.stored) << change.what << ": " << result.why.toStdString();
+    EXPECT_EQ(ReadBytesOf(records / "P.tavrin"), checked) << change.what;
+    EXPECT_FALSE(fs::is_symlink(records / "P.tavrin")) << change.what;
+    EXPECT_EQ(Rows(), 1) << change.what;
+  }
 }
 
 }  // namespace
