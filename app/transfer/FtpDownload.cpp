@@ -1,5 +1,6 @@
 #include "app/transfer/FtpDownload.h"
 
+#include "app/imports/NotImportedEntry.h"
 #include "app/transfer/FtpDownloadServer.h"
 #include "app/transfer/TransferActivity.h"
 #include "app/transfer/TransferTexts.h"
@@ -56,23 +57,9 @@ class Download {
     return answer;
   }
 
-  // A server's name as the message shows it: control characters as "\xNN",
-  // so one name stays one line.
-  static QString Shown(const std::string& name) {
-    QString shown;
-    for (const QChar c : QString::fromStdString(name))
-      shown += c.unicode() < 0x20 || c.unicode() == 0x7F
-                   ? QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'))
-                   : QString(c);
-    return shown;
-  }
-
-  // One entry of the end message: the name and why; a cause on the lines
-  // after the reason is indented under it.
+  // One entry of the end message: the server's name and why.
   void NotImported(const std::string& serverName, const QString& why) {
-    QString reason = why;
-    reason.replace(QLatin1Char('\n'), QStringLiteral("\n  "));
-    result_.notImported << Shown(serverName) + QStringLiteral("：") + reason;
+    result_.notImported << NotImportedEntry(serverName, why);
   }
 
   bool Fetch(const std::string& name, const fs::path& to, const std::string& listedName) {
