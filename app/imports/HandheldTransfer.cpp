@@ -17,6 +17,8 @@ constexpr int kTransferringText = 61478;  // "%d心電図ファイルを伝送�
 constexpr int kDeletePrepareText = 61481;
 constexpr int kDeletingText = 61482;      // "PDAの第%d個印刷ファイル削除しています....."
 
+const QString kNotAPlainName = QStringLiteral("ファイル名として使えない名前です。PDAに残します。");
+
 QString Numbered(int text, int n) { return LoadString(text).replace(QStringLiteral("%d"), QString::number(n)); }
 
 // Copies each handheld file of the pattern into a private folder and acts on
@@ -33,7 +35,7 @@ HandheldTransfer FetchEach(const char* pattern, const NoticeSink& notice,
   for (const std::string& name : CRAPI::FindFiles(pattern)) {
     const auto notStored = [&](const QString& why) { result.notStored << NotImportedEntry(name, why); };
     if (!tavrin::paths::IsPlainFileName(name)) {
-      notStored(QStringLiteral("ファイル名として使えない名前です。PDAに残します。"));
+      notStored(kNotAPlainName);
       continue;
     }
     if (local.path().empty()) {
@@ -79,12 +81,16 @@ HandheldTransfer DeleteHandheldPrintFiles(const NoticeSink& notice) {
   if (!CRAPI::Connect()) return result;
   result.connected = true;
   if (notice) notice(LoadString(kDeletePrepareText));
-  for (const std::string& found : CRAPI::FindFiles(kHandheldPrintPattern)) {
-    const std::string name = tavrin::paths::FinalComponent(found);
-    if (name.empty()) continue;
+  for (const std::string& name : CRAPI::FindFiles(kHandheldPrintPattern)) {
+    // A name that is not plain would name another file, or none: it stays.
+    if (!tavrin::paths::IsPlainFileName(name)) {
+      result.notStored << NotImportedEntry(name, kNotAPlainName);
+      continue;
+    }
     if (notice) notice(Numbered(kDeletingText, result.copied + 1));
     ++result.copied;
-    if (!CRAPI::DeleteFile(std::string("\\ecg_print2\\") + name)) result.notStored << QString::fromStdString(name);
+    if (!CRAPI::DeleteFile(std::string("\\ecg_print2\\") + name))
+      result.notStored << NotImportedEntry(name, QStringLiteral("PDAから削除できませんでした。"));
   }
   if (notice) notice(QString());
   CRAPI::Disconnect();

@@ -23,7 +23,7 @@ using NoticeSink = std::function<void(const QString&)>;
 struct HandheldTransfer {
   bool connected = false;
   int copied = 0;           // files fetched from the handheld (or deleted on it)
-  QStringList notStored;    // one NotImportedEntry (name and why) per file not stored
+  QStringList notStored;    // one NotImportedEntry (name and why) per file not stored (or left on it)
 };
 
 // Imports every device record of the handheld (ImportDeviceRecord each); a
@@ -36,5 +36,7 @@ HandheldTransfer ImportHandheldRecords(const NoticeSink& notice, const ListRowSi
 HandheldTransfer FetchHandheldPrintFiles(const std::filesystem::path& folder, const NoticeSink& notice,
                                          const std::function<void(const PrintFileEntry&)>& stored);
 
-// Deletes every print file on the handheld, without asking.
+// Deletes every print file on the handheld, without asking. A file whose
+// name is not a plain file name (a control character, a '\') is left, and
+// named with why, as is one that cannot be deleted.
 HandheldTransfer DeleteHandheldPrintFiles(const NoticeSink& notice);

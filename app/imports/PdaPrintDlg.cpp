@@ -133,7 +133,12 @@ void CPdaPrintDlg::OnImportFromHandheld() {
 
 void CPdaPrintDlg::OnDeleteOnHandheld() {
   const HandheldTransfer result = DeleteHandheldPrintFiles(notice);
-  if (!result.connected) showMessage(LoadString(kHandheldNotConnectedText));
+  if (!result.connected) {
+    showMessage(LoadString(kHandheldNotConnectedText));
+    return;
+  }
+  if (!result.notStored.isEmpty())
+    showMessage(QStringLiteral("次のPDA印刷ファイルは削除しませんでした：\n") + result.notStored.join(QLatin1Char('\n')));
 }
 
 void CPdaPrintDlg::OnPrintChecked() {

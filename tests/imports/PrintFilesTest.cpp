@@ -256,4 +256,38 @@ TEST_F(PrintFiles, DeletingOnTheHandheldRemovesItsPrintFilesAndNothingOnThePc) {
   EXPECT_TRUE(fs::exists(dataFolder / "a.prtecg"));
 }
 
+// Names the handheld's storage may hold that are no plain file name: each
+// file is left on the handheld and named in the message as every import
+// names a file (control characters as \xNN), and the plain one still goes.
+TEST_F(PrintFiles, DeletingOnTheHandheldLeavesAndNamesEveryFileWhoseNameIsNotPlain) {
+  struct Left {
+    std::string name;
+    const char* shown;
+  };
+  const std::vector<Left> left = {
+      {"line\nfeed.prtecg", "line\\x0Afeed.prtecg"},
+      {"escape\x1b.prtecg", "escape\\x1B.prtecg"},
+      {"delete\x7f.prtecg", "delete\\x7F.prtecg"},
+      {"folder\\b.prtecg", "folder\\b.prtecg"},
+  };
+  HandheldFolder handheld("handheld-print-delete-names");
+  const fs::path print2 = handheld.root() / "ecg_print2";
+  for (const Left& file : left) WriteBytesTo(print2 / file.name, DeviceFileBytes(PrintFile(0, u"left")));
+  WriteBytesTo(print2 / "plain.prtecg", DeviceFileBytes(PrintFile(0, u"plain")));
+
+  dialog->OnDeleteOnHandheld();
+  EXPECT_FALSE(fs::exists(print2 / "plain.prtecg"));
+  for (const Left& file : left) EXPECT_TRUE(fs::exists(print2 / file.name)) << file.shown;
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith(QStringLiteral("次のPDA印刷ファイルは削除しませんでした：\n"))) << messages[0].toStdString();
+  QStringList lines = messages[0].split(QLatin1Char('\n')).mid(1);
+  lines.sort();
+  QStringList expected;
+  for (const Left& file : left)
+    expected << QString::fromUtf8(file.shown) + QStringLiteral("：ファイル名として使えない名前です。PDAに残します。");
+  expected.sort();
+  EXPECT_EQ(lines, expected);
+  EXPECT_TRUE(notices.back().isEmpty()) << "the notice is closed";
+}
+
 }  // namespace
