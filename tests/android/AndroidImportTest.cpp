@@ -173,6 +173,26 @@ TEST_F(AndroidImportTest, RecordFileThatCannotBeWrittenAddsNoRow) {
   EXPECT_EQ(QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(), 0);
 }
 
+// A record table that cannot be opened stops each XML file before it is
+// read: a whole record and one that holds none (which would be thrown away)
+// both stay where they are, and nothing is stored.
+TEST_F(AndroidImportTest, ARecordTableThatCannotBeOpenedLeavesEveryXmlFileInPlace) {
+  AndroidRecordFields empty;
+  empty.recordSecond = 0;
+  Pulled("ECG_20240101000000.xml", BuildAndroidXml(empty));
+  Pulled("ECG_20240101000001.xml", BuildAndroidXml(OneSecond("表")));
+  {
+    RecordTableAway away;
+    ASSERT_TRUE(away.Away());
+    for (const char* name : {"ECG_20240101000000.xml", "ECG_20240101000001.xml"}) {
+      EXPECT_EQ(ImportAndroidXmlRecord(pulled_, name, false, kTablet).result, AndroidImportResult::Failed) << name;
+      EXPECT_TRUE(fs::exists(pulled_ / name)) << name;
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(records_));
+  EXPECT_EQ(QueryValue(QStringLiteral("SELECT COUNT(*) FROM ecg_file")).toInt(), 0);
+}
+
 TEST_F(AndroidImportTest, ARowThatCannotBeStoredKeepsTheReplacedRecordAndItsFile) {
   const AndroidRecordFields first = OneSecond("初回");
   const AndroidImportOutcome original = ImportFirst("ECG_20240309140507.xml", first);

@@ -32,6 +32,26 @@ class RefusedRowInserts {
   bool ok_ = false;
 };
 
+// While it lives, the record table is not there under its name: every
+// recordset on it fails to open.
+class RecordTableAway {
+ public:
+  RecordTableAway() {
+    tavrin::database::CDatabase db;
+    away_ = db.Open() && db.ExecuteSQL(QStringLiteral("ALTER TABLE ecg_file RENAME TO test_ecg_file_away"));
+  }
+  ~RecordTableAway() {
+    tavrin::database::CDatabase db;
+    if (away_ && db.Open()) db.ExecuteSQL(QStringLiteral("ALTER TABLE test_ecg_file_away RENAME TO ecg_file"));
+  }
+  RecordTableAway(const RecordTableAway&) = delete;
+  RecordTableAway& operator=(const RecordTableAway&) = delete;
+  bool Away() const { return away_; }
+
+ private:
+  bool away_ = false;
+};
+
 // Date-times as the row gives them back, to the second.
 inline QString RowDateTime(const QVariant& value) {
   return value.toString().left(19).replace(QLatin1Char('T'), QLatin1Char(' '));

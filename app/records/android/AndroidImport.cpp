@@ -150,7 +150,9 @@ AndroidImportOutcome ImportAndroidXmlRecord(const std::filesystem::path& folder,
     return outcome;
   }
   {
+    // Only that the table opens: one row at most, whatever the table holds.
     CECGFileRS rs(database);
+    rs.SetRowLimit(1);
     if (!rs.Open()) return outcome;
   }
 
