@@ -92,14 +92,12 @@ struct ArrivedRecord {
   const char* why;  // the start of the reason
 };
 
-TEST_F(RecordPairImportTest, ARecordFileThatIsALinkIsRefusedWithWhyAndNothingIsStored) {
+TEST_F(RecordPairImportTest, ARecordFileThatIsALinkOrNoRegularFileIsRefusedWithWhyAndNothingIsStored) {
   const std::vector<ArrivedRecord> cases = {
-      {"a link to a whole record", [](const fs::path& file, const fs::path& elsewhere) {
-         fs::create_symlink(elsewhere, file);
-       }, "リンクです。"},
-      {"a link to a system file", [](const fs::path& file, const fs::path&) {
-         fs::create_symlink("/etc/passwd", file);
-       }, "リンクです。"},
+      {"a link to a whole record",
+       [](const fs::path& file, const fs::path& elsewhere) { fs::create_symlink(elsewhere, file); }, "リンクです。"},
+      {"a link to a system file",
+       [](const fs::path& file, const fs::path&) { fs::create_symlink("/etc/passwd", file); }, "リンクです。"},
       {"a folder", [](const fs::path& file, const fs::path&) { fs::create_directories(file); },
        "通常のファイルではありません。"},
   };
