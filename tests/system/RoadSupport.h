@@ -137,6 +137,17 @@ inline bool StartRecording(CTavrinDlg& window) {
   return started && !told;
 }
 
+// The window's events until the running recording has the seconds and the
+// sweep has drawn every point recorded so far, or the recording has ended.
+// The acquisition runs ahead of a busy window thread, so the seconds it has
+// recorded say nothing of what the window has drawn yet.
+inline bool ProcessEventsUntilDrawn(CTavrinDlg& window, int seconds) {
+  return ProcessEventsUntil([&window, seconds] {
+    return window.sample.IsIdle() ||
+           (window.sample.SecondsRecorded() >= seconds && !window.sample.IsDisplayDataReady());
+  });
+}
+
 // F1, then the window's events until the recording has stopped and the
 // review is on screen. False when it never started or never ended.
 inline bool RecordUntilReview(CTavrinDlg& window, const std::function<void()>& whileRecording = {}) {
