@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -128,6 +129,8 @@ inline bool StartRecording(CTavrinDlg& window) {
   const std::function<void(const QString&)> hook = window.showMessage;
   bool told = false;
   window.showMessage = [&hook, &told](const QString& text) {
+    // Said here too: the caller's failure alone does not tell why it did not start.
+    if (!told) std::fprintf(stderr, "the recording did not start: %s\n", text.toLocal8Bit().constData());
     told = true;
     if (hook) hook(text);
   };
