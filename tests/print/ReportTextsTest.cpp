@@ -1,5 +1,6 @@
 // What the header and the template table write.
 #include "tests/print/ReportTestSupport.h"
+#include "tests/common/DaysOfAStep.h"
 #include "app/controls/TextHelpers.h"
 #include "tests/print/DrawnTexts.h"
 
@@ -154,6 +155,9 @@ TEST(ReportPage, ShowsTheTimeTheReportWasAskedFor) {
     const QString drawn = texts(asked, format);
     EXPECT_TRUE(drawn.contains(QStringLiteral("2025/11/30 23:59:58"))) << format << ": " << drawn.toStdString();
   }
-  const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd"));
-  EXPECT_TRUE(texts(QDateTime(), 0).contains(now));
+  // Without the time it was asked for, the page shows the day it is drawn on.
+  const testkit::DaysOfAStep drawing;
+  const QString drawn = texts(QDateTime(), 0);
+  EXPECT_TRUE(drawing.AnyDay([&drawn](const QDate& day) { return drawn.contains(day.toString(QStringLiteral("yyyy/MM/dd"))); }))
+      << drawn.toStdString();
 }

@@ -6,6 +6,7 @@
 #include "app/review/StringTable.h"
 #include "app/settings/FolderSettings.h"
 #include "platform/paths/Paths.h"
+#include "tests/common/DaysOfAStep.h"
 #include "tests/database/DatabaseTestSupport.h"
 #include "tests/records/StoredLibrary.h"
 
@@ -114,13 +115,15 @@ TEST_F(ManagerDialog, SearchFillsTheListAndChecksDriveTheCompareButton) {
   dialog->GenderBox()->setEditText("女性");
   dialog->DateFilterBox()->setChecked(true);
   dialog->DateFrom()->setDate(QDate(2020, 1, 1));
+  const testkit::DaysOfAStep clearing;
   dialog->OnClearConditions();
   EXPECT_TRUE(dialog->NameEdit()->text().isEmpty());
   EXPECT_TRUE(dialog->AgeEdit()->text().isEmpty());
   EXPECT_TRUE(dialog->IdEdit()->text().isEmpty());
   EXPECT_TRUE(dialog->GenderBox()->currentText().isEmpty());
   EXPECT_FALSE(dialog->DateFilterBox()->isChecked());
-  EXPECT_EQ(dialog->DateFrom()->date(), QDate::currentDate());
+  EXPECT_TRUE(clearing.Includes(dialog->DateFrom()->date()))
+      << "from " << dialog->DateFrom()->date().toString(Qt::ISODate).toStdString();
   EXPECT_EQ(dialog->List()->topLevelItemCount(), kLibrarySize);
   EXPECT_FALSE(dialog->ResultLabel()->text().isEmpty());
 

@@ -12,6 +12,7 @@
 #include "app/settings/Settings.h"
 #include "app/settings/SettingsStore.h"
 #include "platform/paths/Paths.h"
+#include "tests/common/DaysOfAStep.h"
 #include "tests/save/RecordTableSupport.h"
 #include "tests/system/ModalAnswers.h"
 
@@ -182,11 +183,12 @@ TEST_F(DefaultSettingsRoad, PatientDialogAtStartOffersTheGenderChosenLastAndToda
     birthDate = dialog.BirthDateEdit()->date();
     dialog.reject();
   });
+  const testkit::DaysOfAStep asking;
   PressKey(window, Qt::Key_F1);
   ASSERT_TRUE(cancel.Answered());
   EXPECT_EQ(gender, QStringLiteral("女性"));
   EXPECT_EQ(genderIndex, 1);
-  EXPECT_EQ(birthDate, QDate::currentDate());
+  EXPECT_TRUE(asking.Includes(birthDate)) << birthDate.toString(Qt::ISODate).toStdString();
   EXPECT_TRUE(window.sample.IsIdle()) << "cancelled: nothing starts";
   SetDefaultGenderSettings(QString(), 0);
 }

@@ -9,6 +9,7 @@
 #include "app/records/DocManageDlg.h"
 #include "app/settings/PatientSettings.h"
 #include "app/settings/Settings.h"
+#include "tests/common/DaysOfAStep.h"
 #include "tests/save/RecordTableSupport.h"
 #include "tests/system/ModalAnswers.h"
 
@@ -232,12 +233,13 @@ TEST_P(NextExaminationAfterOpening, NeverCarriesTheOpenedRecordsPatient) {
 
   if (askedAtF1) {
     // F1: the next patient is asked for on an empty form.
+    const testkit::DaysOfAStep recording;
     ASSERT_TRUE(RecordUntilReview(window));
     ASSERT_EQ(answer.Shown(), 2) << "the opened record's patient is not the next examination's";
     const OfferedPatient& next = offered[1];
     for (const QString& text : next.texts) EXPECT_TRUE(text.isEmpty()) << text.toStdString();
     EXPECT_FALSE(next.birthDateChecked);
-    EXPECT_EQ(next.birthDate, QDate::currentDate());
+    EXPECT_TRUE(recording.Includes(next.birthDate)) << next.birthDate.toString(Qt::ISODate).toStdString();
     EXPECT_EQ(next.gender, QStringLiteral("男性"));
     EXPECT_EQ(next.genderIndex, 0);
     EXPECT_EQ(next.caption1, QStringLiteral("病棟"));

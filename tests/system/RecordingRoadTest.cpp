@@ -54,7 +54,7 @@ TEST_F(RecordingRoad, TenSecondsRecordedAnalysedAndReviewed) {
   QImage live;
   int liveSeconds = 0, liveRate = 0;
   ASSERT_TRUE(RecordUntilReview(window, [&] {
-    ProcessEventsUntil([&] { return window.sample.IsIdle() || window.sample.SecondsRecorded() >= 7; });
+    ProcessEventsUntilDrawn(window, 7);
     live = window.Screen().copy();
     liveSeconds = LastDrawnRecordSeconds;
     liveRate = CurrentHeartRate.load();
@@ -289,7 +289,7 @@ TEST_F(RecordingRoad, PacemakerSpikesShowAsMarkerBarsLiveAndInReview) {
   ASSERT_TRUE(window.OnInitDialog());
   QImage live;
   ASSERT_TRUE(RecordUntilReview(window, [&] {
-    ProcessEventsUntil([&] { return window.sample.IsIdle() || window.sample.SecondsRecorded() >= 6; });
+    ProcessEventsUntilDrawn(window, 6);
     live = window.Screen().copy();
   }));
   EXPECT_GT(MarkerPixels(live, window.m_waveRect), 50);
@@ -322,7 +322,7 @@ TEST_P(LiveLayouts, SweepDrawsEveryLeadBoxAndTheReviewRedrawsIt) {
   QImage live;
   std::vector<LeadBox> liveBoxes;
   ASSERT_TRUE(RecordUntilReview(window, [&] {
-    ProcessEventsUntil([&] { return window.sample.IsIdle() || window.sample.SecondsRecorded() >= 5; });
+    ProcessEventsUntilDrawn(window, 5);
     live = window.Screen().copy();
     liveBoxes = window.m_leadBoxes;
   }));

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -128,6 +129,8 @@ inline bool StartRecording(CTavrinDlg& window) {
   const std::function<void(const QString&)> hook = window.showMessage;
   bool told = false;
   window.showMessage = [&hook, &told](const QString& text) {
+    // Said here too: the caller's failure alone does not tell why it did not start.
+    if (!told) std::fprintf(stderr, "the recording did not start: %s\n", text.toLocal8Bit().constData());
     told = true;
     if (hook) hook(text);
   };
@@ -135,6 +138,17 @@ inline bool StartRecording(CTavrinDlg& window) {
                                           std::chrono::milliseconds(30000));
   window.showMessage = hook;
   return started && !told;
+}
+
+// The window's events until the running recording has the seconds and the
+// sweep has drawn every point recorded so far, or the recording has ended.
+// The acquisition runs ahead of a busy window thread, so the seconds it has
+// recorded say nothing of what the window has drawn yet.
+inline bool ProcessEventsUntilDrawn(CTavrinDlg& window, int seconds) {
+  return ProcessEventsUntil([&window, seconds] {
+    return window.sample.IsIdle() ||
+           (window.sample.SecondsRecorded() >= seconds && !window.sample.IsDisplayDataReady());
+  });
 }
 
 // F1, then the window's events until the recording has stopped and the

@@ -19,8 +19,10 @@
 #include <QWidget>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -50,11 +52,30 @@ class StatusRecorder : public QObject {
     window->removeEventFilter(this);
     QCoreApplication::sendEvent(window, e);
     window->installEventFilter(this);
-    if (posted->wParam() == kProgressShowPending) lines << window->StatusText();
+    if (posted->wParam() == kProgressShowPending) {
+      lines << window->StatusText();
+      shown.fetch_add(1);
+    }
     return true;
   }
+  // Window thread only.
   QStringList lines;
+  // How many lines were shown; read by the worker thread.
+  std::atomic<int> shown{0};
 };
+
+// The window shows only the latest line it was handed, so a worker that runs
+// ahead of a busy window thread rightly skips lines. A stage hook that holds
+// the worker at each stage until the window has shown the line of every
+// stage before it makes each line show. The bound is a failure guard only.
+std::function<void(BatchStage, int)> WaitForEachLineShown(const StatusRecorder& recorder) {
+  return [&recorder, stagesBefore = 0](BatchStage, int) mutable {
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (recorder.shown.load() < stagesBefore && std::chrono::steady_clock::now() < guard)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ++stagesBefore;
+  };
+}
 
 // A failure guard only; nothing here depends on how long a batch takes.
 bool WaitFor(const std::function<bool()>& done) {
@@ -114,9 +135,10 @@ class BatchWorker : public UploadServersTest {
   // Runs a batch to its end message; the end's two results.
   std::pair<int, int> Run(int targets) {
     Fill();
+    recorder_.lines.clear();
+    recorder_.shown = 0;
     EXPECT_TRUE(worker_.StartUpload(&owner_, targets)) << worker_.ResultText().toStdString();
     EXPECT_FALSE(owner_.isEnabled()) << "the owner waits while the batch runs";
-    recorder_.lines.clear();
     if (worker_.ProgressWindow() != nullptr) worker_.ProgressWindow()->installEventFilter(&recorder_);
     const size_t before = owner_.ends.size();
     EXPECT_TRUE(WaitFor([&] { return owner_.ends.size() > before; }));
@@ -144,6 +166,7 @@ class BatchWorker : public UploadServersTest {
 };
 
 TEST_F(BatchWorker, ExportsUploadsByFtpAndReportsInOrder) {
+  worker_.stageHook = WaitForEachLineShown(recorder_);
   EXPECT_EQ(Run(kTargetFtp), (std::pair{1, 0}));
   EXPECT_EQ(recorder_.lines,
             (QStringList{FormatString(61495, {QString::fromStdString(XmlName(0))}),
