@@ -140,7 +140,9 @@ TEST_F(ServerFileFlag, TimerTwoSetsAndClearsTheFlag) {
   fs::remove(root / "R.ini");
   Tick(window);
   EXPECT_EQ(window.newServerFiles, 0);
-  ASSERT_TRUE(SetFtpDownloadSettings("FTP Download", "127.0.0.1", UnusedPort(), "tavrin", "s3cret"));
+  const RefusingPort refusing;
+  ASSERT_GT(refusing.Port(), 0);
+  ASSERT_TRUE(SetFtpDownloadSettings("FTP Download", "127.0.0.1", refusing.Port(), "tavrin", "s3cret"));
   Tick(window);
   EXPECT_EQ(window.newServerFiles, 0) << "no server: no flag, no message";
   EXPECT_TRUE(messages.isEmpty());
