@@ -92,7 +92,9 @@ TEST_F(TransferRoad, AutomaticSaveSendsTheRecordToBothServers) {
   EXPECT_NE(sent.find("4711"), std::string::npos);
   EXPECT_FALSE(fs::exists(records_ / xmlName)) << "the export does not stay beside the record";
   EXPECT_TRUE(fs::exists(stored));
-  if (moto) EXPECT_EQ(moto->Object(moto->Account().bucket, "tech01/" + xmlName).toStdString(), sent);
+  if (moto) {
+    EXPECT_EQ(moto->Object(moto->Account().bucket, "tech01/" + xmlName).toStdString(), sent);
+  }
   PressKey(window, Qt::Key_F12);
 }
 

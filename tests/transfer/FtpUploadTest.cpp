@@ -121,7 +121,9 @@ TEST_P(FtpUploadFailure, SaysWhyLeavesNothingAndTheNextTryWorks) {
     EXPECT_EQ(output.find(destination.password.empty() ? "\x01" : destination.password), std::string::npos)
         << "the helper prints no argument or secret";
     EXPECT_EQ(output.find("tavrin"), std::string::npos) << "nor the user";
-    if (GetParam().mode == FtpTestServer::Mode::StopDuringUpload) EXPECT_TRUE(server.WaitForEnd());
+    if (GetParam().mode == FtpTestServer::Mode::StopDuringUpload) {
+      EXPECT_TRUE(server.WaitForEnd());
+    }
     EXPECT_EQ(server.StopAndCountPasswords(), GetParam().passwordsGiven);
   }
   EXPECT_FALSE(fs::exists(root_ / "rec.xml")) << "the record's name never holds a partial file";
