@@ -13,9 +13,6 @@ constexpr int kMarkCount = 5;
 // Which global mark each line shows, in m_markX order.
 constexpr WaveMark kMarkOrder[kMarkCount] = {kPOnset, kPOffset, kQrsOnset, kQrsOffset, kTEnd};
 
-int RightOf(const QRect& rect) { return rect.left() + rect.width(); }
-int BottomOf(const QRect& rect) { return rect.top() + rect.height(); }
-
 }  // namespace
 
 QColor CECGTabCtrl::LeadColour(int lead) {

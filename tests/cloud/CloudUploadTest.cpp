@@ -117,7 +117,9 @@ TEST_F(CloudUpload, MissingFileIsNamedAsSuch) {
 }
 
 TEST_F(CloudUpload, UnreachableEndpointFailsTheSignIn) {
-  setenv("TAVRIN_CLOUD_SERVER", ("http://127.0.0.1:" + std::to_string(transfertest::UnusedPort())).c_str(), 1);
+  const transfertest::RefusingPort refusing;
+  ASSERT_GT(refusing.Port(), 0);
+  setenv("TAVRIN_CLOUD_SERVER", ("http://127.0.0.1:" + std::to_string(refusing.Port())).c_str(), 1);
   CAWSUpload upload(server_->Account());
   EXPECT_FALSE(upload.Login());
   EXPECT_EQ(upload.ErrorText().rfind("\nAuthentication failed: ", 0), 0U) << upload.ErrorText();

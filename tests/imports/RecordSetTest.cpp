@@ -326,7 +326,7 @@ TEST_F(RecordSet, OnlyWholeRegularRecordsUnderPlainNamesComeInAndEveryOtherIsNam
 // examination and comes in beside the first; the first set brought back is
 // that same examination and replaces its own record in place.
 TEST_F(RecordSet, ARecordOfTheSameNameReplacesOnlyTheSameExaminationComingBack) {
-  const auto makeSet = [this](const fs::path& folder, const QString& patientId, const QDateTime& when, int seconds) {
+  const auto makeSet = [](const fs::path& folder, const QString& patientId, const QDateTime& when, int seconds) {
     CECGFileRS row;
     row.m_patient_id = patientId;
     row.m_patient_name = QStringLiteral("name of ") + patientId;

@@ -47,7 +47,7 @@ bool SaveThroughProgram(CECGInfo& record, const std::vector<int16_t>& frames, St
   if (WriteRecordFile(temporary, contents, frames) != RecordFileError::None) return false;
   RecordSaver saver;
   saver.askPatient = [](CECGInfo&) { return true; };
-  SaveState state{true, false, true, true, contents.header.seconds};
+  SaveState state{true, false, true, true, contents.header.seconds, {}};
   const SaveOutcome outcome = saver.Save(record, state, temporary);
   if (outcome.status != SaveStatus::Saved) return false;
   entry.record = record;

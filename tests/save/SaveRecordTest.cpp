@@ -103,7 +103,9 @@ class SaveRecord : public ::testing::Test {
     // the recording itself stays whole.
     EXPECT_EQ(FileBytes(temporary).size(), before.size());
     EXPECT_EQ(Frames(temporary), Frames(before)) << "the temporary record's frames stay as they were";
-    if (fs::is_directory(dataFolder)) EXPECT_TRUE(fs::is_empty(dataFolder)) << "no partial file is left";
+    if (fs::is_directory(dataFolder)) {
+      EXPECT_TRUE(fs::is_empty(dataFolder)) << "no partial file is left";
+    }
   }
 
   static inline int serial = 0;
@@ -351,7 +353,7 @@ TEST_F(SaveRecord, TwoProcessesSavingTheSameNameAtOnceKeepBothRecords) {
       const fs::path own = dataFolder.parent_path() / ("temp-" + std::to_string(i) + ".tavrin");
       if (!WriteTestRecord(own, 10)) _exit(5);
       record.m_patientName = QStringLiteral("patient %1").arg(i);
-      SaveState childState{true, false, true, true, 10};
+      SaveState childState{true, false, true, true, 10, {}};
       const SaveOutcome outcome = saver.Save(record, childState, own);
       _exit(outcome.status == SaveStatus::Saved ? 0 : 6);
     }

@@ -92,7 +92,9 @@ TEST_F(TransferRoad, AutomaticSaveSendsTheRecordToBothServers) {
   EXPECT_NE(sent.find("4711"), std::string::npos);
   EXPECT_FALSE(fs::exists(records_ / xmlName)) << "the export does not stay beside the record";
   EXPECT_TRUE(fs::exists(stored));
-  if (moto) EXPECT_EQ(moto->Object(moto->Account().bucket, "tech01/" + xmlName).toStdString(), sent);
+  if (moto) {
+    EXPECT_EQ(moto->Object(moto->Account().bucket, "tech01/" + xmlName).toStdString(), sent);
+  }
   PressKey(window, Qt::Key_F12);
 }
 
@@ -140,7 +142,9 @@ TEST_F(ServerFileFlag, TimerTwoSetsAndClearsTheFlag) {
   fs::remove(root / "R.ini");
   Tick(window);
   EXPECT_EQ(window.newServerFiles, 0);
-  ASSERT_TRUE(SetFtpDownloadSettings("FTP Download", "127.0.0.1", UnusedPort(), "tavrin", "s3cret"));
+  const RefusingPort refusing;
+  ASSERT_GT(refusing.Port(), 0);
+  ASSERT_TRUE(SetFtpDownloadSettings("FTP Download", "127.0.0.1", refusing.Port(), "tavrin", "s3cret"));
   Tick(window);
   EXPECT_EQ(window.newServerFiles, 0) << "no server: no flag, no message";
   EXPECT_TRUE(messages.isEmpty());

@@ -300,11 +300,13 @@ TEST_F(FtpDownload, NoServerOrARefusedLoginFetchesNothing) {
   DeviceFile("A.tavrin");
   FtpTestServer server(server_root_, FtpTestServer::Mode::Plain);
   ASSERT_TRUE(server.Started());
+  const RefusingPort refusing;
+  ASSERT_GT(refusing.Port(), 0);
   StoringImporter importer(records_);
   for (const auto& configure : std::vector<std::function<void()>>{
            [&] { SetFtpDownloadSettings("FTP Download", "", server.Port(), "tavrin", "s3cret"); },
            [&] { UseServer(server.Port(), "wrong"); },
-           [&] { UseServer(UnusedPort()); }}) {
+           [&] { UseServer(refusing.Port()); }}) {
     configure();
     const FtpDownloadResult result = Download(importer);
     EXPECT_FALSE(result.connected);
@@ -350,7 +352,9 @@ INSTANTIATE_TEST_SUITE_P(Folders, ServerFileQuery,
                          testkit::CaseNames());
 
 TEST_F(FtpDownload, QueryOfAnUnreachableOrUnsetServerFindsNothing) {
-  UseServer(UnusedPort());
+  const RefusingPort refusing;
+  ASSERT_GT(refusing.Port(), 0);
+  UseServer(refusing.Port());
   EXPECT_FALSE(ServerHasRecordFiles());
   ASSERT_TRUE(SetFtpDownloadSettings("FTP Download", "", 21, "tavrin", "s3cret"));
   EXPECT_FALSE(ServerHasRecordFiles());

@@ -97,7 +97,7 @@ TEST_F(FtpUpload, ASilentServerIsAskedOnceAndTheFailureSaysWhy) {
 struct FailureCase {
   const char* name;
   FtpTestServer::Mode mode;
-  std::function<void(FtpUploadDestination&, const transfertest::TestCertificate&)> change;
+  std::function<void(FtpUploadDestination&, int refusingPort)> change;
   int passwordsGiven;  // to the failing server: one login at most, no second one for a clean-up
 };
 
@@ -109,8 +109,10 @@ TEST_P(FtpUploadFailure, SaysWhyLeavesNothingAndTheNextTryWorks) {
   {
     FtpTestServer server(root_, GetParam().mode, certificate_.serverPem);
     ASSERT_TRUE(server.Started());
+    const transfertest::RefusingPort refusing;
+    ASSERT_GT(refusing.Port(), 0);
     FtpUploadDestination destination = Destination(server.Port());
-    GetParam().change(destination, certificate_);
+    GetParam().change(destination, refusing.Port());
     CFTPUpload upload(HAVLEN_FOLDER);
     EXPECT_FALSE(upload.UploadFiles({file.string()}, destination));
     const std::string output = upload.Output();
@@ -119,7 +121,9 @@ TEST_P(FtpUploadFailure, SaysWhyLeavesNothingAndTheNextTryWorks) {
     EXPECT_EQ(output.find(destination.password.empty() ? "\x01" : destination.password), std::string::npos)
         << "the helper prints no argument or secret";
     EXPECT_EQ(output.find("tavrin"), std::string::npos) << "nor the user";
-    if (GetParam().mode == FtpTestServer::Mode::StopDuringUpload) EXPECT_TRUE(server.WaitForEnd());
+    if (GetParam().mode == FtpTestServer::Mode::StopDuringUpload) {
+      EXPECT_TRUE(server.WaitForEnd());
+    }
     EXPECT_EQ(server.StopAndCountPasswords(), GetParam().passwordsGiven);
   }
   EXPECT_FALSE(fs::exists(root_ / "rec.xml")) << "the record's name never holds a partial file";
@@ -136,17 +140,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FtpUploadFailure,
     ::testing::Values(
         FailureCase{"WrongPassword", FtpTestServer::Mode::Plain,
-                    [](FtpUploadDestination& d, const auto&) { d.password = "wrong-secret"; }, 1},
+                    [](FtpUploadDestination& d, int) { d.password = "wrong-secret"; }, 1},
         FailureCase{"UnreachableServer", FtpTestServer::Mode::Plain,
-                    [](FtpUploadDestination& d, const auto&) { d.port = transfertest::UnusedPort(); }, 0},
+                    [](FtpUploadDestination& d, int refusingPort) { d.port = refusingPort; }, 0},
         FailureCase{"UntrustedCertificate", FtpTestServer::Mode::Tls,
-                    [](FtpUploadDestination& d, const auto&) {
+                    [](FtpUploadDestination& d, int) {
                       d.ssl = true;
                       d.certificatePath = "/dev/null";
                     },
                     0},
         FailureCase{"ServerStopsDuringTheUpload", FtpTestServer::Mode::StopDuringUpload,
-                    [](FtpUploadDestination&, const auto&) {}, 1}),
+                    [](FtpUploadDestination&, int) {}, 1}),
     testkit::CaseNames());
 
 TEST(FtpHelperArguments, FollowTheDestinationWithoutThePassword) {

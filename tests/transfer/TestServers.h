@@ -152,19 +152,35 @@ inline int LoopbackListener(int backlog, int& port) {
   return fd;
 }
 
-// A port nothing listens on: bound, then released.
-inline int UnusedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
+// A port on 127.0.0.1 that refuses every connection for as long as this
+// object lives: its socket is bound and never listens, so a client gets a
+// reset, and no other process can take the port meanwhile. The socket is
+// left without SO_REUSEADDR on purpose: with it, the kernel would let a
+// server that sets it (pyftpdlib and moto_server do) bind and listen on the
+// same port, and a client meant to be refused would reach that server.
+class RefusingPort {
+ public:
+  RefusingPort() : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+      port_ = ntohs(address.sin_port);
+  }
+  ~RefusingPort() {
+    if (fd_ >= 0) close(fd_);
+  }
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+  // 0 when no port could be held.
+  int Port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
 
 // A server that accepts every connection and never answers: it reads and
 // drops what comes, and counts the connections open right now.
@@ -263,10 +279,17 @@ inline constexpr const char* kMotoMissing =
 
 class MotoServer {
  public:
+  // The server picks a free port itself and names it: a port chosen here and
+  // handed over could be taken by another process's server in between, and
+  // the set-up would then talk to that one.
   MotoServer() {
-    port_ = UnusedPort();
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    StartServerProcess(process_, MotoProgram(), {"-H", "127.0.0.1", "-p", QString::number(port_)});
+    StartServerProcess(process_, MotoProgram(), {"-H", "127.0.0.1", "-p", "0"});
+    port_ = ListeningPort();
+    if (port_ == 0) {
+      std::fprintf(stderr, "moto_server did not say which port it listens on: %s\n", output_.constData());
+      return;
+    }
     QProcess setup;
     setup.start(CloudPython(), {Script("cloud_setup.py"), Endpoint(), "setup"});
     setup.waitForFinished(120000);
@@ -312,7 +335,21 @@ class MotoServer {
   }
 
  private:
+  // The port of the server's " * Running on http://127.0.0.1:<port>" line,
+  // 0 when the server ends (or stays silent a minute) before printing it.
+  int ListeningPort() {
+    static const QByteArray kRunningOn = "Running on http://127.0.0.1:";
+    for (bool more = true;; more = process_.waitForReadyRead(60000)) {  // a failure guard only
+      output_ += process_.readAll();
+      const int at = output_.indexOf(kRunningOn);
+      const int end = at < 0 ? -1 : output_.indexOf('\n', at);
+      if (end >= 0) return output_.mid(at + kRunningOn.size(), end - at - kRunningOn.size()).trimmed().toInt();
+      if (!more) return 0;
+    }
+  }
+
   QProcess process_;
+  QByteArray output_;  // what the server printed up to the line naming its port
   int port_ = 0;
   bool ready_ = false;
   CloudAccount account_;

@@ -165,8 +165,9 @@ TEST_F(DisplayCommands, SpeedAndGainChangeTheSweepStepAndTheRedrawButNoSetting) 
     window.OnCommand(c.command);
     EXPECT_EQ(window.gainSpeed.GetSpeed(), c.speed) << c.command;
     EXPECT_EQ(window.gainSpeed.GetGain(), c.gain) << c.command;
-    if (c.command == kCmdSpeed || c.command == 32799 || c.command == 32797)
+    if (c.command == kCmdSpeed || c.command == 32799 || c.command == 32797) {
       EXPECT_EQ(window.sample.DisplayStep(), c.step) << c.command;
+    }
     EXPECT_NE(window.windowImage, before) << "redrawn at the new scale: " << c.command;
   }
   int32_t gain = 0, speed = 0;

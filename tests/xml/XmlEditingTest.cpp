@@ -21,8 +21,9 @@ void ExpectIndexMatchesText(const CXmlDocument& document) {
     EXPECT_EQ(text[record.start + record.StartTagLength() - 1], '>') << number;
     EXPECT_EQ(text[record.End() - 1], '>') << number;
     const std::string name = document.GetTagName(number);
-    if (record.EndTagLength() > 0)
+    if (record.EndTagLength() > 0) {
       EXPECT_EQ(text.substr(record.End() - record.EndTagLength(), record.EndTagLength()), "</" + name + ">") << number;
+    }
   }
   // The same text parsed afresh gives the same offsets.
   CXmlDocument fresh;
@@ -49,7 +50,9 @@ TEST(XmlEditing, PatientListLayout) {
   EXPECT_EQ(document.Text(), std::string(kDeclaration) + "<PatInfo>\r\n<Patient/>\r\n</PatInfo>\r\n");
   ExpectIndexMatchesText(document);
   for (const char* id : {"7", "8"}) {
-    if (std::string(id) == "8") ASSERT_TRUE(document.AddElement("Patient"));
+    if (std::string(id) == "8") {
+      ASSERT_TRUE(document.AddElement("Patient"));
+    }
     ASSERT_TRUE(document.EnterElement());
     ASSERT_TRUE(document.AddElement("ID", id));
     ASSERT_TRUE(document.AddElement("Age", "40"));

@@ -95,8 +95,9 @@ TEST_F(XmlFileTest, EncodingsByMarkDeclarationAndDetection) {
     if (std::string(c.label).starts_with("html")) continue;
     ASSERT_TRUE(document.FindElement("a")) << c.label;
     if (std::string(c.label).find("ASCII") == std::string::npos && std::string(c.label).find("zero") == std::string::npos &&
-        std::string(c.label).find("unknown") == std::string::npos)
+        std::string(c.label).find("unknown") == std::string::npos) {
       EXPECT_EQ(document.GetElementText(), kJapanese) << c.label;
+    }
   }
 }
 
@@ -134,7 +135,7 @@ TEST_F(XmlFileTest, SavingWritesTheDeclaredEncoding) {
       {"Shift_JIS", sjis + body, sjis + "<a>" + *Utf8ToCp932(kJapanese) + "</a>",
        "<converted_from encoding=\"\" length=\"61\"/><write encoding=\"Shift_JIS\" length=\"57\"/>"},
       {"unknown name: byte for byte", unknown + body, unknown + body, "<write encoding=\"x-nothing\" length=\"61\"/>"},
-      {"loss", latin + body, latin + "<a>????</a>",
+      {"loss", latin + body, latin + "<a>" + std::string(4, '?') + "</a>",
        "<converted_from encoding=\"\" length=\"62\"/><conversion_loss/><write encoding=\"iso-8859-1\" length=\"54\"/>"},
       {"empty", "", "", "<write encoding=\"\" length=\"0\"/>"},
   };

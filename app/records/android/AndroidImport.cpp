@@ -223,7 +223,7 @@ std::vector<AndroidImportOutcome> ImportAndroidFolder(const std::vector<std::str
       outcomes.push_back(ImportAndroidXmlRecord(folder, name, replace, tabletSerial, database));
     } catch (const std::bad_alloc&) {
       // One record too large for memory must not lose the marks of the others.
-      outcomes.push_back({name, AndroidImportResult::Failed, QString()});
+      outcomes.push_back({name, AndroidImportResult::Failed, QString(), QString()});
     }
     position += step;
     if (progress != nullptr) progress->PostPosition(position);
