@@ -100,10 +100,10 @@ void ReportCommands::Show(const QStringList& failures) {
   for (const QString& text : shown) services_.showMessage(text);
 }
 
-ReportJob ReportCommands::MakeJob(int format, int paperCode) {
+ReportJob ReportCommands::MakeJob(int format, int paperCode, const QDateTime& askedAt) {
   ReportJob job;
   job.source = ReportSource{context_.record, context_.gainSpeed, context_.filterCaption, context_.currentFormat,
-                            context_.renderPage, QDateTime::currentDateTime()};
+                            context_.renderPage, askedAt};
   job.format = format;
   job.paperCode = paperCode;
   int32_t printDom = 0;
@@ -148,7 +148,7 @@ bool ReportCommands::PrintFormat(int format) {
   if (preview == 1 && services_.preview) {
     const int paper = printer ? PrinterPaperCode(*printer) : kPaperA4;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const ReportJob job = MakeJob(format, paper);
+    const ReportJob job = MakeJob(format, paper, QDateTime::currentDateTime());
     QGuiApplication::restoreOverrideCursor();
     if (!services_.preview(job)) return false;
     // The preview may have loaded the template page: the first page's data again.
@@ -158,7 +158,7 @@ bool ReportCommands::PrintFormat(int format) {
     Show({report_text::kNoPrinter});
     return false;
   }
-  return PrintReportPages(*printer, MakeJob(format, PrinterPaperCode(*printer)));
+  return PrintReportPages(*printer, MakeJob(format, PrinterPaperCode(*printer), QDateTime::currentDateTime()));
 }
 
 ExportResult ReportCommands::ExportJpeg(int format, bool silent) {
@@ -166,14 +166,16 @@ ExportResult ReportCommands::ExportJpeg(int format, bool silent) {
   if (!PreparePage(format)) return result;
   QString folder;
   GetJpegPathSetting(folder);
-  const QString name = BuildExportFileName(*context_.record, false, QDateTime::currentDateTime()) + QStringLiteral(".jpg");
+  // The name and the pages carry one time, however long the file dialog stays open.
+  const QDateTime askedAt = QDateTime::currentDateTime();
+  const QString name = BuildExportFileName(*context_.record, false, askedAt) + QStringLiteral(".jpg");
   QString path = QDir(folder).filePath(name);
   if (!silent) {
     path = services_.chooseFile ? services_.chooseFile(QStringLiteral("jpg"), folder, name) : QString();
     if (path.isEmpty()) return result;
   }
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  result = ExportJpegReport(MakeJob(format, HasDefaultPrinter() ? DefaultPaperCode() : kPaperA4), path);
+  result = ExportJpegReport(MakeJob(format, HasDefaultPrinter() ? DefaultPaperCode() : kPaperA4, askedAt), path);
   QGuiApplication::restoreOverrideCursor();
   Show(result.failures);
   return result;
@@ -184,14 +186,16 @@ ExportResult ReportCommands::ExportPdf(int format, bool silent) {
   if (!PreparePage(format)) return result;
   QString folder;
   GetPdfPathSetting(folder);
-  const QString name = BuildExportFileName(*context_.record, true, QDateTime::currentDateTime()) + QStringLiteral(".pdf");
+  // The name and the pages carry one time, however long the file dialog stays open.
+  const QDateTime askedAt = QDateTime::currentDateTime();
+  const QString name = BuildExportFileName(*context_.record, true, askedAt) + QStringLiteral(".pdf");
   QString path = QDir(folder).filePath(name);
   if (!silent) {
     path = services_.chooseFile ? services_.chooseFile(QStringLiteral("pdf"), folder, name) : QString();
     if (path.isEmpty()) return result;
   }
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  result = ExportPdfReport(MakeJob(format, HasDefaultPrinter() ? DefaultPaperCode() : kPaperA4), path);
+  result = ExportPdfReport(MakeJob(format, HasDefaultPrinter() ? DefaultPaperCode() : kPaperA4, askedAt), path);
   QGuiApplication::restoreOverrideCursor();
   Show(result.failures);
   return result;

@@ -75,7 +75,8 @@ class ReportCommands {
   bool ReportAfterStop();
 
   // The job of a format as the commands build it (used by the preview).
-  ReportJob MakeJob(int format, int paperCode);
+  // askedAt: when the report was asked for, shown on every page.
+  ReportJob MakeJob(int format, int paperCode, const QDateTime& askedAt);
 
  private:
   bool PreparePage(int format);

@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 class ReportCommandsTest : public ::testing::Test {
@@ -190,6 +193,26 @@ TEST_F(ReportCommandsTest, EveryPageOfOneReportShowsTheTimeItWasAskedFor) {
   }
   EXPECT_EQ(shown[0], shown[1]) << "the printed page and its template page";
   EXPECT_EQ(shown[2], shown[3]) << "the exported page and its template page";
+}
+
+// The file name offered and the exported pages carry the same time, however
+// long the user keeps the file dialog open.
+TEST_F(ReportCommandsTest, AnExportsPagesShowTheTimeItsFileNameCarries) {
+  QList<QDateTime> shown;
+  context.renderPage = [&shown](QPainter&, const ReportPageInfo& info, int, bool) { shown << info.printTime; };
+  services.chooseFile = [this](const QString&, const QString& folderPath, const QString& name) {
+    chosenNames << name;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // the user reads the dialog
+    return QDir(folderPath).filePath(name);
+  };
+  SetPdfPathSetting(folder.path());
+  SetJpegPathSetting(folder.path());
+  ASSERT_EQ(Commands().ExportPdf(7, false).files.size(), 1);
+  ASSERT_EQ(Commands().ExportJpeg(7, false).files.size(), 1);
+  ASSERT_EQ(shown.size(), 2);
+  ASSERT_EQ(chosenNames.size(), 2);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_TRUE(chosenNames[i].contains(shown[i].toString(QStringLiteral("_HHmmss.")))) << chosenNames[i].toStdString();
 }
 
 TEST_F(ReportCommandsTest, PreviewClosedWithoutPrintingPrintsNothing) {
