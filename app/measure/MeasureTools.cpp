@@ -1,6 +1,7 @@
 #include "app/measure/MeasureTools.h"
 
 #include "app/measure/ReadOutPlace.h"
+#include "app/measure/RectEdges.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -11,9 +12,6 @@
 namespace measure {
 
 namespace {
-
-int RightOf(const QRect& rect) { return rect.left() + rect.width(); }
-int BottomOf(const QRect& rect) { return rect.top() + rect.height(); }
 
 // A rectangle given by its edges, right and bottom excluded; edges given the
 // wrong way round are swapped so the text still finds its place.

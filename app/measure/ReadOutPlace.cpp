@@ -1,5 +1,7 @@
 #include "app/measure/ReadOutPlace.h"
 
+#include "app/measure/RectEdges.h"
+
 #include <QPoint>
 
 #include <algorithm>
@@ -11,9 +13,6 @@
 namespace measure {
 
 namespace {
-
-int RightOf(const QRect& rect) { return rect.left() + rect.width(); }
-int BottomOf(const QRect& rect) { return rect.top() + rect.height(); }
 
 // Moves the letters inside the area in the allowed ways; no value when they
 // do not fit or would have to move a way that is not allowed.

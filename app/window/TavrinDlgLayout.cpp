@@ -1,15 +1,13 @@
 // The wave area's geometry and the lead boxes of the five layouts.
+
 #include "app/window/TavrinDlg.h"
 
+#include "app/measure/RectEdges.h"
 #include "app/review/LeadLayouts.h"
 #include "app/settings/DisplaySettings.h"
 #include "app/storage/recordfile/LeadSet.h"
 
 namespace {
-
-// Right and bottom as the window system counts them: one past the last pixel.
-int RightOf(const QRect& rect) { return rect.left() + rect.width(); }
-int BottomOf(const QRect& rect) { return rect.top() + rect.height(); }
 
 QRect FromEdges(int left, int top, int right, int bottom) { return QRect(left, top, right - left, bottom - top); }
 

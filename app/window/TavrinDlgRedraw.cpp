@@ -1,6 +1,8 @@
 // The full redraw into the window image, the review load and scrolling.
+
 #include "app/window/TavrinDlg.h"
 
+#include "app/measure/RectEdges.h"
 #include "app/print/PageData.h"
 #include "app/review/EcgPaper.h"
 #include "app/review/LeadNames.h"
@@ -12,11 +14,6 @@
 #include <QAbstractSlider>
 #include <QPainter>
 #include <QScrollBar>
-
-namespace {
-int RightOf(const QRect& rect) { return rect.left() + rect.width(); }
-int BottomOf(const QRect& rect) { return rect.top() + rect.height(); }
-}  // namespace
 
 void CTavrinDlg::Redraw() {
   if (!initialised_) return;

@@ -2,15 +2,12 @@
 // column per lead box and erases one column ahead of the trace.
 #include "app/window/TavrinDlg.h"
 
+#include "app/measure/RectEdges.h"
 #include "app/review/EcgPaper.h"
 #include "app/review/LeadNames.h"
 #include "app/review/ScreenStyle.h"
 
 #include <QPainter>
-
-namespace {
-int RightOf(const QRect& rect) { return rect.left() + rect.width(); }
-}  // namespace
 
 void CTavrinDlg::PrepareSweepBuffers() {
   if (!buffersReady) {
