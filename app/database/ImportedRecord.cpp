@@ -1,7 +1,6 @@
 #include "app/database/ImportedRecord.h"
 
 #include "app/database/DatabaseCheck.h"
-
 #include "app/database/RecordRows.h"
 #include "app/database/StoreJournal.h"
 

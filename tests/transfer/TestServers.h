@@ -138,17 +138,25 @@ class FtpTestServer {
   int port_ = 0;
 };
 
-// A socket listening on 127.0.0.1 at a free port, which port receives.
-inline int LoopbackListener(int backlog, int& port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+// A socket bound to 127.0.0.1 at a free port, which port receives (0 when
+// none could be bound). Close-on-exec: no helper a test starts holds it.
+inline int BoundLoopbackSocket(int& port) {
+  port = 0;
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  listen(fd, backlog);
   socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  port = ntohs(address.sin_port);
+  if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    port = ntohs(address.sin_port);
+  return fd;
+}
+
+// A socket listening on 127.0.0.1 at a free port, which port receives.
+inline int LoopbackListener(int backlog, int& port) {
+  const int fd = BoundLoopbackSocket(port);
+  if (fd >= 0 && listen(fd, backlog) != 0) port = 0;
   return fd;
 }
 
@@ -160,15 +168,7 @@ inline int LoopbackListener(int backlog, int& port) {
 // same port, and a client meant to be refused would reach that server.
 class RefusingPort {
  public:
-  RefusingPort() : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-      port_ = ntohs(address.sin_port);
-  }
+  RefusingPort() { fd_ = BoundLoopbackSocket(port_); }
   ~RefusingPort() {
     if (fd_ >= 0) close(fd_);
   }
@@ -187,14 +187,7 @@ class RefusingPort {
 class SilentServer {
  public:
   SilentServer() {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(listener_, 16) == 0 &&
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-      port_ = ntohs(address.sin_port);
+    listener_ = LoopbackListener(16, port_);
     thread_ = std::thread([this] { Serve(); });
   }
   ~SilentServer() {
